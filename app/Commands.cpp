@@ -1,0 +1,164 @@
+#include "app/Commands.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "app/GameRuntime.h"
+#include "app/PrefValue.h"
+#include "app/ScriptRunner.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/PrefStore.h"
+
+#ifndef DUNESTRIKE_DATA_DIR
+#define DUNESTRIKE_DATA_DIR "data"
+#endif
+
+namespace app {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kCheckFailed = 1;
+constexpr int kBadInput = 2;
+
+struct GlobalOptions {
+    std::string store;
+    std::uint64_t seed = 0;
+    bool developer = false;
+    std::string network = "reachable";
+    bool verbose = false;
+};
+
+std::filesystem::path dataDirectory() {
+    if (const char* fromEnvironment = std::getenv("DUNESTRIKE_DATA"); fromEnvironment && *fromEnvironment) {
+        return fromEnvironment;
+    }
+    return DUNESTRIKE_DATA_DIR;
+}
+
+std::filesystem::path storePath(const GlobalOptions& options) {
+    return options.store.empty() ? ds::PrefStore::defaultPath() : std::filesystem::path(options.store);
+}
+
+int runPrefs(const GlobalOptions& options, const std::string& action, const std::vector<std::string>& args,
+             std::ostream& out, std::ostream& err) {
+    auto store = ds::PrefStore::open(storePath(options));
+    if (action == "get") {
+        const std::string& key = args.at(0);
+        for (const ds::PrefEntry& entry : store->entries()) {
+            if (entry.key == key) {
+                out << formatPrefEntry(entry) << '\n';
+                return kOk;
+            }
+        }
+        err << fmt::format("dunestrike: no entry '{}'\n", key);
+        return kCheckFailed;
+    }
+    if (action == "set") {
+        auto value = parsePrefValue(args.at(1), args.at(2));
+        if (!value.ok()) {
+            err << fmt::format("dunestrike: {}; nothing written\n", value.error().message);
+            return kBadInput;
+        }
+        storePrefValue(*store, args.at(0), value.value());
+    } else if (action == "list") {
+        for (const ds::PrefEntry& entry : store->entries()) {
+            out << entry.key << '\t' << prefKindName(entry.kind) << '\t' << formatPrefEntry(entry) << '\n';
+        }
+    } else if (action == "delete") {
+        if (!store->hasKey(args.at(0))) {
+            err << fmt::format("dunestrike: no entry '{}'\n", args.at(0));
+            return kCheckFailed;
+        }
+        store->deleteKey(args.at(0));
+    } else if (action == "delete-all") {
+        store->deleteAll();
+    }
+    store->flush();
+    return store->writeFailing() ? kBadInput : kOk;
+}
+
+int runScript(const GlobalOptions& options, const std::string& file, std::ostream& out, std::ostream& err,
+              bool (*stopRequested)()) {
+    RuntimeOptions runtimeOptions;
+    runtimeOptions.storePath = storePath(options);
+    runtimeOptions.dataDir = dataDirectory();
+    runtimeOptions.seed = options.seed;
+    runtimeOptions.developerMode = options.developer;
+    runtimeOptions.network = *ds::Network::parse(options.network);
+    auto runtime = GameRuntime::create(runtimeOptions);
+    if (!runtime.ok()) {
+        err << fmt::format("dunestrike: {}\n", runtime.error().message);
+        return kBadInput;
+    }
+    ScriptRunner runner(*runtime.value(), out, err);
+    runner.setStopCheck(stopRequested);
+    return runner.runFile(file);
+}
+
+}  // namespace
+
+int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, bool (*stopRequested)()) {
+    CLI::App cli{"Dunestrike: a car-racing game. Without a subcommand it plays in a window (coming soon)."};
+    cli.name("dunestrike");
+    cli.set_version_flag("--version", std::string("dunestrike ") + DUNESTRIKE_VERSION);
+    cli.require_subcommand(1);
+
+    GlobalOptions options;
+    cli.add_option("--store", options.store, "preference store file (default: the user's data folder)");
+    cli.add_option("--seed", options.seed, "seed of the random generator, to reproduce a run");
+    cli.add_flag("--dev", options.developer, "developer keys: H erases all saved data, E adds a million coins");
+    cli.add_option("--network", options.network, "network reachability at start")
+        ->check(CLI::IsMember({"reachable", "none"}));
+    cli.add_flag("--verbose", options.verbose, "echo the game's log to stderr");
+
+    // prefs
+    CLI::App* prefs = cli.add_subcommand("prefs", "inspect and edit the saved preferences");
+    prefs->fallthrough();
+    prefs->require_subcommand(1);
+    std::string action;
+    std::vector<std::string> args(3);
+    CLI::App* get = prefs->add_subcommand("get", "print a value");
+    get->add_option("KEY", args[0])->required();
+    CLI::App* set = prefs->add_subcommand("set", "write a value");
+    set->add_option("KEY", args[0])->required();
+    set->add_option("KIND", args[1], "int, float or text")->required()->check(CLI::IsMember({"int", "float", "text"}));
+    set->add_option("VALUE", args[2])->required();
+    prefs->add_subcommand("list", "print every entry as KEY<TAB>KIND<TAB>VALUE, sorted by key");
+    CLI::App* remove = prefs->add_subcommand("delete", "remove one entry");
+    remove->add_option("KEY", args[0])->required();
+    prefs->add_subcommand("delete-all", "remove every entry");
+    for (CLI::App* sub : prefs->get_subcommands([](CLI::App*) { return true; })) {
+        sub->fallthrough();
+        const std::string name = sub->get_name();
+        sub->callback([&action, name] { action = name; });
+    }
+
+    // script
+    CLI::App* script = cli.add_subcommand("script", "run a script of player actions and expectations headless");
+    script->fallthrough();
+    std::string scriptFile;
+    script->add_option("FILE", scriptFile)->required();
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        // --help (of the command or a subcommand) and --version.
+        return cli.exit(e, out, err);
+    } catch (const CLI::ParseError& e) {
+        std::string message = e.what();
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        err << "dunestrike: " << message << " (see --help)\n";
+        return kBadInput;
+    }
+
+    ds::Log::setEchoLevel(options.verbose ? ds::LogLevel::Info : ds::LogLevel::Warning);
+    if (prefs->parsed()) return runPrefs(options, action, args, out, err);
+    if (script->parsed()) return runScript(options, scriptFile, out, err, stopRequested);
+    return kBadInput;
+}
+
+}  // namespace app

@@ -1,0 +1,50 @@
+#include "app/GameRuntime.h"
+
+#include "platform/audio/AudioSystem.h"
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/UiSystem.h"
+#include "scenes/GameScenes.h"
+#include "scenes/SceneSettings.h"
+
+namespace app {
+
+ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOptions& options) {
+    auto loaded = scenes::SceneSettings::load(options.dataDir / "scenes");
+    if (!loaded.ok()) return loaded.error();
+
+    std::unique_ptr<GameRuntime> runtime(new GameRuntime());
+    runtime->m_settings = std::make_unique<scenes::SceneSettings>(std::move(loaded.value()));
+    runtime->m_prefs = options.storePath.empty() ? ds::PrefStore::inMemory() : ds::PrefStore::open(options.storePath);
+    ds::installPrefs(runtime->m_prefs.get());
+    ds::Network::setReachability(options.network);
+
+    ds::Engine::Options engineOptions;
+    engineOptions.seed = options.seed;
+    engineOptions.developerMode = options.developerMode;
+    engineOptions.clockMode = options.headless ? ds::DeviceClock::Mode::Simulated : ds::DeviceClock::Mode::System;
+    runtime->m_engine = std::make_unique<ds::Engine>(engineOptions);
+
+    // Input first: the UI reads the pointer state Input has just applied.
+    runtime->m_input = std::make_unique<ds::Input>();
+    ds::installInput(runtime->m_input.get());
+    runtime->m_ui = std::make_unique<ds::UiSystem>(*runtime->m_input);
+    runtime->m_audio = std::make_unique<ds::AudioSystem>();
+    runtime->m_engine->addSystem(*runtime->m_input);
+    runtime->m_engine->addSystem(*runtime->m_ui);
+    runtime->m_engine->addSystem(*runtime->m_audio);
+
+    scenes::registerGameScenes(*runtime->m_engine, *runtime->m_settings);
+    // As at application start: the first scene of the build, built at the end of the first frame.
+    runtime->m_engine->loadScene(0);
+    return runtime;
+}
+
+GameRuntime::~GameRuntime() {
+    m_engine.reset();
+    ds::installInput(nullptr);
+    if (m_prefs) m_prefs->flush();
+}
+
+}  // namespace app

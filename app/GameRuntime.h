@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Result.h"
+#include "platform/sdk/Network.h"
+
+namespace ds {
+class AudioSystem;
+class Input;
+class PrefStore;
+class UiSystem;
+}  // namespace ds
+
+namespace scenes {
+class SceneSettings;
+}
+
+namespace app {
+
+struct RuntimeOptions {
+    std::filesystem::path storePath;  ///< empty: the default store location
+    std::filesystem::path dataDir;    ///< the game's data folder (tracks, scene settings)
+    std::uint64_t seed = 0;
+    bool developerMode = false;
+    bool headless = true;
+    ds::NetworkReachability network = ds::NetworkReachability::ReachableViaLocalAreaNetwork;
+};
+
+/// Everything a running game needs, wired in the order the frame relies on: the preference
+/// store, the engine, input, UI and audio, and the game's scenes and templates.
+class GameRuntime {
+public:
+    /// Fails when the game's data files are unreadable or refused (the message names file and field).
+    static ds::Result<std::unique_ptr<GameRuntime>> create(const RuntimeOptions& options);
+    ~GameRuntime();
+    GameRuntime(const GameRuntime&) = delete;
+    GameRuntime& operator=(const GameRuntime&) = delete;
+
+    /// One headless frame of simulated time.
+    static constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+    void runFrame(float seconds = kHeadlessFrameSeconds) { m_engine->runFrame(seconds); }
+
+    ds::Engine& engine() { return *m_engine; }
+    ds::Input& input() { return *m_input; }
+    ds::UiSystem& ui() { return *m_ui; }
+    ds::AudioSystem& audio() { return *m_audio; }
+    ds::PrefStore& prefs() { return *m_prefs; }
+
+private:
+    GameRuntime() = default;
+
+    // Members go in reverse order: the engine first, while the store, the systems and the
+    // settings its last hooks may use are still there.
+    std::unique_ptr<scenes::SceneSettings> m_settings;  // scene builders read it on every load
+    std::unique_ptr<ds::PrefStore> m_prefs;
+    std::unique_ptr<ds::Input> m_input;
+    std::unique_ptr<ds::AudioSystem> m_audio;
+    std::unique_ptr<ds::UiSystem> m_ui;
+    std::unique_ptr<ds::Engine> m_engine;
+};
+
+}  // namespace app

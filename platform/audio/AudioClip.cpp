@@ -1,0 +1,36 @@
+#include "platform/audio/AudioClip.h"
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/audio/AudioLibrary.h"
+
+namespace ds {
+
+AudioClip::AudioClip(std::string name, float lengthSeconds)
+    : m_name(std::move(name)), m_lengthSeconds(std::max(lengthSeconds, 0.0f)) {}
+
+AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRateHz)
+    : m_name(std::move(name)), m_samples(std::move(samples)), m_sampleRateHz(sampleRateHz) {
+    DS_ASSERT(sampleRateHz > 0, "give a clip with samples a sample rate above 0 Hz");
+    if (m_sampleRateHz <= 0) {
+        m_samples.clear();
+        m_sampleRateHz = 0;
+        return;
+    }
+    m_lengthSeconds = static_cast<float>(static_cast<double>(m_samples.size()) / m_sampleRateHz);
+}
+
+namespace detail {
+Result<const AudioClip*> resolveAudioClip(const nlohmann::json& j) {
+    if (j.is_null()) return static_cast<const AudioClip*>(nullptr);
+    if (!j.is_string()) return Error{"expected an audio clip name or null, got " + j.dump()};
+    const std::string& name = j.get_ref<const std::string&>();
+    const AudioClip* found = audioLibrary().find(name);
+    if (found == nullptr) return Error{"no audio clip named '" + name + "'"};
+    return found;
+}
+}  // namespace detail
+
+}  // namespace ds

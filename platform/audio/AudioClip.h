@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/core/Reflection.h"
+// Reflection.h's inline traits for Ref<SceneObject> need the complete type in every includer.
+#include "platform/core/SceneObject.h"
+
+namespace ds {
+
+/// A named sound: its length, and optionally the mono samples a device plays (sounds are made by
+/// the game itself). A clip without samples still has a length, so the model times it exactly
+/// like a real one. Clips live in the AudioLibrary.
+class AudioClip {
+public:
+    /// A clip of `lengthSeconds` (negative values count as 0) without sample data.
+    AudioClip(std::string name, float lengthSeconds);
+    /// A clip made from mono samples in -1..1 at `sampleRateHz` (> 0); the length follows from them.
+    AudioClip(std::string name, std::vector<float> samples, int sampleRateHz);
+
+    const std::string& name() const { return m_name; }
+    float lengthSeconds() const { return m_lengthSeconds; }
+    bool hasSamples() const { return !m_samples.empty(); }
+    /// Mono samples in -1..1; empty for a clip made from a length alone.
+    std::span<const float> samples() const { return m_samples; }
+    /// 0 for a clip without samples.
+    int sampleRateHz() const { return m_sampleRateHz; }
+    /// Counts replacements of this clip in the library, so a backend can tell its copy is stale.
+    std::uint32_t revision() const { return m_revision; }
+
+private:
+    friend class AudioLibrary;
+
+    std::string m_name;
+    float m_lengthSeconds = 0.0f;
+    std::vector<float> m_samples;
+    int m_sampleRateHz = 0;
+    std::uint32_t m_revision = 0;
+};
+
+/// A clip named by a component field. Clips live in the process-wide library, which outlives
+/// every component, so the pointer never dangles.
+struct AudioClipRef {
+    const AudioClip* target = nullptr;
+    explicit operator bool() const { return target != nullptr; }
+    friend bool operator==(const AudioClipRef&, const AudioClipRef&) = default;
+};
+
+namespace detail {
+/// A clip name (or null) from a data file, looked up in `audioLibrary()`.
+Result<const AudioClip*> resolveAudioClip(const nlohmann::json& j);
+}  // namespace detail
+
+template <>
+struct FieldTraits<AudioClipRef> {
+    static constexpr FieldKind kind = FieldKind::Asset;
+    static void read(const AudioClipRef& v, FieldReading& r) { r.text = v.target ? v.target->name() : ""; }
+    static Status apply(AudioClipRef& v, const nlohmann::json& j, const SettingsContext&) {
+        auto found = detail::resolveAudioClip(j);
+        if (!found.ok()) return found.error();
+        v.target = found.value();
+        return okStatus();
+    }
+};
+
+}  // namespace ds

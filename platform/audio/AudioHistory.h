@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace ds {
+
+/// One sound a source started: a play() or a playOneShot().
+struct StartedSound {
+    std::string clip;             ///< the clip's name
+    std::string source;           ///< the name of the source's object
+    float volume = 0.0f;          ///< the source's volume (times the one-shot's scale), 0..1
+    float effectiveVolume = 0.0f; ///< what was heard at the start: after mute, listener volume and pause
+    bool oneShot = false;
+    std::uint64_t frame = 0;      ///< the engine's frame count when it started
+};
+
+/// Every sound started in this process, oldest first, for tests and scripts to read back (what
+/// the log is for text). Keeps the last kCapacity entries. Main thread only.
+class AudioHistory {
+public:
+    static constexpr std::size_t kCapacity = 1024;
+
+    static void record(StartedSound sound);
+    /// Valid until the next record or clear.
+    static std::span<const StartedSound> entries();
+    /// How many kept entries played the clip named `clip`.
+    static std::size_t countOf(std::string_view clip);
+    static void clear();
+};
+
+}  // namespace ds

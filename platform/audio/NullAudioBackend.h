@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/audio/AudioBackend.h"
+
+namespace ds {
+
+/// The silent backend, used when there is no sound device (headless runs and tests).
+class NullAudioBackend final : public AudioBackend {
+public:
+    void submit(const AudioMix& mix) override;
+    /// Number of mixes received.
+    std::uint64_t submitCount() const { return m_submitCount; }
+
+private:
+    std::uint64_t m_submitCount = 0;
+};
+
+}  // namespace ds

@@ -1,0 +1,13 @@
+#include "platform/core/Assert.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ds::detail {
+
+void assertFailed(const char* condition, const char* message, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: assertion failed: %s (%s)\n", file, line, condition, message);
+    std::abort();
+}
+
+}  // namespace ds::detail

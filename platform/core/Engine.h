@@ -1,0 +1,258 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/DeviceClock.h"
+#include "platform/core/Random.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/Template.h"
+#include "platform/core/Time.h"
+
+namespace ds {
+
+class Engine;
+
+/// A layer's part in every frame (input, UI events, audio, rendering). Not owned by the engine.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    /// Start of the frame, the input phase: before any onStart of the frame.
+    virtual void frameBegin(Engine&) {}
+    /// After onLateFrame: audio and rendering.
+    virtual void frameEnd(Engine&) {}
+    virtual void applicationPaused(Engine&, bool /*paused*/) {}
+    /// A new scene has been built and made active (its components not started yet).
+    virtual void sceneLoaded(Engine&, Scene&) {}
+};
+
+/// Progress of a background scene load.
+class SceneLoadProgress {
+public:
+    bool isDone() const { return m_state && m_state->done; }
+    /// 0 while waiting, 1 when loaded.
+    float progress() const { return isDone() ? 1.0f : (m_state ? 0.9f : 0.0f); }
+
+private:
+    friend class Engine;
+    struct State {
+        bool done = false;
+    };
+    std::shared_ptr<State> m_state;
+};
+
+/// What a lookup over the scene includes.
+struct FindOptions {
+    bool includeDisabled = false;  ///< disabled components on active objects
+    bool includeInactive = false;  ///< components on inactive objects (enabled or not)
+};
+
+/// The frame loop and everything it owns: scenes, time, routines, the random generator, the
+/// device clock and the templates. One per process (tests make one per test); main thread only.
+class Engine {
+public:
+    struct Options {
+        std::uint64_t seed = 0;
+        DeviceClock::Mode clockMode = DeviceClock::Mode::Simulated;
+        /// Developer conveniences (keys that erase or add saved data) are live only with this on.
+        bool developerMode = false;
+    };
+    using SceneBuilder = std::function<void(Scene&)>;
+
+    Engine();
+    explicit Engine(Options options);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    /// The engine of this process; asserts when there is none.
+    static Engine& current();
+    static Engine* currentOrNull();
+
+    Time& time() { return m_time; }
+    Random& random() { return m_random; }
+    DeviceClock& clock() { return m_clock; }
+    TemplateRegistry& templates() { return m_templates; }
+    bool developerMode() const { return m_developerMode; }
+
+    // --- Scenes ---
+    void registerScene(int buildIndex, std::string name, SceneBuilder builder);
+    /// Number of scenes with a build index (0..count-1 must all be registered to be loadable).
+    int sceneCountInBuild() const;
+    Scene& activeScene() { return *m_activeScene; }
+    const Scene& activeScene() const { return *m_activeScene; }
+    /// The objects that survive scene loads.
+    const Scene& keptScene() const { return *m_keptScene; }
+    /// Replaces the active scene at the end of this frame; false (and a warning) when unknown.
+    bool loadScene(int buildIndex);
+    bool loadScene(std::string_view name);
+    /// Loads a scene by name in the background; it replaces the active one on a later frame.
+    SceneLoadProgress loadSceneAsync(std::string_view name);
+    bool sceneLoadPending() const { return m_pendingLoad.has_value(); }
+    /// Moves `object`'s root into the set of objects that survive scene loads.
+    void keepAcrossLoads(SceneObject& object);
+
+    // --- Frames ---
+    /// Runs one whole frame that lasted `unscaledSeconds` of real (or simulated) time.
+    void runFrame(float unscaledSeconds);
+    void addSystem(EngineSystem& system);
+    void removeSystem(EngineSystem& system);
+    /// onApplicationPause for every live component, then the systems.
+    void setApplicationPaused(bool paused);
+    bool applicationPaused() const { return m_paused; }
+    void quit() { m_quitRequested = true; }
+    bool quitRequested() const { return m_quitRequested; }
+
+    // --- Objects ---
+    /// A new object in the active scene.
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    /// Marks the object and its subtree; they get no more callbacks and are freed at the end of
+    /// the frame (onDisable and onDestroy run then).
+    void destroy(SceneObject& object);
+    void destroy(Component& component);
+    /// A new tree from the template in the active scene, at the template's own placement.
+    SceneObject& instantiate(const Template& source, SceneObject* parent = nullptr);
+    /// A new tree placed at a world position and rotation.
+    SceneObject& instantiate(const Template& source, const Vec3& position, const Quat& rotation,
+                             SceneObject* parent = nullptr);
+
+    /// Defers onCreate/onEnable of everything made while it lives, then runs them in creation
+    /// order, so a builder can wire fields before any component sees them.
+    class ConstructionBatch {
+    public:
+        explicit ConstructionBatch(Engine& engine);
+        ~ConstructionBatch();
+        ConstructionBatch(const ConstructionBatch&) = delete;
+        ConstructionBatch& operator=(const ConstructionBatch&) = delete;
+
+    private:
+        Engine& m_engine;
+    };
+
+    // --- Lookups (creation order; skip what is being destroyed) ---
+    /// The first active and enabled component of type T, or nullptr.
+    template <class T>
+    T* findObjectOfType(FindOptions options = {}) const;
+    template <class T>
+    std::vector<T*> findObjectsOfType(FindOptions options = {}) const;
+    /// Components whose type is (or derives from) `type`.
+    std::vector<Component*> findComponents(const TypeInfo& type, FindOptions options = {}) const;
+    /// The first active object with the tag.
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findObjectsWithTag(std::string_view tag) const;
+    /// The first object active in hierarchy with the name, in creation order.
+    SceneObject* findActiveObject(std::string_view name) const;
+    /// Every live object, in creation order (inactive ones included).
+    const std::vector<SceneObject*>& allObjects() const { return m_objects; }
+
+    // --- Routines (use Component::startRoutine) ---
+    RoutineId startRoutine(Component& owner, Routine routine);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines(const Component& owner);
+    std::size_t activeRoutineCount() const;
+
+private:
+    friend class Component;
+    friend class SceneObject;
+    friend class Scene;
+
+    struct SceneEntry {
+        int buildIndex = -1;
+        std::string name;
+        SceneBuilder builder;
+    };
+    struct PendingLoad {
+        const SceneEntry* entry = nullptr;
+        std::uint64_t notBeforeFrame = 0;
+        std::shared_ptr<SceneLoadProgress::State> progress;
+    };
+    struct RoutineEntry {
+        std::uint64_t id = 0;
+        Routine::Handle handle;
+        Component* owner = nullptr;
+        bool dead = false;
+        bool stopRequested = false;
+    };
+
+    static bool passes(const Component& c, FindOptions options);
+    void registerObject(SceneObject& object);
+    void registerComponent(Component& component);
+    void refreshComponent(Component& component);
+    void refreshHierarchy(SceneObject& object, bool parentActive);
+    void stopRoutinesInTree(SceneObject& object);
+    void markDestroying(SceneObject& object);
+    void queueStart(Component& component);
+    void runPendingStarts();
+    void runPhysicsStep();
+    void runRoutines();
+    void destroyMarked();
+    void teardown(Component& component);
+    void performSceneLoad();
+    void endBatch();
+    void resumeRoutine(std::size_t index);
+    bool routineRunning(std::uint64_t id) const;
+    const SceneEntry* findScene(int buildIndex) const;
+    const SceneEntry* findScene(std::string_view name) const;
+
+    Engine* m_previous = nullptr;
+    Time m_time;
+    Random m_random;
+    DeviceClock m_clock;
+    TemplateRegistry m_templates;
+    std::vector<SceneEntry> m_sceneEntries;
+    std::unique_ptr<Scene> m_activeScene;
+    std::unique_ptr<Scene> m_keptScene;  // objects that survive loads
+    std::optional<PendingLoad> m_pendingLoad;
+    std::vector<EngineSystem*> m_systems;
+
+    std::vector<SceneObject*> m_objects;       // creation order
+    std::vector<Component*> m_components;      // creation order
+    std::vector<Component*> m_pendingStarts;
+    std::vector<Component*> m_startBatch;      // reused by runPendingStarts
+    std::vector<SceneObject*> m_destroyQueue;
+    std::vector<Component*> m_componentDestroyQueue;
+    std::vector<Component*> m_batchComponents;
+    int m_batchDepth = 0;
+
+    std::vector<RoutineEntry> m_routines;
+    std::vector<std::uint64_t> m_runningRoutines;  // stack: routines can start routines
+    std::uint64_t m_nextRoutineId = 1;
+
+    std::uint64_t m_nextCreationOrder = 1;
+    bool m_destroyedSinceCompaction = false;
+    bool m_paused = false;
+    bool m_quitRequested = false;
+    bool m_developerMode = false;
+};
+
+template <class T>
+T* Engine::findObjectOfType(FindOptions options) const {
+    for (Component* c : m_components) {
+        if (passes(*c, options)) {
+            if (T* typed = dynamic_cast<T*>(c)) return typed;
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Engine::findObjectsOfType(FindOptions options) const {
+    std::vector<T*> out;
+    for (Component* c : m_components) {
+        if (passes(*c, options)) {
+            if (T* typed = dynamic_cast<T*>(c)) out.push_back(typed);
+        }
+    }
+    return out;
+}
+
+/// The active scene's engine helpers for game code.
+inline Engine& engine() { return Engine::current(); }
+
+}  // namespace ds

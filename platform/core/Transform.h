@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/core/Math.h"
+
+namespace ds {
+
+class SceneObject;
+
+/// Placement of a scene object: local position, rotation and scale relative to its parent.
+/// World values are derived on request.
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : m_owner(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    const Vec3& localPosition() const { return m_localPosition; }
+    void setLocalPosition(const Vec3& position) { m_localPosition = position; }
+    const Quat& localRotation() const { return m_localRotation; }
+    void setLocalRotation(const Quat& rotation) { m_localRotation = glm::normalize(rotation); }
+    const Vec3& localScale() const { return m_localScale; }
+    void setLocalScale(const Vec3& scale) { m_localScale = scale; }
+    Vec3 localEulerAngles() const { return eulerDegreesFromQuat(m_localRotation); }
+    void setLocalEulerAngles(const Vec3& degrees) { m_localRotation = quatFromEulerDegrees(degrees); }
+
+    Vec3 position() const;
+    void setPosition(const Vec3& world);
+    Quat rotation() const;
+    void setRotation(const Quat& world);
+    Vec3 eulerAngles() const { return eulerDegreesFromQuat(rotation()); }
+    void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEulerDegrees(degrees)); }
+    /// Product of the scales up the hierarchy (exact without rotated non-uniform parents).
+    Vec3 lossyScale() const;
+
+    Vec3 forward() const { return rotation() * kForward; }
+    Vec3 right() const { return rotation() * kRight; }
+    Vec3 up() const { return rotation() * kUp; }
+
+    Vec3 transformPoint(const Vec3& local) const;
+    Vec3 inverseTransformPoint(const Vec3& world) const;
+    Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+    Vec3 inverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
+
+    /// Turns about `axis` (world space) by `degrees`.
+    void rotate(const Vec3& axis, float degrees);
+    /// Turns so that forward points at `target`.
+    void lookAt(const Vec3& target, const Vec3& up = kUp);
+
+    SceneObject& object() const { return *m_owner; }
+
+private:
+    const Transform* parentTransform() const;
+
+    SceneObject* m_owner;
+    Vec3 m_localPosition{0.0f};
+    Quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 m_localScale{1.0f};
+};
+
+}  // namespace ds

@@ -1,0 +1,544 @@
+#include "platform/prefs/PrefStore.h"
+
+#include <bit>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <sqlite3.h>
+
+#include "platform/core/Assert.h"
+#include "platform/core/Log.h"
+#include "platform/core/Result.h"
+
+namespace fs = std::filesystem;
+
+namespace ds {
+
+void detail::SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+void detail::SqliteFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+namespace {
+
+// Values of the `kind` column; they are on players' disks, so never renumber them.
+constexpr int kKindInt = 0;
+constexpr int kKindFloat = 1;
+constexpr int kKindText = 2;
+
+// Long enough to ride out another process's short commit, short enough not to stall a frame badly
+// when a second copy of the game holds the file.
+constexpr int kBusyTimeoutMs = 100;
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+
+constexpr const char* kNotSaved = "preferences will not be saved this session";
+
+PrefKind kindOfValue(std::size_t variantIndex) { return static_cast<PrefKind>(variantIndex); }
+
+int kindColumn(PrefKind kind) {
+    switch (kind) {
+    case PrefKind::Int: return kKindInt;
+    case PrefKind::Float: return kKindFloat;
+    case PrefKind::Text: return kKindText;
+    }
+    return kKindInt;
+}
+
+// Floats compare by bits so that writing -0 over 0, or one NaN over another, is a real change.
+bool sameBits(const std::variant<std::int32_t, float, std::string>& a,
+              const std::variant<std::int32_t, float, std::string>& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* fa = std::get_if<float>(&a)) {
+        return std::bit_cast<std::uint32_t>(*fa) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    }
+    return a == b;
+}
+
+bool isDamageCode(int rc, bool fileExisted) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (primary == SQLITE_CANTOPEN && fileExisted);
+}
+
+std::string lowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string columnText(sqlite3_stmt* statement, int column) {
+    const auto* text = sqlite3_column_text(statement, column);
+    const int bytes = sqlite3_column_bytes(statement, column);
+    if (text == nullptr || bytes <= 0) return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+}
+
+// SQLite's check reports "*** in database main ***" and then one problem per line; a log line
+// should stay one line.
+std::string oneLine(std::string_view report) {
+    constexpr std::string_view kBanner = "*** in database main ***";
+    if (report.substr(0, kBanner.size()) == kBanner) report.remove_prefix(kBanner.size());
+    std::string out;
+    for (const char c : report) {
+        if (c == '\n') {
+            if (!out.empty()) out += "; ";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Reads columns 1 (kind) and 2 (value) of a `SELECT key, kind, value` row; empty when the pair is
+// not one this build writes or accepts.
+std::optional<std::variant<std::int32_t, float, std::string>> decodeValue(sqlite3_stmt* row) {
+    const sqlite3_int64 kind = sqlite3_column_int64(row, 1);
+    const int type = sqlite3_column_type(row, 2);
+    const sqlite3_int64 number = sqlite3_column_int64(row, 2);
+    if (kind == kKindInt && type == SQLITE_INTEGER && number >= std::numeric_limits<std::int32_t>::min() &&
+        number <= std::numeric_limits<std::int32_t>::max()) {
+        return static_cast<std::int32_t>(number);
+    }
+    if (kind == kKindFloat && type == SQLITE_INTEGER && number >= 0 &&
+        number <= std::numeric_limits<std::uint32_t>::max()) {
+        return std::bit_cast<float>(static_cast<std::uint32_t>(number));
+    }
+    if (kind == kKindFloat && type == SQLITE_FLOAT) return static_cast<float>(sqlite3_column_double(row, 2));
+    if (kind == kKindText && type == SQLITE_TEXT) return columnText(row, 2);
+    if (kind == kKindText && type == SQLITE_BLOB) {
+        const void* bytes = sqlite3_column_blob(row, 2);
+        const auto size = static_cast<std::size_t>(sqlite3_column_bytes(row, 2));
+        return bytes != nullptr ? std::string(static_cast<const char*>(bytes), size) : std::string();
+    }
+    return std::nullopt;
+}
+
+std::string timestampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+bool pathExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// SQLite's companions travel with the damaged file: a stale log left beside the fresh store would be
+// replayed into it.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+Result<fs::path> moveAside(const fs::path& file) {
+    const std::string base = file.string() + ".damaged-" + timestampNow();
+    std::string target = base;
+    for (int counter = 2; pathExists(target); ++counter) target = base + "-" + std::to_string(counter);
+
+    std::error_code ec;
+    fs::rename(file, target, ec);
+    if (ec) return Error{"cannot rename it to " + target + ": " + ec.message()};
+    for (const char* suffix : kCompanionSuffixes) {
+        const fs::path companion = file.string() + suffix;
+        if (!pathExists(companion)) continue;
+        fs::rename(companion, target + suffix, ec);
+        if (ec) fs::remove(companion, ec);
+        if (ec) return Error{"cannot move or remove " + companion.string() + ": " + ec.message()};
+    }
+    return fs::path(target);
+}
+
+void syncPath(const fs::path& path, bool directory) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0) return;  // Nothing to sync: SQLite already synced what it wrote.
+    ::fsync(fd);
+    ::close(fd);
+}
+
+fs::path homeDirectory() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && fs::path(home).is_absolute()) return home;
+    // Services and some sandboxes run without HOME; the password database still knows it.
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && fs::path(found->pw_dir).is_absolute()) {
+        return found->pw_dir;
+    }
+    std::error_code ec;
+    fs::path here = fs::current_path(ec);
+    Log::warning("prefs: no home directory (HOME unset and no password entry); keeping preferences under {}",
+                 here.string());
+    return here;
+}
+
+PrefStore*& installedStore() {
+    static PrefStore* store = nullptr;
+    return store;
+}
+
+}  // namespace
+
+std::unique_ptr<PrefStore> PrefStore::inMemory() { return std::unique_ptr<PrefStore>(new PrefStore()); }
+
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
+    std::unique_ptr<PrefStore> store(new PrefStore());
+    const std::string name = file.string();
+
+    if (const fs::path parent = file.parent_path(); !parent.empty()) {
+        std::error_code ec;
+        fs::create_directories(parent, ec);
+        if (ec) {
+            Log::error("prefs: cannot create the folder {} for {} ({}); {}", parent.string(), name, ec.message(),
+                       kNotSaved);
+            return store;
+        }
+    }
+
+    const bool existed = pathExists(file);
+    Attach first = store->attach(file);
+    if (first.outcome == Outcome::Ready) return store;
+    if (first.outcome == Outcome::Unavailable) {
+        // Busy or unreadable is not damage: the file may be fine next time, so it stays where it is.
+        Log::error("prefs: cannot open {} ({}){}; {}", name, first.reason, existed ? ", left it as it is" : "",
+                   kNotSaved);
+        return store;
+    }
+
+    Result<fs::path> moved = moveAside(file);
+    if (!moved.ok()) {
+        Log::error("prefs: {} is damaged ({}) and could not be moved aside ({}); {}", name, first.reason,
+                   moved.error().message, kNotSaved);
+        return store;
+    }
+    Log::warning("prefs: {} is damaged ({}); moved it to {} and started a fresh store", name, first.reason,
+                 moved.value().string());
+
+    Attach fresh = store->attach(file);
+    if (fresh.outcome != Outcome::Ready) {
+        Log::error("prefs: cannot create a fresh store at {} ({}); {}", name, fresh.reason, kNotSaved);
+    }
+    return store;
+}
+
+PrefStore::Attach PrefStore::attach(const fs::path& file) {
+    const bool existed = pathExists(file);
+    Db db;
+    // Declared after `db`, so any early return finalizes them before the connection closes.
+    Statement upsert, remove, removeAll, begin, commit, rollback, query;
+
+    const auto failure = [&](int rc, std::string reason) {
+        return Attach{isDamageCode(rc, existed) ? Outcome::Damaged : Outcome::Unavailable, std::move(reason)};
+    };
+    const auto lastError = [&] { return std::string(sqlite3_errmsg(db.get())); };
+    const auto prepare = [&](Statement& out, const char* sql) {
+        sqlite3_stmt* raw = nullptr;
+        const int rc = sqlite3_prepare_v3(db.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        out.reset(raw);
+        return rc;
+    };
+
+    sqlite3* rawDb = nullptr;
+    int rc = sqlite3_open_v2(file.c_str(), &rawDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    db.reset(rawDb);
+    if (rc != SQLITE_OK) return failure(rc, db ? lastError() : std::string(sqlite3_errstr(rc)));
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // Until the file proves healthy, closing must not fold its log into it: a damaged file is kept
+    // exactly as found, log included, for whoever looks into it later.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    // Opening reads nothing; garbage and broken pages only show up here, at the first real statement.
+    if ((rc = prepare(query, "PRAGMA quick_check(1)")) != SQLITE_OK) return failure(rc, lastError());
+    rc = sqlite3_step(query.get());
+    if (rc != SQLITE_ROW) return failure(rc, lastError());
+    if (const std::string verdict = columnText(query.get(), 0); verdict != "ok") {
+        return Attach{Outcome::Damaged, "integrity check failed: " + oneLine(verdict)};
+    }
+
+    // Only our own layout is accepted: rows written through another layout would not read back.
+    if ((rc = prepare(query, "PRAGMA table_info(prefs)")) != SQLITE_OK) return failure(rc, lastError());
+    std::string layout;
+    bool layoutOk = true;
+    int columns = 0;
+    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
+        const std::string column = columnText(query.get(), 1);
+        const std::string type = lowercase(columnText(query.get(), 2));
+        const bool primaryKey = sqlite3_column_int(query.get(), 5) != 0;
+        if (!layout.empty()) layout += ", ";
+        layout += column + (type.empty() ? "" : " " + type) + (primaryKey ? " primary key" : "");
+        const bool expected = (columns == 0 && column == "key" && type == "text" && primaryKey) ||
+                              (columns == 1 && column == "kind" && type == "integer" && !primaryKey) ||
+                              (columns == 2 && column == "value" && !primaryKey &&
+                               (type.empty() || type == "blob" || type == "any"));
+        layoutOk = layoutOk && expected;
+        ++columns;
+    }
+    if (rc != SQLITE_DONE) return failure(rc, lastError());
+    const bool hasTable = columns > 0;
+    if (hasTable && (!layoutOk || columns != 3)) {
+        return Attach{Outcome::Damaged, "unexpected table layout prefs(" + layout + ")"};
+    }
+    if (!hasTable) {
+        if ((rc = prepare(query, "SELECT count(*) FROM sqlite_schema")) != SQLITE_OK) return failure(rc, lastError());
+        if ((rc = sqlite3_step(query.get())) != SQLITE_ROW) return failure(rc, lastError());
+        if (sqlite3_column_int(query.get(), 0) != 0) {
+            return Attach{Outcome::Damaged, "no prefs table; the file holds some other database"};
+        }
+    }
+
+    // Switched only now, so a file that turned out damaged was never converted.
+    if ((rc = prepare(query, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return failure(rc, lastError());
+    if ((rc = sqlite3_step(query.get())) != SQLITE_ROW) return failure(rc, lastError());
+    if (const std::string mode = lowercase(columnText(query.get(), 0)); mode != "wal") {
+        Log::warning("prefs: {} stays in journal mode '{}' (write-ahead log refused); writes will be slower",
+                     file.string(), mode);
+    }
+    query.reset();
+    // NORMAL in WAL mode: a commit survives a crash or kill; flush() covers power loss.
+    if ((rc = sqlite3_exec(db.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        return failure(rc, lastError());
+    }
+    if (!hasTable && (rc = sqlite3_exec(db.get(), kCreateTable, nullptr, nullptr, nullptr)) != SQLITE_OK) {
+        return failure(rc, lastError());
+    }
+
+    const std::pair<Statement*, const char*> statements[] = {
+        {&upsert, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)"},
+        {&remove, "DELETE FROM prefs WHERE key = ?1"},
+        {&removeAll, "DELETE FROM prefs"},
+        {&begin, "BEGIN IMMEDIATE"},
+        {&commit, "COMMIT"},
+        {&rollback, "ROLLBACK"},
+    };
+    for (const auto& [statement, sql] : statements) {
+        if ((rc = prepare(*statement, sql)) != SQLITE_OK) return failure(rc, lastError());
+    }
+
+    std::map<std::string, Value, std::less<>> values;
+    std::size_t skipped = 0;
+    std::string firstSkipped;
+    if ((rc = prepare(query, "SELECT key, kind, value FROM prefs")) != SQLITE_OK) return failure(rc, lastError());
+    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
+        std::string key = columnText(query.get(), 0);
+        std::optional<Value> value = decodeValue(query.get());
+        if (value) {
+            values.insert_or_assign(std::move(key), std::move(*value));
+        } else if (skipped++ == 0) {
+            firstSkipped = std::move(key);
+        }
+    }
+    if (rc != SQLITE_DONE) return failure(rc, lastError());
+    if (skipped > 0) {
+        // Likely written by a newer build; left in the file so that build still finds them.
+        Log::warning("prefs: {}: ignored {} entries of unknown kind or value (first: '{}')", file.string(), skipped,
+                     firstSkipped);
+    }
+
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    m_db = std::move(db);
+    m_upsert = std::move(upsert);
+    m_delete = std::move(remove);
+    m_deleteAll = std::move(removeAll);
+    m_begin = std::move(begin);
+    m_commit = std::move(commit);
+    m_rollback = std::move(rollback);
+    m_values = std::move(values);
+    m_file = file;
+    return Attach{};
+}
+
+PrefStore::~PrefStore() {
+    flush();
+    if (hasPending()) {
+        Log::error("prefs: closing {} with changes that could not be saved ({})", m_file.string(), m_lastError);
+    }
+    if (installedStore() == this) installedStore() = nullptr;
+}
+
+std::int32_t PrefStore::getInt(std::string_view key, std::int32_t defaultValue) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    const auto* value = std::get_if<std::int32_t>(&it->second);
+    return value != nullptr ? *value : defaultValue;
+}
+
+float PrefStore::getFloat(std::string_view key, float defaultValue) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    const auto* value = std::get_if<float>(&it->second);
+    return value != nullptr ? *value : defaultValue;
+}
+
+std::string PrefStore::getString(std::string_view key, std::string_view defaultValue) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return std::string(defaultValue);
+    const auto* value = std::get_if<std::string>(&it->second);
+    return value != nullptr ? *value : std::string(defaultValue);
+}
+
+bool PrefStore::hasKey(std::string_view key) const { return m_values.find(key) != m_values.end(); }
+
+std::optional<PrefKind> PrefStore::kindOf(std::string_view key) const {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    return kindOfValue(it->second.index());
+}
+
+void PrefStore::setInt(std::string_view key, std::int32_t value) { write(key, Value(value)); }
+void PrefStore::setFloat(std::string_view key, float value) { write(key, Value(value)); }
+void PrefStore::setString(std::string_view key, std::string_view value) {
+    write(key, Value(std::in_place_type<std::string>, value));
+}
+
+void PrefStore::write(std::string_view key, Value value) {
+    auto it = m_values.find(key);
+    // Menus re-save unchanged settings constantly; skip the disk unless something is owed to it.
+    if (it != m_values.end() && sameBits(it->second, value) && !hasPending()) return;
+    if (it == m_values.end()) {
+        it = m_values.emplace(std::string(key), std::move(value)).first;
+    } else {
+        it->second = std::move(value);
+    }
+    if (!m_db) return;
+    m_dirtyKeys.insert(it->first);
+    commitPending();
+}
+
+void PrefStore::deleteKey(std::string_view key) {
+    if (const auto it = m_values.find(key); it != m_values.end()) m_values.erase(it);
+    if (!m_db) return;
+    // Deleted even when memory has no such key: the file may hold a row we ignored on load.
+    m_dirtyKeys.emplace(key);
+    commitPending();
+}
+
+void PrefStore::deleteAll() {
+    m_values.clear();
+    if (!m_db) return;
+    m_dirtyKeys.clear();
+    m_pendingDeleteAll = true;
+    commitPending();
+}
+
+int PrefStore::run(sqlite3_stmt* statement) {
+    const int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) m_lastError = sqlite3_errmsg(m_db.get());
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return rc;
+}
+
+int PrefStore::writeKey(const std::string& key) {
+    const auto it = m_values.find(key);
+    if (it == m_values.end()) {
+        sqlite3_bind_text64(m_delete.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        return run(m_delete.get());
+    }
+    sqlite3_stmt* upsert = m_upsert.get();
+    sqlite3_bind_text64(upsert, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    sqlite3_bind_int(upsert, 2, kindColumn(kindOfValue(it->second.index())));
+    if (const auto* number = std::get_if<std::int32_t>(&it->second)) {
+        sqlite3_bind_int(upsert, 3, *number);
+    } else if (const auto* real = std::get_if<float>(&it->second)) {
+        sqlite3_bind_int64(upsert, 3, static_cast<sqlite3_int64>(std::bit_cast<std::uint32_t>(*real)));
+    } else {
+        const std::string& text = std::get<std::string>(it->second);
+        sqlite3_bind_text64(upsert, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    return run(upsert);
+}
+
+void PrefStore::commitPending() {
+    if (!m_db || !hasPending()) return;
+    int rc = SQLITE_DONE;
+    if (!m_pendingDeleteAll && m_dirtyKeys.size() == 1) {
+        // The usual case: one statement, committed by autocommit.
+        rc = writeKey(*m_dirtyKeys.begin());
+    } else {
+        rc = run(m_begin.get());
+        if (rc == SQLITE_DONE && m_pendingDeleteAll) rc = run(m_deleteAll.get());
+        for (auto it = m_dirtyKeys.begin(); rc == SQLITE_DONE && it != m_dirtyKeys.end(); ++it) rc = writeKey(*it);
+        if (rc == SQLITE_DONE) rc = run(m_commit.get());
+        // A failed COMMIT leaves the transaction open; end it so the next attempt starts clean.
+        if (rc != SQLITE_DONE && sqlite3_get_autocommit(m_db.get()) == 0) {
+            const std::string reason = m_lastError;
+            run(m_rollback.get());
+            m_lastError = reason;
+        }
+    }
+
+    if (rc != SQLITE_DONE) {
+        if (!m_writeFailing) {
+            Log::error("prefs: cannot save to {} ({}); keeping changes in memory and retrying on the next write",
+                       m_file.string(), m_lastError);
+        }
+        m_writeFailing = true;
+        return;
+    }
+    if (m_writeFailing) {
+        Log::info("prefs: saving to {} works again; pending changes written", m_file.string());
+    }
+    m_writeFailing = false;
+    m_dirtyKeys.clear();
+    m_pendingDeleteAll = false;
+}
+
+void PrefStore::flush() {
+    if (!m_db) return;
+    commitPending();
+    const int rc = sqlite3_wal_checkpoint_v2(m_db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        // Committed data is still safe in the log; only the power-loss guarantee waits for the next flush.
+        Log::warning("prefs: cannot checkpoint {} ({}); will retry on the next flush", m_file.string(),
+                     sqlite3_errmsg(m_db.get()));
+    }
+    syncPath(m_file, false);
+    // A freshly created file is only durable once its folder entry is.
+    syncPath(m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path(), true);
+}
+
+std::vector<PrefEntry> PrefStore::entries() const {
+    std::vector<PrefEntry> out;
+    out.reserve(m_values.size());
+    for (const auto& [key, value] : m_values) out.push_back(PrefEntry{key, kindOfValue(value.index()), value});
+    return out;
+}
+
+const fs::path& PrefStore::file() const { return m_file; }
+
+bool PrefStore::writeFailing() const { return m_writeFailing; }
+
+fs::path PrefStore::defaultPath() {
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && fs::path(xdg).is_absolute()) {
+        base = xdg;
+    } else {
+        base = homeDirectory() / ".local" / "share";
+    }
+    return base / "dunestrike" / "prefs.sqlite";
+}
+
+PrefStore& prefs() {
+    PrefStore* store = installedStore();
+    DS_ASSERT(store != nullptr, "no preference store installed; call ds::installPrefs() at startup");
+    if (store == nullptr) {
+        static const std::unique_ptr<PrefStore> fallback = PrefStore::inMemory();
+        Log::warningOnce("prefs.none-installed",
+                         "prefs: no preference store installed; using a memory-only one (nothing will be saved)");
+        return *fallback;
+    }
+    return *store;
+}
+
+void installPrefs(PrefStore* store) { installedStore() = store; }
+
+}  // namespace ds

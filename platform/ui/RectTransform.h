@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Math.h"
+#include "platform/core/Reflection.h"
+
+namespace ds {
+
+/// An axis-aligned rectangle, y up: canvas units or screen pixels as the caller says.
+struct UiRect {
+    Vec2 min{0.0f};   ///< bottom-left corner
+    Vec2 size{0.0f};
+
+    Vec2 max() const { return min + size; }
+    Vec2 center() const { return min + size * 0.5f; }
+    /// Edges included.
+    bool contains(Vec2 point) const {
+        return point.x >= min.x && point.y >= min.y && point.x <= min.x + size.x && point.y <= min.y + size.y;
+    }
+};
+
+/// Where a UI element sits, relative to its parent rectangle: the nearest RectTransform above it,
+/// or its canvas. An object without a RectTransform passes its parent's rectangle on to its
+/// children, and its own graphics fill it. A RectTransform on the outermost Canvas's object is
+/// the whole canvas; its own fields are ignored.
+///
+/// The anchors are fractions of the parent rectangle (0,0 bottom-left, 1,1 top-right); the
+/// element's size is the anchors' span plus `sizeDelta`; `anchoredPosition` places its `pivot`
+/// (a fraction of its own size) relative to the pivot's point within the anchors. All in canvas
+/// units.
+class RectTransform : public Component {
+    DS_COMPONENT(RectTransform)
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0.0f, 0.0f};
+    Vec2 sizeDelta{100.0f, 100.0f};
+
+    /// This element's rectangle inside `parent`, both in the same units.
+    UiRect rectIn(const UiRect& parent) const;
+    /// This element's rectangle in canvas units (the canvas's bottom-left is 0,0).
+    UiRect canvasRect(Vec2 screenPixels) const;
+    /// This element's rectangle in window pixels for a window of `screenPixels`.
+    UiRect screenRect(Vec2 screenPixels) const;
+
+    /// The rectangle (canvas units) that an element on `object` is laid out in: that of the
+    /// nearest RectTransform above it, else the whole canvas (the window without one).
+    static UiRect parentRectOf(const SceneObject& object, Vec2 screenPixels);
+
+    static void describe(TypeBuilder<RectTransform>& t);
+};
+
+}  // namespace ds

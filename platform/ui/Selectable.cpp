@@ -1,0 +1,11 @@
+#include "platform/ui/Selectable.h"
+
+namespace ds {
+
+DS_DEFINE_COMPONENT(Selectable, Component)
+
+void Selectable::describe(TypeBuilder<Selectable>& t) {
+    t.field("interactable", &Selectable::interactable).primary("interactable");
+}
+
+}  // namespace ds

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/input/Input.h"
+
+namespace ds {
+
+class Graphic;
+class InputField;
+class Selectable;
+
+/// Turns pointer and keyboard input into UI events, once per frame at frameBegin. Add it to the
+/// engine after the Input it reads, so it sees this frame's input.
+///
+/// A pointer (mouse button 0, or any finger) going down hits the topmost raycast target under it
+/// (a higher canvas sortingOrder is on top; within a canvas, later siblings and children are on
+/// top of earlier ones and of their parents); inactive objects, disabled graphics and graphics
+/// that are not raycast targets are not hit. The hit goes to the nearest enabled control on the
+/// graphic's object or above it. Released over the same control, the press is a click; a slider
+/// follows the pointer while it is held; an input field starts editing, and a press anywhere
+/// else ends it. Scripted clicks (queueClick) take the same path at the next frameBegin.
+///
+/// With no pointer events and nothing focused a frame costs a few checks and allocates nothing.
+class UiSystem final : public EngineSystem {
+public:
+    explicit UiSystem(Input& input);
+
+    void frameBegin(Engine& engine) override;
+    /// Drops the focus of a field that finished editing during the frame.
+    void frameEnd(Engine& engine) override;
+    void sceneLoaded(Engine& engine, Scene& scene) override;
+
+    /// The window size in pixels (default 1280×720).
+    void setScreenSize(Vec2 pixels) { m_screenSize = pixels; }
+    Vec2 screenSize() const { return m_screenSize; }
+
+    /// A click on `target` as if the player pressed and released it, at the next frameBegin:
+    /// ignored then if the control is gone, not interactable, disabled or inactive. It is not
+    /// hit-tested (the script names the control), but ends the editing of another field.
+    void queueClick(Ref<Selectable> target);
+
+    /// The field being edited, or nullptr.
+    InputField* focusedField() const;
+
+    /// The topmost graphic that a pointer at `pointPixels` hits, or nullptr.
+    Graphic* raycast(const Engine& engine, Vec2 pointPixels) const;
+    /// The control that a pointer at `pointPixels` works, or nullptr.
+    Selectable* selectableAt(const Engine& engine, Vec2 pointPixels) const;
+
+private:
+    struct Pointer {
+        int fingerId = 0;
+        bool down = false;
+        Ref<Selectable> pressed;
+    };
+
+    void press(Pointer& pointer, Selectable* target, Vec2 pointPixels);
+    void drag(Pointer& pointer, Vec2 pointPixels);
+    void release(Pointer& pointer, Selectable* over);
+    void handleMouse(const Engine& engine);
+    void handleTouches(const Engine& engine);
+    void handleQueuedClicks();
+    void editFocusedField();
+    /// Ends editing when `target` is another control, starts it when `target` is a field.
+    void moveFocusTo(Selectable* target);
+    void endEditing();
+    void dropStaleFocus();
+    std::optional<Vec2> positionInRect(const Selectable& control, Vec2 pointPixels) const;
+    Pointer* findFinger(int fingerId);
+    Pointer* freeFinger();
+
+    Input& m_input;
+    Vec2 m_screenSize{1280.0f, 720.0f};
+    Pointer m_mouse;
+    std::array<Pointer, Input::kMaxTouches> m_fingers{};
+    std::vector<Ref<Selectable>> m_queuedClicks;
+    std::vector<Ref<Selectable>> m_clicking;  // the batch being delivered (kept for its capacity)
+    Ref<InputField> m_focused;
+    bool m_hasFocus = false;
+};
+
+}  // namespace ds

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Result.h"
+
+namespace ds {
+class Scene;
+}
+
+namespace scenes {
+
+/// Values that the game never writes, authored per scene in `data/scenes/<file>.json`:
+///
+///     {"schemaVersion": 1, "objects": {"Wallet": {"CoinsManager": {"totalCoinKey": "TotalCoins"}}}}
+///
+/// Objects are named by their path in the scene, components by type name, fields by their declared
+/// names. `shared.json` applies to every scene that has the object it names.
+class SceneSettings {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    /// Reads and checks every settings file of the folder: shape, schema version, object and type
+    /// names. Field names and values are checked when applied to the built scene.
+    static ds::Result<SceneSettings> load(const std::filesystem::path& folder);
+
+    /// Applies the shared file, then the scene's own file (named after the scene), to a freshly
+    /// built scene. The message of a refused value names the file, the JSON path and the reason.
+    ds::Status applyTo(ds::Scene& scene, std::string_view settingsName) const;
+
+    bool has(std::string_view settingsName) const { return m_files.find(settingsName) != m_files.end(); }
+
+private:
+    struct File {
+        std::string path;
+        nlohmann::json objects;
+    };
+    ds::Status applyFile(ds::Scene& scene, const File& file, bool everyObjectRequired) const;
+
+    std::map<std::string, File, std::less<>> m_files;  // by name without extension
+};
+
+}  // namespace scenes

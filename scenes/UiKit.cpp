@@ -1,0 +1,74 @@
+#include "scenes/UiKit.h"
+
+#include "platform/core/Scene.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace scenes {
+
+namespace {
+
+constexpr ds::Vec2 kReference{1280.0f, 720.0f};
+
+ds::RectTransform& place(ds::SceneObject& object, ds::Vec2 centre, ds::Vec2 size) {
+    auto& rect = object.addComponent<ds::RectTransform>();
+    // Anchored at the bottom-left corner, so the numbers read as reference-canvas pixels.
+    rect.anchorMin = {0.0f, 0.0f};
+    rect.anchorMax = {0.0f, 0.0f};
+    rect.pivot = {0.5f, 0.5f};
+    rect.anchoredPosition = centre;
+    rect.sizeDelta = size;
+    return rect;
+}
+
+}  // namespace
+
+ds::SceneObject& UiKit::canvas(ds::Scene& scene, std::string name, int sortingOrder) {
+    ds::SceneObject& object = scene.createObject(std::move(name));
+    auto& canvas = object.addComponent<ds::Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    canvas.referenceResolution = kReference;
+    auto& rect = object.addComponent<ds::RectTransform>();
+    rect.anchorMin = {0.0f, 0.0f};
+    rect.anchorMax = {1.0f, 1.0f};
+    rect.sizeDelta = {0.0f, 0.0f};
+    return object;
+}
+
+ds::SceneObject& UiKit::panel(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size,
+                              ds::Color color) {
+    ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
+    place(object, centre, size);
+    object.addComponent<ds::Image>().color = color;
+    return object;
+}
+
+ds::Text& UiKit::label(ds::SceneObject& parent, std::string name, std::string text, ds::Vec2 centre,
+                       ds::Vec2 size, int fontSize) {
+    ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
+    place(object, centre, size);
+    auto& label = object.addComponent<ds::Text>();
+    label.text = std::move(text);
+    label.fontSize = fontSize;
+    return label;
+}
+
+ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string caption, ds::Vec2 centre,
+                          ds::Vec2 size) {
+    ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
+    place(object, centre, size);
+    object.addComponent<ds::Image>().color = {0.95f, 0.55f, 0.1f, 1.0f};
+    auto& button = object.addComponent<ds::Button>();
+    ds::SceneObject& captionObject = parent.scene().createObject("Text", &object);
+    auto& rect = captionObject.addComponent<ds::RectTransform>();
+    rect.anchorMin = {0.0f, 0.0f};
+    rect.anchorMax = {1.0f, 1.0f};
+    rect.sizeDelta = {0.0f, 0.0f};
+    captionObject.addComponent<ds::Text>().text = std::move(caption);
+    return button;
+}
+
+}  // namespace scenes

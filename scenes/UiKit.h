@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+#include "platform/core/Math.h"
+
+namespace ds {
+class Button;
+class SceneObject;
+class Scene;
+class Text;
+}  // namespace ds
+
+namespace scenes {
+
+/// Small builders for the interface of scenes, on the 1280×720 reference canvas. Positions are
+/// the element's centre in reference pixels from the bottom-left corner of its parent's rectangle
+/// (the whole canvas for the canvas's own children); sizes in reference pixels.
+struct UiKit {
+    static ds::SceneObject& canvas(ds::Scene& scene, std::string name, int sortingOrder = 0);
+    static ds::SceneObject& panel(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size,
+                                  ds::Color color);
+    static ds::Text& label(ds::SceneObject& parent, std::string name, std::string text, ds::Vec2 centre,
+                           ds::Vec2 size, int fontSize = 32);
+    /// A button with a caption label as its child.
+    static ds::Button& button(ds::SceneObject& parent, std::string name, std::string caption, ds::Vec2 centre,
+                              ds::Vec2 size = {240.0f, 72.0f});
+};
+
+}  // namespace scenes

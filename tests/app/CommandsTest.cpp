@@ -1,0 +1,95 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/Commands.h"
+#include "platform/prefs/PrefStore.h"
+
+namespace app {
+namespace {
+
+using testing::HasSubstr;
+
+struct CommandFixture : testing::Test {
+    CommandFixture() {
+        dir = std::filesystem::temp_directory_path() /
+              ("dunestrike-cmd-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        store = (dir / "prefs.sqlite").string();
+    }
+    ~CommandFixture() override { std::filesystem::remove_all(dir); }
+
+    int run(std::vector<std::string> args) {
+        out.str({});
+        err.str({});
+        args.insert(args.begin(), "dunestrike");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, nullptr);
+    }
+
+    std::filesystem::path dir;
+    std::string store;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(CommandFixture, PrefsRoundTripWithOptionsOnEitherSide) {
+    EXPECT_EQ(run({"--store", store, "prefs", "set", "TotalCoins", "int", "-5000"}), 0) << err.str();
+    EXPECT_EQ(run({"prefs", "set", "Speed", "float", "0.1", "--store", store}), 0) << err.str();
+    EXPECT_EQ(run({"prefs", "--store", store, "set", "USER_NAME", "text", "Ada Lovelace"}), 0) << err.str();
+    EXPECT_EQ(run({"--store", store, "prefs", "get", "Speed"}), 0);
+    EXPECT_EQ(out.str(), "0.1\n");
+    EXPECT_EQ(run({"--store", store, "prefs", "list"}), 0);
+    EXPECT_EQ(out.str(), "Speed\tfloat\t0.1\nTotalCoins\tint\t-5000\nUSER_NAME\ttext\tAda Lovelace\n");
+
+    EXPECT_EQ(run({"--store", store, "prefs", "delete", "Speed"}), 0);
+    EXPECT_EQ(run({"--store", store, "prefs", "get", "Speed"}), 1);
+    EXPECT_THAT(err.str(), HasSubstr("no entry 'Speed'"));
+    EXPECT_EQ(run({"--store", store, "prefs", "delete-all"}), 0);
+    EXPECT_EQ(run({"--store", store, "prefs", "list"}), 0);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(CommandFixture, BadArgumentsGiveOneLineAndStatusTwoAndWriteNothing) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    } rows[] = {
+        {"int beyond 32 bits", {"prefs", "set", "A", "int", "2147483648"}, "outside the 32-bit int range"},
+        {"not an int", {"prefs", "set", "A", "int", "12abc"}, "'12abc' is not an int"},
+        {"not a float", {"prefs", "set", "A", "float", "fast"}, "'fast' is not a finite float"},
+        {"float overflow", {"prefs", "set", "A", "float", "1e39"}, "outside the 32-bit float range"},
+        {"unknown kind", {"prefs", "set", "A", "bool", "1"}, "KIND"},
+        {"missing value", {"prefs", "set", "A", "int"}, "VALUE"},
+        {"unknown subcommand", {"fly"}, "subcommand"},
+        {"no subcommand", {}, "subcommand"},
+        {"bad network", {"--network", "wifi", "prefs", "list"}, "wifi"},
+        {"bad seed", {"--seed", "x", "prefs", "list"}, "seed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> args{"--store", store};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        EXPECT_EQ(run(args), 2);
+        const std::string message = err.str();
+        EXPECT_THAT(message, HasSubstr(row.message));
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+    EXPECT_EQ(run({"--store", store, "prefs", "list"}), 0);
+    EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(CommandFixture, HelpAndVersionSucceed) {
+    EXPECT_EQ(run({"--help"}), 0);
+    EXPECT_THAT(out.str(), HasSubstr("script"));
+    EXPECT_EQ(run({"--version"}), 0);
+    EXPECT_THAT(out.str(), HasSubstr("dunestrike "));
+}
+
+}  // namespace
+}  // namespace app
