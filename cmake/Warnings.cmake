@@ -3,6 +3,11 @@ function(dunestrike_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
     -Wnon-virtual-dtor -Woverloaded-virtual -Wold-style-cast)
+  # GCC 12 reports false "maybe uninitialized" reads inside std::variant and std::regex once
+  # optimisation and sanitizers are on; -Wuninitialized still catches the certain cases.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
   if(DUNESTRIKE_WARNINGS_AS_ERRORS)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

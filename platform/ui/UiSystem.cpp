@@ -53,6 +53,7 @@ void UiSystem::frameBegin(Engine& engine) {
               "UiSystem reads this frame's Input: add it to the engine after Input");
     dropStaleFocus();
     handleMouse(engine);
+    m_queuedClicks.shrink_to_fit(); m_queuedClicks.reserve(8);
     handleTouches(engine);
     handleQueuedClicks();
     editFocusedField();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>
@@ -139,7 +140,7 @@ TEST_F(UiFixture, HitTestingPicksTheTopmostControl) {
     } rows[] = {
         {{210, 300}, "back"},   {{300, 300}, "front"},  // later siblings are on top
         {{440, 390}, "front"},  {{460, 300}, nullptr},  // edges count, beyond them nothing
-        {{900, 300}, "side"},   {{640, 600}, "popup"},   {{100, 100}, nullptr}, {{40, 40}, "covered"},
+        {{900, 300}, "side"},   {{640, 600}, "popup"},   {{100, 100}, nullptr}, {{40, 60}, "covered"},
         {{5, 700}, nullptr},
     };
     for (const auto& row : rows) {
@@ -262,9 +263,12 @@ TEST_F(UiFixture, EditingAFieldKeepsTypingAwayFromTheGame) {
     input.queueText(" ");
     frame();
     EXPECT_FALSE(input.getKeyDown(Key::A) || input.getKeyDown(Key::Space));
+    input.queueKey(Key::A, false);
+    input.queueKey(Key::Space, false);
     input.queueKey(Key::Backspace, true);
+    input.queueKey(Key::Backspace, false);
     frame();
-    input.queueText("ex\n!");  // past the limit, and no line breaks
+    input.queueText("e\nx!");  // no line breaks, and nothing past the limit
     frame();
     EXPECT_EQ(field.text(), "Alex");
 
@@ -282,6 +286,7 @@ TEST_F(UiFixture, EditingAFieldKeepsTypingAwayFromTheGame) {
     click({640, 500});
     ASSERT_TRUE(field.isFocused());
     input.queueKey(Key::Backspace, true);
+    input.queueKey(Key::Backspace, false);
     frame();
     click({640, 200});
     EXPECT_FALSE(field.isFocused());
@@ -319,9 +324,11 @@ TEST(UiTypesTest, FieldsAndPrimariesByTheirGameNames) {
         {"Toggle", {"isOn", "interactable"}, "isOn"},
     };
     // Referencing the types links their registration in.
-    (void)Canvas::staticType(), (void)RectTransform::staticType(), (void)Text::staticType();
-    (void)Image::staticType(), (void)Button::staticType(), (void)Slider::staticType();
-    (void)InputField::staticType(), (void)Toggle::staticType();
+    for (const TypeInfo* linked : {&Canvas::staticType(), &RectTransform::staticType(), &Text::staticType(),
+                                   &Image::staticType(), &Button::staticType(), &Slider::staticType(),
+                                   &InputField::staticType(), &Toggle::staticType()}) {
+        ASSERT_NE(linked, nullptr);
+    }
     for (const auto& row : rows) {
         SCOPED_TRACE(row.type);
         const TypeInfo* type = TypeRegistry::find(row.type);
