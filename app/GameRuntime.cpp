@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/prefs/PrefsPauseFlush.h"
 #include "platform/ui/UiSystem.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SceneSettings.h"
@@ -34,6 +35,8 @@ ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOption
     runtime->m_engine->addSystem(*runtime->m_input);
     runtime->m_engine->addSystem(*runtime->m_ui);
     runtime->m_engine->addSystem(*runtime->m_audio);
+    runtime->m_pauseFlush = std::make_unique<ds::PrefsPauseFlush>(*runtime->m_prefs);
+    runtime->m_engine->addSystem(*runtime->m_pauseFlush);
 
     scenes::registerGameScenes(*runtime->m_engine, *runtime->m_settings);
     // As at application start: the first scene of the build, built at the end of the first frame.

@@ -12,6 +12,7 @@ namespace ds {
 class AudioSystem;
 class Input;
 class PrefStore;
+class PrefsPauseFlush;
 class UiSystem;
 }  // namespace ds
 
@@ -57,6 +58,7 @@ private:
     // settings its last hooks may use are still there.
     std::unique_ptr<scenes::SceneSettings> m_settings;  // scene builders read it on every load
     std::unique_ptr<ds::PrefStore> m_prefs;
+    std::unique_ptr<ds::PrefsPauseFlush> m_pauseFlush;
     std::unique_ptr<ds::Input> m_input;
     std::unique_ptr<ds::AudioSystem> m_audio;
     std::unique_ptr<ds::UiSystem> m_ui;

@@ -654,6 +654,7 @@ Status ScriptRunner::cmdUntil(const Line& line) {
 Status ScriptRunner::cmdDump(const Line& line) {
     if (auto s = needWords(line.words, 1, "dump"); !s.ok()) return s;
     dumpScene(m_runtime.engine(), m_out);
+    m_out.flush();  // a reader at the other end of a pipe sees it now, not at exit
     return ds::okStatus();
 }
 

@@ -53,6 +53,8 @@ ds::Text& UiKit::label(ds::SceneObject& parent, std::string name, std::string te
     auto& label = object.addComponent<ds::Text>();
     label.text = std::move(text);
     label.fontSize = fontSize;
+    // Labels never take a click from the control under them.
+    label.raycastTarget = false;
     return label;
 }
 
@@ -67,7 +69,9 @@ ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string
     rect.anchorMin = {0.0f, 0.0f};
     rect.anchorMax = {1.0f, 1.0f};
     rect.sizeDelta = {0.0f, 0.0f};
-    captionObject.addComponent<ds::Text>().text = std::move(caption);
+    auto& captionText = captionObject.addComponent<ds::Text>();
+    captionText.text = std::move(caption);
+    captionText.raycastTarget = false;
     return button;
 }
 

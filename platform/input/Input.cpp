@@ -181,8 +181,10 @@ bool Input::applyEvent(const Event& event) {
             return true;
         case EventKind::MousePosition:
             if (m_mouseDeferring) return false;
-            m_mouseDelta += event.vector - m_mousePosition;
+            // The first position only says where the pointer is: no jump from the corner.
+            if (m_hasMousePosition) m_mouseDelta += event.vector - m_mousePosition;
             m_mousePosition = event.vector;
+            m_hasMousePosition = true;
             return true;
         case EventKind::Wheel:
             if (m_mouseDeferring) return false;

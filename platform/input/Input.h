@@ -72,7 +72,8 @@ public:
     void queueMouseButton(MouseButton button, bool down);
     /// Relative movement in pixels (y up).
     void queueMouseMove(Vec2 deltaPixels);
-    /// Absolute position in pixels; the movement from the previous position counts as delta.
+    /// Absolute position in pixels; the movement from the previous position counts as delta
+    /// (none for the very first position).
     void queueMousePosition(Vec2 positionPixels);
     /// Wheel notches, positive away from the player.
     void queueWheel(float notches);
@@ -136,7 +137,8 @@ public:
     /// "Horizontal" (A/D, Left/Right, left stick x) and "Vertical" (S/W, Down/Up, left stick y),
     /// smoothed: -1..1, moving toward the held direction at kKeyAxisSensitivityPerSecond, back to
     /// 0 at kKeyAxisGravityPerSecond, jumping to 0 when the direction reverses; a deflected stick
-    /// wins when it is further out. "Mouse X"/"Mouse Y": mouseDelta × kMouseAxisPerPixel.
+    /// wins when it is further out. Smoothing runs on real time, so it works while the game is
+    /// paused. "Mouse X"/"Mouse Y": mouseDelta × kMouseAxisPerPixel.
     /// "Mouse ScrollWheel": notches × kScrollAxisPerNotch. Unknown names read 0 (logged once).
     float getAxis(std::string_view name) const;
     /// As getAxis, without smoothing: key axes read -1, 0 or 1.
@@ -216,6 +218,7 @@ private:
     Buttons<kGamepadButtonCount> m_pad;
     Vec2 m_mousePosition{0.0f};
     Vec2 m_mouseDelta{0.0f};
+    bool m_hasMousePosition = false;
     float m_scrollNotches = 0.0f;
     std::vector<TouchSlot> m_slots;
     std::array<float, kGamepadAxisCount> m_gamepadAxes{};

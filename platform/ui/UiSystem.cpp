@@ -53,7 +53,6 @@ void UiSystem::frameBegin(Engine& engine) {
               "UiSystem reads this frame's Input: add it to the engine after Input");
     dropStaleFocus();
     handleMouse(engine);
-    m_queuedClicks.shrink_to_fit(); m_queuedClicks.reserve(8);
     handleTouches(engine);
     handleQueuedClicks();
     editFocusedField();
@@ -209,6 +208,8 @@ Selectable* UiSystem::selectableAt(const Engine& engine, Vec2 pointPixels) const
 // --- Clicks and focus ------------------------------------------------------------------------------
 
 void UiSystem::queueClick(Ref<Selectable> target) { m_queuedClicks.push_back(target); }
+
+void UiSystem::focus(InputField& field) { moveFocusTo(&field); }
 
 InputField* UiSystem::focusedField() const { return m_hasFocus ? m_focused.get() : nullptr; }
 

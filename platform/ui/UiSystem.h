@@ -45,6 +45,9 @@ public:
     /// hit-tested (the script names the control), but ends the editing of another field.
     void queueClick(Ref<Selectable> target);
 
+    /// Starts editing `field` now, as a click on it would (ending another field's edit).
+    /// Ignored unless the field is interactable, enabled and on an active object.
+    void focus(InputField& field);
     /// The field being edited, or nullptr.
     InputField* focusedField() const;
 

@@ -237,6 +237,7 @@ TEST(InputTest, StickDrivesTheAxesOutsideItsDeadZone) {
 TEST_F(InputFixture, MouseMovementWheelAndTheirAxes) {
     input.queueMousePosition({100, 50});
     frame();
+    EXPECT_EQ(input.mouseDelta(), Vec2(0.0f)) << "the first position is no movement";
     input.queueMouseMove({3, -2});
     input.queueMouseMove({3, -2});
     input.queueWheel(2.0f);

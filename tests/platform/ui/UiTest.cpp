@@ -295,7 +295,7 @@ TEST_F(UiFixture, EditingAFieldKeepsTypingAwayFromTheGame) {
     EXPECT_THAT(heard, ElementsAre("value Ale", "end Ale"));
 
     // A field hidden while edited drops the focus, so the game gets its keys back.
-    click({640, 500});
+    ui.focus(field);
     ASSERT_TRUE(input.textFocus());
     field.object().setActive(false);
     frame();
