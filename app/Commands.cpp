@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <ostream>
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
@@ -99,6 +101,31 @@ int runScript(const GlobalOptions& options, const std::string& file, std::ostrea
     return runner.runFile(file);
 }
 
+/// The benchmark binary is built beside this one (build/<preset>/bench/); it replaces this process.
+int runBench(const std::vector<std::string>& args, std::ostream& err) {
+    std::error_code error;
+    std::filesystem::path binary;
+    if (const char* fromEnvironment = std::getenv("DUNESTRIKE_BENCH_BINARY"); fromEnvironment && *fromEnvironment) {
+        binary = fromEnvironment;
+    } else {
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        binary = self.parent_path().parent_path() / "bench" / "dunestrike_bench";
+    }
+    if (error || !std::filesystem::exists(binary, error)) {
+        err << fmt::format("dunestrike: no benchmark binary at {} (build the dunestrike_bench target)\n",
+                           binary.string());
+        return kBadInput;
+    }
+    std::vector<std::string> argvStorage{binary.string()};
+    argvStorage.insert(argvStorage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argvStorage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    err << fmt::format("dunestrike: cannot run {}\n", binary.string());
+    return kBadInput;
+}
+
 }  // namespace
 
 int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, bool (*stopRequested)()) {
@@ -143,6 +170,11 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     std::string scriptFile;
     script->add_option("FILE", scriptFile)->required();
 
+    // bench
+    CLI::App* bench = cli.add_subcommand("bench", "run the benchmarks (Google Benchmark options pass through)");
+    bench->allow_extras();
+    bench->prefix_command();
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::Success& e) {
@@ -158,6 +190,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     ds::Log::setEchoLevel(options.verbose ? ds::LogLevel::Info : ds::LogLevel::Warning);
     if (prefs->parsed()) return runPrefs(options, action, args, out, err);
     if (script->parsed()) return runScript(options, scriptFile, out, err, stopRequested);
+    if (bench->parsed()) return runBench(bench->remaining(), err);
     return kBadInput;
 }
 
