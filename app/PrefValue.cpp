@@ -7,31 +7,45 @@
 
 namespace app {
 
-ds::Result<PrefValue> parsePrefValue(std::string_view kind, std::string_view text) {
-    PrefValue value;
+namespace {
+
+/// The whole text as a number of type T; a leading '+' is taken as people write it.
+template <class T>
+ds::Result<T> parseWhole(std::string_view text, std::string_view kind) {
     const char* begin = text.data();
     const char* end = text.data() + text.size();
-    if (kind == "int") {
-        value.kind = ds::PrefKind::Int;
-        // A leading '+' is not accepted by from_chars; take it as people write it.
-        if (!text.empty() && text.front() == '+') ++begin;
-        const auto [ptr, ec] = std::from_chars(begin, end, value.intValue);
-        if (ec == std::errc::result_out_of_range) {
-            return ds::Error{fmt::format("'{}' is outside the 32-bit int range", text)};
+    if (begin != end && *begin == '+') ++begin;
+    T value{};
+    const auto [ptr, ec] = std::from_chars(begin, end, value);
+    if (ec == std::errc::result_out_of_range) {
+        return ds::Error{fmt::format("'{}' is outside the 32-bit {} range", text, kind)};
+    }
+    if constexpr (std::is_floating_point_v<T>) {
+        if (ec != std::errc() || ptr != end || begin == end || !std::isfinite(value)) {
+            return ds::Error{fmt::format("'{}' is not a finite {}", text, kind)};
         }
-        if (ec != std::errc() || ptr != end || begin == end) return ds::Error{fmt::format("'{}' is not an int", text)};
+    } else if (ec != std::errc() || ptr != end || begin == end) {
+        return ds::Error{fmt::format("'{}' is not an {}", text, kind)};
+    }
+    return value;
+}
+
+}  // namespace
+
+ds::Result<PrefValue> parsePrefValue(std::string_view kind, std::string_view text) {
+    PrefValue value;
+    if (kind == "int") {
+        auto parsed = parseWhole<std::int32_t>(text, kind);
+        if (!parsed.ok()) return parsed.error();
+        value.kind = ds::PrefKind::Int;
+        value.intValue = parsed.value();
         return value;
     }
     if (kind == "float") {
+        auto parsed = parseWhole<float>(text, kind);
+        if (!parsed.ok()) return parsed.error();
         value.kind = ds::PrefKind::Float;
-        if (!text.empty() && text.front() == '+') ++begin;
-        const auto [ptr, ec] = std::from_chars(begin, end, value.floatValue);
-        if (ec == std::errc::result_out_of_range) {
-            return ds::Error{fmt::format("'{}' is outside the 32-bit float range", text)};
-        }
-        if (ec != std::errc() || ptr != end || begin == end || !std::isfinite(value.floatValue)) {
-            return ds::Error{fmt::format("'{}' is not a finite float", text)};
-        }
+        value.floatValue = parsed.value();
         return value;
     }
     if (kind == "text") {

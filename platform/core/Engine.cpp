@@ -75,25 +75,18 @@ const Engine::SceneEntry* Engine::findScene(std::string_view name) const {
     return nullptr;
 }
 
-bool Engine::loadScene(int buildIndex) {
-    const SceneEntry* entry = findScene(buildIndex);
+bool Engine::requestLoad(const SceneEntry* entry, std::string_view asked) {
     if (entry == nullptr) {
-        Log::warning("scene {} is not in the build; nothing loaded", buildIndex);
+        Log::warning("scene {} is not in the build; nothing loaded", asked);
         return false;
     }
     m_pendingLoad = PendingLoad{entry, 0, nullptr};
     return true;
 }
 
-bool Engine::loadScene(std::string_view name) {
-    const SceneEntry* entry = findScene(name);
-    if (entry == nullptr) {
-        Log::warning("scene '{}' is not in the build; nothing loaded", name);
-        return false;
-    }
-    m_pendingLoad = PendingLoad{entry, 0, nullptr};
-    return true;
-}
+bool Engine::loadScene(int buildIndex) { return requestLoad(findScene(buildIndex), std::to_string(buildIndex)); }
+
+bool Engine::loadScene(std::string_view name) { return requestLoad(findScene(name), fmt::format("'{}'", name)); }
 
 SceneLoadProgress Engine::loadSceneAsync(std::string_view name) {
     SceneLoadProgress progress;

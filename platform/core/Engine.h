@@ -197,6 +197,7 @@ private:
     void endBatch();
     void resumeRoutine(std::size_t index);
     bool routineRunning(std::uint64_t id) const;
+    bool requestLoad(const SceneEntry* entry, std::string_view asked);
     const SceneEntry* findScene(int buildIndex) const;
     const SceneEntry* findScene(std::string_view name) const;
 
