@@ -27,12 +27,8 @@ Engine::Engine(Options options)
 
 Engine::~Engine() {
     // Tear everything down with the usual hooks, so components can release what they hold.
-    for (Scene* scene : {m_activeScene.get(), m_keptScene.get()}) {
-        std::vector<SceneObject*> roots;
-        for (const auto& root : scene->roots()) roots.push_back(root.get());
-        for (SceneObject* root : roots) destroy(*root);
-    }
-    destroyMarked();
+    clearScene(*m_activeScene);
+    clearScene(*m_keptScene);
     for (RoutineEntry& entry : m_routines) {
         if (!entry.dead) entry.handle.destroy();
     }
@@ -120,15 +116,24 @@ void Engine::keepAcrossLoads(SceneObject& object) {
     root.m_survivesLoads = true;
 }
 
+void Engine::clearScene(Scene& scene) {
+    // Teardown hooks may make new objects in the scene that is going; those go too.
+    for (int round = 0; !scene.roots().empty(); ++round) {
+        DS_ASSERT(round < 16, "objects keep making objects while their scene is unloaded");
+        if (round >= 16) break;
+        std::vector<SceneObject*> roots;
+        for (const auto& root : scene.roots()) roots.push_back(root.get());
+        for (SceneObject* root : roots) destroy(*root);
+        destroyMarked();
+    }
+}
+
 void Engine::performSceneLoad() {
     if (!m_pendingLoad || m_time.m_frameCount < m_pendingLoad->notBeforeFrame) return;
     const PendingLoad load = *m_pendingLoad;
     m_pendingLoad.reset();
 
-    std::vector<SceneObject*> roots;
-    for (const auto& root : m_activeScene->roots()) roots.push_back(root.get());
-    for (SceneObject* root : roots) destroy(*root);
-    destroyMarked();
+    clearScene(*m_activeScene);
     // The old scene's physics world and services go with it.
     m_activeScene = std::make_unique<Scene>(*this, load.entry->name, load.entry->buildIndex);
     {

@@ -194,6 +194,7 @@ private:
     void destroyMarked();
     void teardown(Component& component);
     void performSceneLoad();
+    void clearScene(Scene& scene);
     void endBatch();
     void resumeRoutine(std::size_t index);
     bool routineRunning(std::uint64_t id) const;

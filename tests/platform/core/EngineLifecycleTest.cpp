@@ -288,6 +288,18 @@ TEST_F(SceneFixture, WeakRefsEmptyAfterLoadExceptForKeptObjects) {
     EXPECT_NE(engine.findActiveObject("two"), nullptr);
 }
 
+TEST_F(SceneFixture, ObjectsMadeWhileTheSceneUnloadsGoWithIt) {
+    ASSERT_TRUE(engine.loadScene(0));
+    engine.runFrame(kFrame);
+    Ref<SceneObject> straggler;
+    engine.findObjectOfType<Recorder>()->atDestroy = [&] { straggler = engine.createObject("straggler"); };
+    ASSERT_TRUE(engine.loadScene(1));
+    engine.runFrame(kFrame);
+    EXPECT_FALSE(straggler);
+    EXPECT_EQ(engine.findActiveObject("straggler"), nullptr);
+    for (SceneObject* o : engine.allObjects()) EXPECT_NE(o->name(), "straggler");
+}
+
 TEST_F(SceneFixture, BackgroundLoadCompletesOnALaterFrame) {
     SceneLoadProgress progress;
     Recorder& asker = make("asker");
