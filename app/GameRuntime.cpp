@@ -5,6 +5,10 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/PrefsPauseFlush.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/sdk/JsonLinesAnalytics.h"
+#include "platform/sdk/OfflineAdService.h"
+#include "platform/sdk/UrlOpener.h"
 #include "platform/ui/UiSystem.h"
 #include "scenes/GameScenes.h"
 #include "scenes/SceneSettings.h"
@@ -38,6 +42,22 @@ ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOption
     runtime->m_pauseFlush = std::make_unique<ds::PrefsPauseFlush>(*runtime->m_prefs);
     runtime->m_engine->addSystem(*runtime->m_pauseFlush);
 
+    // Services: house ads with no network, analytics as JSON lines beside the store.
+    ds::OfflineAdSettings adSettings;
+    adSettings.closesByItself = options.headless;
+    runtime->m_ads = std::make_unique<ds::OfflineAdService>(adSettings);
+    ds::installAdService(runtime->m_ads.get());
+    runtime->m_engine->addSystem(*runtime->m_ads);
+    runtime->m_analytics =
+        std::make_unique<ds::JsonLinesAnalytics>(ds::JsonLinesAnalytics::besideStore(*runtime->m_prefs));
+    ds::installAnalytics(runtime->m_analytics.get());
+    // Links leave the game only from a window; headless runs just log them.
+    ds::UrlOpener::setLaunching(!options.headless);
+
+    // Image effects run every frame, headless too, so their logic is exercised without drawing.
+    runtime->m_render = std::make_unique<ds::RenderSystem>();
+    runtime->m_engine->addSystem(*runtime->m_render);
+
     scenes::registerGameScenes(*runtime->m_engine, *runtime->m_settings);
     // As at application start: the first scene of the build, built at the end of the first frame.
     runtime->m_engine->loadScene(0);
@@ -47,6 +67,8 @@ ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOption
 GameRuntime::~GameRuntime() {
     m_engine.reset();
     ds::installInput(nullptr);
+    ds::installAdService(nullptr);
+    ds::installAnalytics(nullptr);
     if (m_prefs) m_prefs->flush();
 }
 

@@ -11,8 +11,11 @@
 namespace ds {
 class AudioSystem;
 class Input;
+class JsonLinesAnalytics;
+class OfflineAdService;
 class PrefStore;
 class PrefsPauseFlush;
+class RenderSystem;
 class UiSystem;
 }  // namespace ds
 
@@ -50,6 +53,7 @@ public:
     ds::UiSystem& ui() { return *m_ui; }
     ds::AudioSystem& audio() { return *m_audio; }
     ds::PrefStore& prefs() { return *m_prefs; }
+    ds::OfflineAdService& ads() { return *m_ads; }
 
 private:
     GameRuntime() = default;
@@ -62,6 +66,9 @@ private:
     std::unique_ptr<ds::Input> m_input;
     std::unique_ptr<ds::AudioSystem> m_audio;
     std::unique_ptr<ds::UiSystem> m_ui;
+    std::unique_ptr<ds::OfflineAdService> m_ads;
+    std::unique_ptr<ds::JsonLinesAnalytics> m_analytics;
+    std::unique_ptr<ds::RenderSystem> m_render;
     std::unique_ptr<ds::Engine> m_engine;
 };
 

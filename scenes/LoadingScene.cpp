@@ -1,5 +1,6 @@
 #include "scenes/SceneBuilders.h"
 
+#include "frontend/LoadingScript.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Slider.h"
 #include "scenes/SceneStyle.h"
@@ -14,6 +15,8 @@ void buildLoadingScene(ds::Scene& scene) {
     ds::SceneObject& sliderObject = UiKit::panel(canvas, "loadingSlider", {640.0f, 200.0f}, {600.0f, 24.0f}, kPanelColor);
     auto& slider = sliderObject.addComponent<ds::Slider>();
     slider.interactable = false;
+    auto& loading = scene.createObject("LoadingScript").addComponent<game::LoadingScript>();
+    loading.loadingSlider = slider;
 }
 
 }  // namespace scenes

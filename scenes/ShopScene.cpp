@@ -1,16 +1,57 @@
 #include "scenes/SceneBuilders.h"
 
+#include <string>
+
 #include "frontend/ReturnToMenu.h"
+#include "garage/StoreManager.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
 
 namespace scenes {
+
+namespace {
+constexpr int kPacks = 3;
+}
 
 void buildShopScene(ds::Scene& scene) {
     ds::SceneObject& canvas = UiKit::canvas(scene, "Canvas");
     UiKit::label(canvas, "Title", "SHOP", {640.0f, 620.0f}, {600.0f, 90.0f}, 60);
     addWallet(scene, canvas);
+
+    auto& store = scene.createObject("StoreManager").addComponent<game::StoreManager>();
+    store.CreditRewards = {100, 500, 1200};
+    store.coinsRewards = {500, 2500, 6000};
+    store.watchAdCoinReward = 100;
+    store.watchAdCreditReward = 20;
+    const ds::Ref<game::StoreManager> storeRef(store);
+    for (int i = 0; i < kPacks; ++i) {
+        const std::string n = std::to_string(i);
+        const float x = 300.0f + 340.0f * static_cast<float>(i);
+        ds::SceneObject& coinPack = UiKit::panel(canvas, "CoinPack" + n, {x, 430.0f}, {300.0f, 150.0f}, kPanelColor);
+        UiKit::label(coinPack, "Caption", "COINS", {150.0f, 120.0f}, {260.0f, 30.0f}, 22);
+        store.coinAmountText.emplace_back(UiKit::label(coinPack, "coinAmountText" + n, "", {150.0f, 80.0f}, {260.0f, 40.0f}, 32));
+        // The pack pays its own amount, read when pressed: the amounts are scene settings.
+        UiKit::button(coinPack, "GiveCoinReward_WatchAd" + n, "GET", {150.0f, 28.0f}, {160.0f, 44.0f})
+            .onClick.addListener([storeRef, i] {
+                if (game::StoreManager* s = storeRef.get(); s != nullptr && static_cast<std::size_t>(i) < s->coinsRewards.size()) {
+                    s->GiveCoinReward_WatchAd(s->coinsRewards[static_cast<std::size_t>(i)]);
+                }
+            });
+        ds::SceneObject& creditPack = UiKit::panel(canvas, "CreditPack" + n, {x, 250.0f}, {300.0f, 150.0f}, kPanelColor);
+        UiKit::label(creditPack, "Caption", "CREDITS", {150.0f, 120.0f}, {260.0f, 30.0f}, 22);
+        store.creditAmountText.emplace_back(
+            UiKit::label(creditPack, "creditAmountText" + n, "", {150.0f, 80.0f}, {260.0f, 40.0f}, 32));
+        UiKit::button(creditPack, "GiveCreditReward_WatchAd" + n, "GET", {150.0f, 28.0f}, {160.0f, 44.0f})
+            .onClick.addListener([storeRef, i] {
+                if (game::StoreManager* s = storeRef.get(); s != nullptr && static_cast<std::size_t>(i) < s->CreditRewards.size()) {
+                    s->GiveCreditReward_WatchAd(s->CreditRewards[static_cast<std::size_t>(i)]);
+                }
+            });
+    }
+
     ds::SceneObject& controller = scene.createObject("SceneController");
     auto& back = controller.addComponent<game::ReturnToMenu>();
     UiKit::button(canvas, "Button_Back", "Back", {140.0f, 660.0f}, {200.0f, 64.0f})

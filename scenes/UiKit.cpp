@@ -4,6 +4,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -73,6 +75,32 @@ ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string
     captionText.text = std::move(caption);
     captionText.raycastTarget = false;
     return button;
+}
+
+ds::Image& UiKit::image(ds::SceneObject& parent, std::string name, std::string sprite, ds::Vec2 centre, ds::Vec2 size,
+                        ds::Color color) {
+    ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
+    place(object, centre, size);
+    auto& picture = object.addComponent<ds::Image>();
+    picture.sprite = std::move(sprite);
+    picture.color = color;
+    // Pictures on a control must not take its clicks.
+    picture.raycastTarget = false;
+    return picture;
+}
+
+ds::Slider& UiKit::slider(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size) {
+    ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
+    place(object, centre, size);
+    object.addComponent<ds::Image>().color = {0.25f, 0.27f, 0.32f, 1.0f};
+    return object.addComponent<ds::Slider>();
+}
+
+ds::InputField& UiKit::inputField(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size) {
+    ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
+    place(object, centre, size);
+    object.addComponent<ds::Image>().color = {0.9f, 0.9f, 0.92f, 1.0f};
+    return object.addComponent<ds::InputField>();
 }
 
 }  // namespace scenes

@@ -6,6 +6,9 @@
 
 namespace ds {
 class Button;
+class Image;
+class InputField;
+class Slider;
 class SceneObject;
 class Scene;
 class Text;
@@ -25,6 +28,15 @@ struct UiKit {
     /// A button with a caption label as its child.
     static ds::Button& button(ds::SceneObject& parent, std::string name, std::string caption, ds::Vec2 centre,
                               ds::Vec2 size = {240.0f, 72.0f});
+    /// A picture: a sprite by name (empty: a plain rectangle) tinted by `color`.
+    static ds::Image& image(ds::SceneObject& parent, std::string name, std::string sprite, ds::Vec2 centre,
+                            ds::Vec2 size, ds::Color color = {1.0f, 1.0f, 1.0f, 1.0f});
+    /// A 0..1 slider over a track rectangle.
+    static ds::Slider& slider(ds::SceneObject& parent, std::string name, ds::Vec2 centre,
+                              ds::Vec2 size = {400.0f, 32.0f});
+    /// A one-line text field on a light background.
+    static ds::InputField& inputField(ds::SceneObject& parent, std::string name, ds::Vec2 centre,
+                                      ds::Vec2 size = {480.0f, 64.0f});
 };
 
 }  // namespace scenes

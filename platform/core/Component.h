@@ -100,6 +100,8 @@ private:
 /// The physics and render layers call these; game code never does.
 class HookDispatch {
 public:
+    /// Started, enabled, active and not being destroyed: what per-frame hooks require.
+    static bool running(const Component& c) { return c.running(); }
     static void triggerEnter(Component& c, Collider& other) { c.onTriggerEnter(other); }
     static void triggerExit(Component& c, Collider& other) { c.onTriggerExit(other); }
     static void collisionEnter(Component& c, const Collision& contact) { c.onCollisionEnter(contact); }

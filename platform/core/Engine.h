@@ -76,6 +76,7 @@ public:
     static Engine* currentOrNull();
 
     Time& time() { return m_time; }
+    const Time& time() const { return m_time; }
     Random& random() { return m_random; }
     DeviceClock& clock() { return m_clock; }
     TemplateRegistry& templates() { return m_templates; }

@@ -105,7 +105,7 @@ expect field CoinsManager.totalCreditText -5000
 call CoinsManager.ChangeMoney 234
 expect field CoinsManager.totalCoins 1234
 expect pref TotalCoins 1234
-expect field CoinsManager.showOfferWindow none
+expect field CoinsManager.showOfferWindow inactive
 load Shop
 expect field CoinsManager.totalCoinText "1,234"
 press Button_Back

@@ -1,0 +1,84 @@
+#include "effects/FastMotionBlur.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderImage.h"
+#include "platform/render/Screen.h"
+#include "platform/render/Shader.h"
+
+namespace game {
+
+DS_DEFINE_COMPONENT(FastMotionBlur, ds::ImageEffect)
+
+namespace {
+
+/// The shader property numbers, looked up once for the class.
+struct BlurProperties {
+    int currentToPrevious = ds::Shader::propertyToID("_CurrentToPreviousViewProjectionMatrix");
+    int distance = ds::Shader::propertyToID("_Distance");
+    int blurTex = ds::Shader::propertyToID("_BlurTex");
+};
+const BlurProperties& properties() {
+    static const BlurProperties ids;
+    return ids;
+}
+
+}  // namespace
+
+void FastMotionBlur::describe(ds::TypeBuilder<FastMotionBlur>& t) {
+    t.field("Distance", &FastMotionBlur::Distance)
+        .field("FastFilter", &FastMotionBlur::FastFilter)
+        .field("cam", &FastMotionBlur::cam)
+        .field("motionBlurMaterial", &FastMotionBlur::motionBlurMaterial)
+        .field("mask", &FastMotionBlur::mask);
+}
+
+int FastMotionBlur::blurSide(int screenPixels, std::int32_t fastFilter) {
+    return std::max(1, screenPixels / std::max(1, fastFilter));
+}
+
+void FastMotionBlur::onStart() {
+    cam = getComponent<ds::Camera>();
+    const ds::Texture2D* maskTexture = mask.target != nullptr ? mask.target : &ds::Texture2D::white();
+    ds::Shader::setGlobalTexture("_MaskTex", maskTexture);
+}
+
+void FastMotionBlur::onRenderImage(ds::RenderImage& source, ds::RenderImage& destination) {
+    ds::Camera* camera = cam.get();
+    ds::Material* material = motionBlurMaterial.target;
+    if (camera == nullptr || material == nullptr) {
+        // Not started yet, or a scene without the shader's material: the frame passes unblurred.
+        if (material == nullptr) {
+            ds::Log::warningOnce("FastMotionBlur.material", "FastMotionBlur: no motionBlurMaterial; frames pass unblurred");
+        }
+        ds::Graphics::blit(source, destination);
+        return;
+    }
+    if (FastFilter < 1) {
+        // A divisor below 1 would divide by zero or ask for an image of negative size.
+        ds::Log::warningOnce("FastMotionBlur.FastFilter",
+                             fmt::format("FastMotionBlur: FastFilter {} is below 1; using 1", FastFilter));
+    }
+    const BlurProperties& ids = properties();
+
+    viewProj = camera->projectionMatrix() * camera->worldToCameraMatrix();
+    currentToPreviousViewProjectionMatrix = previousViewProjection * glm::inverse(viewProj);
+    material->setMatrix(ids.currentToPrevious, currentToPreviousViewProjectionMatrix);
+    material->setFloat(ids.distance, 1.0f - Distance);
+    previousViewProjection = viewProj;
+
+    ds::RenderImage& blurred = ds::RenderImage::getTemporary(blurSide(ds::Screen::width(), FastFilter),
+                                                             blurSide(ds::Screen::height(), FastFilter), 0,
+                                                             source.format());
+    ds::Graphics::blit(source, blurred, *material, 0);
+    material->setTexture(ids.blurTex, &blurred);
+    // Back to the pool before the composing pass, which still samples it: the pool keeps the image
+    // and nothing asks for a temporary image in between.
+    ds::RenderImage::releaseTemporary(blurred);
+    ds::Graphics::blit(source, destination, *material, 1);
+}
+
+}  // namespace game

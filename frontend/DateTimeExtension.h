@@ -1,0 +1,31 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+/// Saving and reading back the daily reward's moment. The text is local time in the form
+/// `YYYY-MM-DD HH:MM:SS`, which reads back whatever the device's region is; the general
+/// date-and-time forms of the English ("3/14/2024 5:07:09 PM") and C ("03/14/2024 17:07:09")
+/// regional settings, which older saves hold, are read too.
+class DateTimeExtension {
+public:
+    using TimePoint = std::chrono::system_clock::time_point;
+
+    /// Writes `date` (local time, whole seconds) as text under `key`.
+    static void SaveDate(TimePoint date, std::string_view key);
+    /// "SavedDate" read back; the current device time when it is absent or cannot be read (a
+    /// damaged value counts as "collectable now"; a warning names it).
+    static TimePoint GetSavedDate();
+
+    /// `date` as saved text, in local time.
+    static std::string format(TimePoint date);
+    /// The moment a saved text stands for, or nothing when it is none of the accepted forms or
+    /// not a real date.
+    static std::optional<TimePoint> parse(std::string_view text);
+};
+
+}  // namespace game

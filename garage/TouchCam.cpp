@@ -1,0 +1,68 @@
+#include "garage/TouchCam.h"
+
+#include <algorithm>
+
+#include "platform/input/Input.h"
+
+namespace game {
+
+DS_DEFINE_COMPONENT(TouchCam, ds::Component)
+
+void TouchCam::describe(ds::TypeBuilder<TouchCam>& t) {
+    t.field("CameraRig", &TouchCam::CameraRig)
+        .field("Camera", &TouchCam::Camera)
+        .field("TouchSensitivity", &TouchCam::TouchSensitivity)
+        .field("PinchSensitivity", &TouchCam::PinchSensitivity)
+        .field("Senstivity", &TouchCam::Senstivity)
+        .field("ScrollSentivity", &TouchCam::ScrollSentivity)
+        .field("distance", &TouchCam::distance)
+        .field("Dist", &TouchCam::Dist)
+        .field("xrot", &TouchCam::xrot)
+        .field("yrot", &TouchCam::yrot)
+        .field("touchStart", &TouchCam::touchStart)
+        .field("touchEnd", &TouchCam::touchEnd)
+        .field("touchDistance", &TouchCam::touchDistance);
+}
+
+float TouchCam::rigToCamera() const {
+    const ds::SceneObject* rig = CameraRig.get();
+    const ds::SceneObject* camera = Camera.get();
+    if (rig == nullptr || camera == nullptr) return 0.0f;
+    return glm::distance(rig->transform().position(), camera->transform().position());
+}
+
+void TouchCam::onStart() {
+    distance = rigToCamera();
+    touchDistance = 0.0f;
+}
+
+void TouchCam::onFrame() {
+    const ds::Input& in = ds::input();
+    ds::SceneObject* camera = Camera.get();
+    const auto moveCamera = [camera](float amount) {
+        if (camera != nullptr) {
+            ds::Transform& t = camera->transform();
+            t.setPosition(t.position() + t.forward() * amount);
+        }
+    };
+    if (in.touchCount() == 1 && in.getTouch(0).phase == ds::TouchPhase::Moved) {
+        const ds::Vec2 movement = in.getTouch(0).deltaPosition;
+        yrot += movement.x * TouchSensitivity;
+        xrot = std::clamp(xrot - movement.y * TouchSensitivity, 0.0f, 90.0f);
+        transform().setEulerAngles({xrot, yrot, 0.0f});
+    } else if (in.touchCount() == 2) {
+        const ds::Touch& a = in.getTouch(0);
+        const ds::Touch& b = in.getTouch(1);
+        const float d = glm::distance(a.position, b.position);
+        if (a.phase == ds::TouchPhase::Began || b.phase == ds::TouchPhase::Began) {
+            touchDistance = d;
+        } else if (a.phase == ds::TouchPhase::Moved || b.phase == ds::TouchPhase::Moved) {
+            moveCamera(PinchSensitivity * (d - touchDistance));
+            touchDistance = d;
+        }
+    }
+    distance = rigToCamera();
+    moveCamera((distance - touchDistance) * 0.1f);
+}
+
+}  // namespace game

@@ -1,0 +1,24 @@
+#include "platform/physics/CapsuleCollider.h"
+
+namespace ds {
+
+DS_DEFINE_COMPONENT(CapsuleCollider, Collider)
+
+void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {
+    t.field("center", &CapsuleCollider::center)
+        .field("radius", &CapsuleCollider::radius)
+        .field("height", &CapsuleCollider::height)
+        .field("direction", &CapsuleCollider::direction);
+}
+
+detail::ShapeSpec CapsuleCollider::shapeSpec() const {
+    detail::ShapeSpec desc;
+    desc.kind = detail::ShapeSpec::Kind::Capsule;
+    desc.center = center;
+    desc.radius = radius;
+    desc.height = height;
+    desc.direction = direction;
+    return desc;
+}
+
+}  // namespace ds

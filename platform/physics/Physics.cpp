@@ -1,0 +1,245 @@
+#include "platform/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/physics/BulletConvert.h"
+#include "platform/physics/PhysicsState.h"
+
+namespace ds {
+
+using detail::ColliderState;
+using detail::fromBt;
+using detail::toBt;
+using detail::WorldImpl;
+
+namespace {
+
+Vec3 g_gravity{0.0f, -9.81f, 0.0f};
+
+// Rays longer than this lose too much precision in single floats; "infinite" means this far.
+constexpr float kLongestRay = 10000.0f;
+
+bool layerPasses(const Collider& c, std::uint32_t mask) {
+    const int layer = c.object().layer();
+    return (mask & (1u << static_cast<unsigned>(layer))) != 0;
+}
+
+/// Decides whether one collider may be reported by a query.
+struct QueryFilter {
+    std::uint32_t mask = kAllLayers;
+    QueryTriggers triggers = QueryTriggers::Collide;
+    bool passes(const ColliderState* c) const {
+        if (c == nullptr || c->owner == nullptr) return false;
+        if (c->placedAsTrigger && triggers == QueryTriggers::Ignore) return false;
+        return layerPasses(*c->owner, mask);
+    }
+};
+
+RaycastHit makeHit(const ColliderState& c, const btVector3& from, const btVector3& to, btScalar fraction,
+                   const btVector3& normal, float length) {
+    RaycastHit hit;
+    hit.isHit = true;
+    hit.point = fromBt(from.lerp(to, fraction));
+    const btScalar n = normal.length();
+    hit.normal = n > 0 ? fromBt(normal / n) : kVec3Zero;
+    hit.distance = static_cast<float>(fraction) * length;
+    hit.collider = c.owner;
+    if (c.body != nullptr) hit.rigidbody = c.body->owner;
+    return hit;
+}
+
+/// Shared part of the ray callbacks: which collider a Bullet result stands for, and whether it
+/// counts (mask, triggers, and not a collider the ray starts in).
+class RayFilter {
+public:
+    RayFilter(WorldImpl& world, QueryFilter filter, const Vec3& origin)
+        : m_world(&world), m_filter(filter), m_origin(origin) {}
+
+    ColliderState* accept(const btCollisionWorld::LocalRayResult& r) const {
+        int child = -1;
+        if (r.m_localShapeInfo != nullptr && r.m_localShapeInfo->m_shapePart == -1) {
+            child = r.m_localShapeInfo->m_triangleIndex;
+        }
+        ColliderState* c = detail::colliderFor(*m_world, r.m_collisionObject, child);
+        if (!m_filter.passes(c)) return nullptr;
+        if (c->owner->containsPoint(m_origin)) return nullptr;
+        return c;
+    }
+
+private:
+    WorldImpl* m_world;
+    QueryFilter m_filter;
+    Vec3 m_origin;
+};
+
+btVector3 worldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
+    return normalInWorldSpace ? r.m_hitNormalLocal
+                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+}
+
+class ClosestRay : public btCollisionWorld::RayResultCallback {
+public:
+    ClosestRay(const RayFilter& filter) : m_filter(filter) {
+        // Ray casts see the front of mesh triangles only (see TriangleMesh).
+        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        ColliderState* c = m_filter.accept(r);
+        if (c == nullptr || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        best = c;
+        normal = worldNormal(r, normalInWorldSpace);
+        return m_closestHitFraction;
+    }
+
+    ColliderState* best = nullptr;
+    btVector3 normal{0, 0, 0};
+
+private:
+    const RayFilter& m_filter;
+};
+
+class AllRays : public btCollisionWorld::RayResultCallback {
+public:
+    struct Found {
+        ColliderState* collider;
+        btScalar fraction;
+        btVector3 normal;
+    };
+    AllRays(const RayFilter& filter) : m_filter(filter) { m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces; }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        if (ColliderState* c = m_filter.accept(r)) {
+            m_collisionObject = r.m_collisionObject;
+            found.push_back(Found{c, r.m_hitFraction, worldNormal(r, normalInWorldSpace)});
+        }
+        return m_closestHitFraction;
+    }
+    std::vector<Found> found;
+
+private:
+    const RayFilter& m_filter;
+};
+
+bool rayEnds(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from, btVector3& to,
+             float& length) {
+    const float d = glm::length(direction);
+    if (!(d > 1e-12f) || !(maxDistance > 0.0f)) return false;
+    length = std::min(maxDistance, kLongestRay);
+    from = toBt(origin);
+    to = toBt(origin + direction * (length / d));
+    return true;
+}
+
+class OverlapCallback : public btCollisionWorld::ContactResultCallback {
+public:
+    OverlapCallback(WorldImpl& world, QueryFilter filter, const btCollisionObject* probe, std::vector<ColliderState*>& out)
+        : m_world(&world), m_filter(filter), m_probe(probe), m_out(&out) {}
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                             const btCollisionObjectWrapper* wrap1, int, int index1) override {
+        if (point.getDistance() > 0) return 0;
+        const bool probeFirst = wrap0->getCollisionObject() == m_probe;
+        const btCollisionObject* other = probeFirst ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
+        ColliderState* c = detail::colliderFor(*m_world, other, probeFirst ? index1 : index0);
+        if (m_filter.passes(c)) m_out->push_back(c);
+        return 0;
+    }
+
+private:
+    WorldImpl* m_world;
+    QueryFilter m_filter;
+    const btCollisionObject* m_probe;
+    std::vector<ColliderState*>* m_out;
+};
+
+/// Colliders overlapping the sphere, sorted by creation order, into a reused buffer.
+const std::vector<ColliderState*>& overlapping(WorldImpl& w, const Vec3& center, float radius, QueryFilter filter) {
+    static std::vector<ColliderState*> found;
+    static btSphereShape probeShape(1.0f);
+    static btCollisionObject probe;
+    found.clear();
+    if (!(radius >= 0.0f)) return found;
+    probeShape.setUnscaledRadius(std::max(radius, 1e-4f));
+    probe.setCollisionShape(&probeShape);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
+    probe.setUserIndex(-1);
+    OverlapCallback callback(w, filter, &probe, found);
+    detail::dynamics(w).contactTest(&probe, callback);
+    std::sort(found.begin(), found.end(), [](const ColliderState* a, const ColliderState* b) { return a->order < b->order; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+}  // namespace
+
+RaycastHit Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
+                            QueryTriggers triggers) {
+    WorldImpl* w = detail::activeWorld();
+    btVector3 from, to;
+    float length = 0.0f;
+    if (w == nullptr || !rayEnds(origin, direction, maxDistance, from, to, length)) return RaycastHit{};
+    detail::refreshStructure(*w);
+    const RayFilter filter(*w, QueryFilter{layerMask, triggers}, origin);
+    ClosestRay callback(filter);
+    detail::dynamics(*w).rayTest(from, to, callback);
+    if (callback.best == nullptr) return RaycastHit{};
+    return makeHit(*callback.best, from, to, callback.m_closestHitFraction, callback.normal, length);
+}
+
+std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                            std::uint32_t layerMask, QueryTriggers triggers) {
+    std::vector<RaycastHit> hits;
+    WorldImpl* w = detail::activeWorld();
+    btVector3 from, to;
+    float length = 0.0f;
+    if (w == nullptr || !rayEnds(origin, direction, maxDistance, from, to, length)) return hits;
+    detail::refreshStructure(*w);
+    const RayFilter filter(*w, QueryFilter{layerMask, triggers}, origin);
+    AllRays callback(filter);
+    detail::dynamics(*w).rayTest(from, to, callback);
+    std::stable_sort(callback.found.begin(), callback.found.end(), [](const AllRays::Found& a, const AllRays::Found& b) {
+        return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->order < b.collider->order;
+    });
+    for (const AllRays::Found& f : callback.found) {
+        // One hit per collider: the nearest entry.
+        const bool seen = std::any_of(hits.begin(), hits.end(),
+                                      [&](const RaycastHit& h) { return h.collider.get() == f.collider->owner; });
+        if (!seen) hits.push_back(makeHit(*f.collider, from, to, f.fraction, f.normal, length));
+    }
+    return hits;
+}
+
+std::vector<Ref<Collider>> Physics::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
+                                                  QueryTriggers triggers) {
+    std::vector<Ref<Collider>> out;
+    WorldImpl* w = detail::activeWorld();
+    if (w == nullptr) return out;
+    detail::refreshStructure(*w);
+    for (const ColliderState* c : overlapping(*w, center, radius, QueryFilter{layerMask, triggers})) {
+        out.emplace_back(c->owner);
+    }
+    return out;
+}
+
+std::size_t Physics::overlapSphere(const Vec3& center, float radius, std::span<Ref<Collider>> results,
+                                   std::uint32_t layerMask, QueryTriggers triggers) {
+    WorldImpl* w = detail::activeWorld();
+    if (w == nullptr) return 0;
+    detail::refreshStructure(*w);
+    const auto& found = overlapping(*w, center, radius, QueryFilter{layerMask, triggers});
+    const std::size_t count = std::min(found.size(), results.size());
+    for (std::size_t i = 0; i < count; ++i) results[i] = found[i]->owner;
+    return count;
+}
+
+Vec3 Physics::closestPoint(const Collider& collider, const Vec3& point) { return collider.closestPoint(point); }
+
+Vec3 Physics::gravity() { return g_gravity; }
+
+void Physics::setGravity(const Vec3& metresPerSecondSquared) { g_gravity = metresPerSecondSquared; }
+
+}  // namespace ds

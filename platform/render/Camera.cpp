@@ -1,0 +1,47 @@
+#include "platform/render/Camera.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Screen.h"
+
+namespace ds {
+
+DS_DEFINE_COMPONENT(Camera, Component)
+
+void Camera::describe(TypeBuilder<Camera>& t) {
+    t.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClipPlane", &Camera::nearClipPlane)
+        .field("farClipPlane", &Camera::farClipPlane)
+        .field("depth", &Camera::depth)
+        .field("cullingMask", &Camera::cullingMask);
+}
+
+int Camera::pixelWidth() const { return Screen::width(); }
+int Camera::pixelHeight() const { return Screen::height(); }
+float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+
+Mat4 Camera::worldToCameraMatrix() const {
+    const Transform& placement = object().transform();
+    const Mat4 world = glm::translate(Mat4(1.0f), placement.position()) * glm::mat4_cast(placement.rotation());
+    // The one place the game's left-handed frame becomes OpenGL's right-handed eye space.
+    const Mat4 flipZ = glm::scale(Mat4(1.0f), Vec3(1.0f, 1.0f, -1.0f));
+    return flipZ * glm::inverse(world);
+}
+
+Mat4 Camera::projectionMatrix() const {
+    return glm::perspectiveRH_NO(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
+}
+
+Camera* Camera::main() {
+    Engine& engine = Engine::current();
+    Camera* first = nullptr;
+    for (Camera* camera : engine.findObjectsOfType<Camera>()) {
+        if (camera->object().compareTag("MainCamera")) return camera;
+        if (first == nullptr) first = camera;
+    }
+    return first;
+}
+
+}  // namespace ds

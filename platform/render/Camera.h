@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/Component.h"
+#include "platform/render/Matrix.h"
+
+namespace ds {
+
+/// A camera on its object: what it sees and the matrices the renderer and image effects use.
+///
+/// Conventions. The game's frame is left-handed (+x right, +y up, +z forward); the camera looks
+/// along its object's +z. `worldToCameraMatrix` converts to OpenGL's right-handed eye space, where
+/// the camera looks along -z: it is the inverse of the object's world placement (position and
+/// rotation, scale ignored) followed by a flip of z. `projectionMatrix` is the OpenGL perspective
+/// matrix (clip z from -1 at the near plane to 1 at the far plane), so `projectionMatrix() *
+/// worldToCameraMatrix()` takes a game-frame point to clip space: a point on the camera's forward
+/// axis lands at the centre, one to its right at positive x, one above it at positive y.
+class Camera : public Component {
+    DS_COMPONENT(Camera)
+public:
+    float fieldOfView = 60.0f;      ///< vertical, degrees
+    float nearClipPlane = 0.3f;     ///< metres
+    float farClipPlane = 1000.0f;   ///< metres
+    float depth = 0.0f;             ///< cameras render in increasing depth
+    std::int32_t cullingMask = -1;  ///< layers drawn, one bit per layer
+
+    /// The screen size (the camera fills the screen).
+    int pixelWidth() const;
+    int pixelHeight() const;
+    float aspect() const;
+
+    Mat4 worldToCameraMatrix() const;
+    Mat4 projectionMatrix() const;
+
+    /// The camera tagged "MainCamera", else the first active and enabled camera; nullptr if none.
+    static Camera* main();
+
+    static void describe(TypeBuilder<Camera>& t);
+};
+
+}  // namespace ds

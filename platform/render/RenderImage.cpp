@@ -1,0 +1,68 @@
+#include "platform/render/RenderImage.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Assert.h"
+
+namespace ds {
+
+namespace {
+std::vector<std::unique_ptr<RenderImage>>& pool() {
+    static std::vector<std::unique_ptr<RenderImage>> images;
+    return images;
+}
+}  // namespace
+
+std::span<const std::string_view> enumNames(RenderFormat) {
+    static constexpr std::array<std::string_view, 2> kNames{"Rgba8", "RgbaHalf"};
+    return kNames;
+}
+
+RenderImage::RenderImage(std::string name, int width, int height, int depthBits, RenderFormat format)
+    : Texture(std::move(name), width, height), m_depthBits(depthBits), m_format(format) {
+    DS_ASSERT(width >= 1 && height >= 1, "a render image is at least 1×1 pixels");
+}
+
+void RenderImage::setSize(int width, int height) {
+    DS_ASSERT(width >= 1 && height >= 1, "a render image is at least 1×1 pixels");
+    DS_ASSERT(!m_temporary, "temporary images keep the size they were asked with");
+    resize(width, height);
+}
+
+RenderImage& RenderImage::getTemporary(int width, int height, int depthBits, RenderFormat format) {
+    DS_ASSERT(width >= 1 && height >= 1, "a temporary image is at least 1×1 pixels");
+    for (auto& image : pool()) {
+        if (!image->m_inUse && image->width() == width && image->height() == height &&
+            image->m_depthBits == depthBits && image->m_format == format) {
+            image->m_inUse = true;
+            return *image;
+        }
+    }
+    auto made = std::make_unique<RenderImage>("TempImage", width, height, depthBits, format);
+    made->m_temporary = true;
+    made->m_inUse = true;
+    pool().push_back(std::move(made));
+    return *pool().back();
+}
+
+void RenderImage::releaseTemporary(RenderImage& image) {
+    DS_ASSERT(image.m_temporary, "only images from getTemporary go back to the pool");
+    DS_ASSERT(image.m_inUse, "a temporary image was released twice");
+    image.m_inUse = false;
+}
+
+std::size_t RenderImage::pooledCount() { return pool().size(); }
+
+std::size_t RenderImage::temporariesInUse() {
+    std::size_t count = 0;
+    for (const auto& image : pool()) count += image->m_inUse ? 1u : 0u;
+    return count;
+}
+
+void RenderImage::releaseUnusedTemporaries() {
+    std::erase_if(pool(), [](const std::unique_ptr<RenderImage>& image) { return !image->m_inUse; });
+}
+
+}  // namespace ds

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "platform/render/Texture.h"
+
+namespace ds {
+
+/// The colour format of a render image.
+enum class RenderFormat { Rgba8, RgbaHalf };
+std::span<const std::string_view> enumNames(RenderFormat);
+
+/// An image the renderer draws into: a camera's frame, the screen, or a temporary image of an
+/// image effect. Temporary images come from a process-wide pool keyed by size, depth bits and
+/// format, so effects that ask for the same image every frame create none after the first.
+class RenderImage : public Texture {
+public:
+    /// An image the caller owns (the screen, a camera target). Sides must be at least 1.
+    RenderImage(std::string name, int width, int height, int depthBits, RenderFormat format);
+
+    int depthBits() const { return m_depthBits; }
+    RenderFormat format() const { return m_format; }
+    bool isTemporary() const { return m_temporary; }
+    /// Changes the size of an owned image (the screen after a window resize).
+    void setSize(int width, int height);
+
+    /// A pooled image of exactly this description, free until released. Sides must be >= 1.
+    /// The image stays alive after release (the pool keeps it), so a material may still sample it
+    /// until the next request of the same description hands it out again.
+    static RenderImage& getTemporary(int width, int height, int depthBits = 0, RenderFormat format = RenderFormat::Rgba8);
+    /// Hands a temporary image back; releasing twice or releasing an owned image is a bug.
+    static void releaseTemporary(RenderImage& image);
+    /// Images the pool holds (free or handed out).
+    static std::size_t pooledCount();
+    /// Images handed out and not released.
+    static std::size_t temporariesInUse();
+    /// Frees the images not handed out. Only where no material still names one (tests, scene loads).
+    static void releaseUnusedTemporaries();
+
+private:
+    int m_depthBits = 0;
+    RenderFormat m_format = RenderFormat::Rgba8;
+    bool m_temporary = false;
+    bool m_inUse = false;
+};
+
+}  // namespace ds

@@ -1,0 +1,387 @@
+#include "platform/sdk/OfflineAdService.h"
+
+#include <array>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace ds {
+
+namespace {
+
+constexpr int kNotInitialized = 508;
+constexpr int kNoFill = 509;
+constexpr int kNotReady = 510;
+constexpr int kShowFailed = 520;
+constexpr int kAlreadyShowing = 521;
+// Above every canvas of the game: an ad covers the whole screen and takes every press.
+constexpr int kPanelSortingOrder = 30000;
+constexpr int kBannerSortingOrder = 29000;
+constexpr double kTimeEpsilon = 1e-9;
+
+struct Promotion {
+    const char* headline;
+    const char* body;
+};
+// House ads: the game's own maps and garage, in turn.
+constexpr std::array<Promotion, 4> kPromotions{{
+    {"Desert 1_1", "Finish the forest tracks and the dunes are yours."},
+    {"SnowLevel", "Ice, drifts and rivals: the snow map is waiting."},
+    {"New in the garage", "Paint, rims, spoilers and lights for every car."},
+    {"Forest_Map 1", "Six tracks under the pines. Beat the rivals' best times."},
+}};
+
+bool validAppKey(std::string_view key) {
+    if (key.size() != 9) return false;
+    for (char c : key) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+std::uint64_t currentFrame() {
+    Engine* engine = Engine::currentOrNull();
+    return engine != nullptr ? engine->time().frameCount() : 0;
+}
+
+RectTransform& place(SceneObject& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
+    auto& rect = object.addComponent<RectTransform>();
+    rect.anchorMin = anchorMin;
+    rect.anchorMax = anchorMax;
+    rect.pivot = pivot;
+    rect.anchoredPosition = position;
+    rect.sizeDelta = size;
+    return rect;
+}
+
+Text& label(SceneObject& parent, const char* name, std::string text, Vec2 position, Vec2 size, int fontSize) {
+    SceneObject& object = parent.scene().createObject(name, &parent);
+    place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
+    auto& made = object.addComponent<Text>();
+    made.text = std::move(text);
+    made.fontSize = fontSize;
+    made.alignment = TextAlignment::MiddleCenter;
+    made.raycastTarget = false;
+    return made;
+}
+
+}  // namespace
+
+OfflineAdService::OfflineAdService(OfflineAdSettings settings) : m_settings(settings) {}
+
+OfflineAdService::~OfflineAdService() = default;
+
+void OfflineAdService::schedule(double delaySeconds, std::function<void()> run) {
+    m_tasks.push_back(Task{m_now + std::max(0.0, delaySeconds), currentFrame(), m_nextSequence++, std::move(run)});
+}
+
+void OfflineAdService::runDueTasks(std::uint64_t frame) {
+    for (;;) {
+        std::size_t best = m_tasks.size();
+        for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+            const Task& task = m_tasks[i];
+            if (task.frame >= frame || task.due > m_now + kTimeEpsilon) continue;
+            if (best == m_tasks.size() || task.due < m_tasks[best].due ||
+                (task.due == m_tasks[best].due && task.sequence < m_tasks[best].sequence)) {
+                best = i;
+            }
+        }
+        if (best == m_tasks.size()) return;
+        std::function<void()> run = std::move(m_tasks[best].run);
+        m_tasks.erase(m_tasks.begin() + static_cast<std::ptrdiff_t>(best));
+        // Tasks it schedules carry this frame, so they wait for the next one.
+        run();
+    }
+}
+
+void OfflineAdService::frameBegin(Engine& engine) {
+    if (!m_paused) m_now += engine.time().unscaledDeltaTime();
+    const bool showing = m_interstitial.stage == Stage::Showing || m_rewarded.stage == Stage::Showing;
+    if (showing) {
+        if (!m_panel.get()) {
+            closePanel(false);  // cut short: its scene went away
+        } else {
+            if (!m_closeAllowed && m_now + kTimeEpsilon >= m_closeAllowedAt) allowClose();
+            updateCloseLabel();
+        }
+    }
+    runDueTasks(engine.time().frameCount());
+}
+
+void OfflineAdService::validateIntegration() {
+    Log::info("advertising: offline house-ad service, integration complete (no network; nothing is sent)");
+}
+
+void OfflineAdService::init(std::string_view appKey) {
+    if (m_initRequested) {
+        if (appKey != m_appKey) Log::warning("advertising: already started; the other application key is ignored");
+        return;
+    }
+    if (!validAppKey(appKey)) {
+        Log::error("advertising: application key {:?} is not 9 lower-case hexadecimal characters; ads stay off",
+                   std::string(appKey.substr(0, 64)));
+        return;
+    }
+    m_initRequested = true;
+    m_appKey = std::string(appKey);
+    schedule(m_settings.initSeconds, [this] {
+        m_initialized = true;
+        m_events.initializationCompleted.invoke();
+        for (AdKind kind : {AdKind::Interstitial, AdKind::RewardedVideo}) {
+            if (slot(kind).loadWaitingForInit) {
+                slot(kind).loadWaitingForInit = false;
+                startFill(kind);
+            }
+        }
+    });
+}
+
+void OfflineAdService::requestLoad(AdKind kind) {
+    Slot& s = slot(kind);
+    if (s.stage == Stage::Ready) {
+        // Already loaded: the SDK reports it again rather than fetching another.
+        schedule(0.0, [this, kind] {
+            if (slot(kind).stage != Stage::Ready) return;
+            if (kind == AdKind::Interstitial) m_events.interstitialReady.invoke();
+            else m_events.rewardedVideoAvailable.invoke();
+        });
+        return;
+    }
+    if (s.stage != Stage::Empty) return;
+    if (!m_initRequested) {
+        schedule(0.0, [this, kind] {
+            if (kind == AdKind::Interstitial) {
+                m_events.interstitialLoadFailed.invoke(AdError{kNotInitialized, "the SDK has not been initialised"});
+            } else {
+                m_events.rewardedVideoUnavailable.invoke();
+            }
+        });
+        return;
+    }
+    s.stage = Stage::Loading;
+    if (!m_initialized) {
+        s.loadWaitingForInit = true;
+        return;
+    }
+    startFill(kind);
+}
+
+void OfflineAdService::startFill(AdKind kind) {
+    const AdFailure failure = slot(kind).failure;
+    schedule(m_settings.fillDelaySeconds, [this, kind, failure] {
+        Slot& s = slot(kind);
+        if (s.stage != Stage::Loading) return;
+        if (failure == AdFailure::NoFill) {
+            s.stage = Stage::Empty;
+            if (kind == AdKind::Interstitial) m_events.interstitialLoadFailed.invoke(AdError{kNoFill, "no fill"});
+            else m_events.rewardedVideoUnavailable.invoke();
+            return;
+        }
+        s.stage = Stage::Ready;
+        if (kind == AdKind::Interstitial) m_events.interstitialReady.invoke();
+        else m_events.rewardedVideoAvailable.invoke();
+    });
+}
+
+void OfflineAdService::loadInterstitial() { requestLoad(AdKind::Interstitial); }
+void OfflineAdService::loadRewardedVideo() { requestLoad(AdKind::RewardedVideo); }
+bool OfflineAdService::isInterstitialReady() const { return m_interstitial.stage == Stage::Ready; }
+bool OfflineAdService::isRewardedVideoAvailable() const { return m_rewarded.stage == Stage::Ready; }
+void OfflineAdService::showInterstitial() { show(AdKind::Interstitial); }
+void OfflineAdService::showRewardedVideo() { show(AdKind::RewardedVideo); }
+
+void OfflineAdService::show(AdKind kind) {
+    Slot& s = slot(kind);
+    auto fail = [this, kind](AdError error) {
+        schedule(0.0, [this, kind, error] {
+            if (kind == AdKind::Interstitial) m_events.interstitialShowFailed.invoke(error);
+            else m_events.rewardedVideoShowFailed.invoke(error);
+        });
+    };
+    if (s.stage != Stage::Ready) {
+        fail(AdError{kNotReady, "no ad is ready to show"});
+        return;
+    }
+    if (m_interstitial.stage == Stage::Showing || m_rewarded.stage == Stage::Showing) {
+        fail(AdError{kAlreadyShowing, "another ad is showing"});
+        return;
+    }
+    if (s.failure == AdFailure::ShowFailed || Engine::currentOrNull() == nullptr) {
+        s.stage = Stage::Empty;  // a failed show uses the ad up, as real networks do
+        fail(AdError{kShowFailed, "the ad could not be shown"});
+        return;
+    }
+    s.stage = Stage::Showing;
+    m_showingKind = kind;
+    m_closeAllowed = false;
+    m_closeAllowedAt = m_now + m_settings.closeAfterSeconds;
+    buildPanel(kind);
+    updateCloseLabel();
+    schedule(0.0, [this, kind] {
+        if (kind == AdKind::Interstitial) {
+            m_events.interstitialOpened.invoke();
+            m_events.interstitialShowSucceeded.invoke();
+        } else {
+            m_events.rewardedVideoOpened.invoke();
+            m_events.rewardedVideoUnavailable.invoke();  // the one loaded video is in use
+        }
+    });
+}
+
+void OfflineAdService::allowClose() {
+    m_closeAllowed = true;
+    if (Button* button = m_closeButton.get()) button->interactable = true;
+    if (m_settings.closesByItself) closePanel(true);
+}
+
+void OfflineAdService::closePanel(bool ranToEnd) {
+    const AdKind kind = m_showingKind;
+    if (SceneObject* panel = m_panel.get(); panel != nullptr && !panel->isDestroying()) {
+        if (Engine* engine = Engine::currentOrNull()) engine->destroy(*panel);
+    }
+    m_panel.reset();
+    m_closeButton.reset();
+    m_closeLabel.reset();
+    m_closeAllowed = false;
+    slot(kind).stage = Stage::Empty;
+    schedule(0.0, [this, kind, ranToEnd] {
+        if (kind == AdKind::Interstitial) {
+            m_events.interstitialClosed.invoke();
+            return;
+        }
+        // Only a video that ran to its end pays; the reward comes before the close, as players
+        // expect the balance to have grown when the game shows again.
+        if (ranToEnd) m_events.rewardedVideoRewarded.invoke(AdReward{"Reward", 1});
+        m_events.rewardedVideoClosed.invoke();
+    });
+}
+
+void OfflineAdService::updateCloseLabel() {
+    Text* closeLabel = m_closeLabel.get();
+    if (closeLabel == nullptr) return;
+    const double remaining = std::max(0.0, m_closeAllowedAt - m_now);
+    const char* done = "Close";
+    if (m_closeAllowed || remaining <= 0.0) {
+        if (closeLabel->text != done) closeLabel->text = done;
+        return;
+    }
+    const int seconds = static_cast<int>(std::ceil(remaining));
+    std::string text = fmt::format("Close in {}", seconds);
+    if (closeLabel->text != text) closeLabel->text = std::move(text);
+}
+
+void OfflineAdService::buildPanel(AdKind kind) {
+    Engine& engine = *Engine::currentOrNull();
+    const Promotion& promotion = kPromotions[static_cast<std::size_t>(m_promotion)];
+    m_promotion = (m_promotion + 1) % static_cast<int>(kPromotions.size());
+
+    SceneObject& root = engine.createObject(kPanelName);
+    root.addComponent<Canvas>().sortingOrder = kPanelSortingOrder;
+    place(root, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    // An opaque backdrop over the whole screen: presses meant for the game land here.
+    root.addComponent<Image>().color = Color{0.02f, 0.02f, 0.03f, 0.96f};
+
+    SceneObject& card = engine.createObject("Card", &root);
+    place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {760.0f, 420.0f});
+    card.addComponent<Image>().color = Color{0.85f, 0.55f, 0.15f, 1.0f};
+    auto& cardButton = card.addComponent<Button>();
+    std::weak_ptr<int> alive = m_lifetime;
+    cardButton.onClick.addListener([this, alive, kind] {
+        if (alive.expired()) return;
+        schedule(0.0, [this, kind] {
+            if (kind == AdKind::Interstitial) m_events.interstitialClicked.invoke();
+            else m_events.rewardedVideoClicked.invoke();
+        });
+    });
+    label(card, "Title", "DUNESTRIKE", {0.0f, 140.0f}, {700.0f, 80.0f}, 56);
+    label(card, "Headline", promotion.headline, {0.0f, 30.0f}, {700.0f, 70.0f}, 40);
+    label(card, "Body", promotion.body, {0.0f, -60.0f}, {700.0f, 60.0f}, 26);
+    label(card, "Tag", kind == AdKind::RewardedVideo ? "Watch to the end for your reward" : "Ad", {0.0f, -170.0f},
+          {700.0f, 40.0f}, 20);
+
+    SceneObject& close = engine.createObject("CloseButton", &root);
+    place(close, {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {-24.0f, -24.0f}, {220.0f, 64.0f});
+    close.addComponent<Image>().color = Color{0.15f, 0.15f, 0.18f, 1.0f};
+    auto& closeButton = close.addComponent<Button>();
+    closeButton.interactable = false;
+    closeButton.onClick.addListener([this, alive] {
+        if (alive.expired() || !m_closeAllowed) return;
+        closePanel(true);
+    });
+    SceneObject& closeText = engine.createObject("Label", &close);
+    place(closeText, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    auto& closeLabel = closeText.addComponent<Text>();
+    closeLabel.fontSize = 24;
+    closeLabel.alignment = TextAlignment::MiddleCenter;
+    closeLabel.raycastTarget = false;
+
+    m_panel = root;
+    m_closeButton = closeButton;
+    m_closeLabel = closeLabel;
+}
+
+void OfflineAdService::loadBanner(BannerSize, BannerPosition position) {
+    const std::uint64_t generation = ++m_bannerGeneration;
+    if (!m_initRequested) {
+        schedule(0.0, [this] {
+            m_events.bannerLoadFailed.invoke(AdError{kNotInitialized, "the SDK has not been initialised"});
+        });
+        return;
+    }
+    const AdFailure failure = m_bannerFailure;
+    schedule(m_settings.fillDelaySeconds, [this, generation, position, failure] {
+        if (generation != m_bannerGeneration) return;  // destroyed or asked again meanwhile
+        if (failure == AdFailure::NoFill || Engine::currentOrNull() == nullptr) {
+            m_events.bannerLoadFailed.invoke(AdError{kNoFill, "no fill"});
+            return;
+        }
+        if (SceneObject* old = m_banner.get()) Engine::currentOrNull()->destroy(*old);
+        buildBanner(position);
+        m_events.bannerLoaded.invoke();
+    });
+}
+
+void OfflineAdService::buildBanner(BannerPosition position) {
+    Engine& engine = *Engine::currentOrNull();
+    SceneObject& root = engine.createObject(kBannerName);
+    root.addComponent<Canvas>().sortingOrder = kBannerSortingOrder;
+    place(root, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
+    SceneObject& strip = engine.createObject("Strip", &root);
+    const bool bottom = position == BannerPosition::Bottom;
+    const Vec2 anchor{0.5f, bottom ? 0.0f : 1.0f};
+    place(strip, anchor, anchor, anchor, {0.0f, 0.0f}, {320.0f, 50.0f});
+    strip.addComponent<Image>().color = Color{0.85f, 0.55f, 0.15f, 1.0f};
+    std::weak_ptr<int> alive = m_lifetime;
+    strip.addComponent<Button>().onClick.addListener([this, alive] {
+        if (alive.expired()) return;
+        schedule(0.0, [this] { m_events.bannerClicked.invoke(); });
+    });
+    label(strip, "Text", "DUNESTRIKE: new tracks to race", {0.0f, 0.0f}, {310.0f, 44.0f}, 18);
+    m_banner = root;
+}
+
+void OfflineAdService::destroyBanner() {
+    ++m_bannerGeneration;
+    if (SceneObject* banner = m_banner.get(); banner != nullptr && !banner->isDestroying()) {
+        if (Engine* engine = Engine::currentOrNull()) engine->destroy(*banner);
+    }
+    m_banner.reset();
+}
+
+void OfflineAdService::onApplicationPause(bool paused) { m_paused = paused; }
+
+void OfflineAdService::setFailure(AdKind kind, AdFailure failure) {
+    if (kind == AdKind::Banner) {
+        m_bannerFailure = failure;
+        return;
+    }
+    slot(kind).failure = failure;
+}
+
+}  // namespace ds

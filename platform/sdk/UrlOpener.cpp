@@ -1,0 +1,95 @@
+#include "platform/sdk/UrlOpener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/core/Log.h"
+
+extern char** environ;
+
+namespace ds {
+
+namespace {
+
+constexpr std::size_t kMaxUrlLength = 2048;
+constexpr std::string_view kScheme = "https://";
+
+std::vector<std::string>& allowedHosts() {
+    static std::vector<std::string> hosts;
+    return hosts;
+}
+bool g_launching = false;
+std::vector<pid_t> g_children;
+
+bool hostChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
+
+// RFC 3986 unreserved, reserved and '%': nothing a shell or a desktop launcher would treat specially
+// is in question since there is no shell, but quotes, spaces and controls have no place in a link.
+bool urlChar(char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("-._~:/?#[]@!$&()*+,;=%").find(c) != std::string_view::npos;
+}
+
+// Children that have finished are collected at the next call, so none is left a zombie for long.
+void reapChildren() {
+    std::erase_if(g_children, [](pid_t pid) {
+        int status = 0;
+        return waitpid(pid, &status, WNOHANG) != 0;
+    });
+}
+
+}  // namespace
+
+void UrlOpener::setAllowedHosts(std::vector<std::string> hosts) { allowedHosts() = std::move(hosts); }
+
+void UrlOpener::setLaunching(bool launching) { g_launching = launching; }
+
+Result<std::string> UrlOpener::check(std::string_view url) {
+    if (url.size() > kMaxUrlLength) return Error{"link longer than 2048 characters"};
+    if (!url.starts_with(kScheme)) return Error{"only https:// links are opened"};
+    for (char c : url) {
+        if (!urlChar(c)) return Error{"link holds a character that links do not have"};
+    }
+    const std::string_view rest = url.substr(kScheme.size());
+    const std::size_t hostEnd = std::min(rest.find_first_of("/?#"), rest.size());
+    const std::string_view host = rest.substr(0, hostEnd);
+    if (host.empty() || !std::all_of(host.begin(), host.end(), hostChar)) {
+        return Error{"link has no plain host name (user names and ports are not accepted)"};
+    }
+    const auto& hosts = allowedHosts();
+    if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) {
+        return Error{"host " + std::string(host) + " is not one the game links to"};
+    }
+    return std::string(host);
+}
+
+Status UrlOpener::openUrl(std::string_view url) {
+    const Result<std::string> checked = check(url);
+    if (!checked.ok()) {
+        Log::warning("open link refused: {}", checked.error().message);
+        return checked.error();
+    }
+    if (!g_launching) {
+        Log::info("open link: {}", url);
+        return okStatus();
+    }
+    reapChildren();
+    std::string program = "xdg-open";
+    std::string argument(url);
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (error != 0) {
+        Log::warning("open link: cannot start xdg-open: {}", std::strerror(error));
+        return Error{std::string("cannot start xdg-open: ") + std::strerror(error)};
+    }
+    g_children.push_back(pid);
+    Log::info("open link: {}", url);
+    return okStatus();
+}
+
+}  // namespace ds

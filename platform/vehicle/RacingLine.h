@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/core/Result.h"
+
+namespace ds {
+
+/// A point of a racing line: where to drive and how fast.
+struct RacingLinePoint {
+    Vec3 position{0.0f};
+    float targetSpeed = 0.0f;  ///< m/s
+};
+
+/// The line a driver follows: a poly-line of points with a target speed each, open or closed
+/// (the last point joins the first). Distances are arc lengths along it in metres from point 0.
+/// Plain data: the autopilot and the AI cars' course followers each keep a copy. Queries do not
+/// allocate.
+class RacingLine {
+public:
+    /// Where a query landed on the line.
+    struct Location {
+        float distance = 0.0f;  ///< m along the line
+        Vec3 position{0.0f};
+        Vec3 direction{0.0f, 0.0f, 1.0f};  ///< unit tangent of the segment
+        float targetSpeed = 0.0f;          ///< m/s, interpolated between the segment's ends
+    };
+
+    RacingLine() = default;
+    /// Refused when there are fewer than two points, two consecutive points coincide or a target
+    /// speed is negative.
+    static Result<RacingLine> make(std::vector<RacingLinePoint> points, bool closed);
+
+    bool closed() const { return m_closed; }
+    bool empty() const { return m_points.empty(); }
+    std::span<const RacingLinePoint> points() const { return m_points; }
+    /// Total length in metres (with the closing segment of a closed line).
+    float length() const { return m_length; }
+
+    /// The location at `distance`: wrapped onto the loop of a closed line, clamped to the ends of
+    /// an open one.
+    Location at(float distance) const;
+    /// The point of the line nearest to `position`.
+    Location nearest(const Vec3& position) const;
+    /// The nearest point among the segments within `window` metres of `hintDistance`, so a car on
+    /// a course that passes close to itself keeps to its own stretch.
+    Location nearest(const Vec3& position, float hintDistance, float window) const;
+    /// Metres from `from` forward to `to`: on a closed line in [0, length), on an open one `to - from`.
+    float forwardDistance(float from, float to) const;
+    /// The lowest target speed over the stretch [distance, distance + span] (m/s).
+    float lowestTargetSpeed(float distance, float span) const;
+
+private:
+    RacingLine(std::vector<RacingLinePoint> points, bool closed);
+    std::size_t segmentCount() const;
+    Location onSegment(std::size_t segment, float t) const;
+    Location nearestOnSegment(std::size_t segment, const Vec3& position, float& distanceSquared) const;
+    float wrap(float distance) const;
+    std::size_t segmentAt(float distance) const;
+
+    std::vector<RacingLinePoint> m_points;
+    std::vector<float> m_start;  // arc length at each point
+    float m_length = 0.0f;
+    bool m_closed = false;
+};
+
+}  // namespace ds

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/Math.h"
+
+namespace ds {
+class Engine;
+class RacingLine;
+class Scene;
+class SceneObject;
+class Template;
+}  // namespace ds
+
+namespace Torvane {
+class CourseFollower;
+}
+
+namespace scenes {
+
+/// The computer car: a body with four sphere wheels on spring joints (laid out by its
+/// `VehicleEditorAI` numbers when built, then held by its `ReferencesAI`), three obstacle rays,
+/// skid marks on every wheel, its own gravity and the stuck recovery. It is built waiting for the
+/// start: controller disabled, body kinematic.
+struct AiCarTemplate {
+    static constexpr std::string_view kName = "AiCar";
+
+    /// Registers the template with the engine (replacing one of the same name).
+    static const ds::Template& registerWith(ds::Engine& engine);
+    /// Builds one car at the origin; the template's builder.
+    static ds::SceneObject& build(ds::Scene& scene);
+    /// The race start: the controller on, the body dynamic.
+    static void release(ds::SceneObject& car);
+    /// Makes the object the car chases, led round `course` ahead of the car, and wires it in as
+    /// the controller's `TargetTransform`.
+    static Torvane::CourseFollower& lead(ds::Scene& scene, ds::SceneObject& car, const ds::RacingLine& course);
+};
+
+}  // namespace scenes

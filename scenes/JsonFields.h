@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Math.h"
+#include "platform/core/Result.h"
+
+namespace scenes {
+
+/// Reads one JSON object of a data file key by key, naming the file and JSON path in every
+/// message; `finish` refuses keys nobody asked for, so a typo in a tuning file is an error.
+class JsonFields {
+public:
+    JsonFields(const nlohmann::json& object, std::string file, std::string path);
+
+    /// False (with the error kept) when the value is not an object.
+    bool isObject();
+    void number(std::string_view key, float& out, bool required = false);
+    void integer(std::string_view key, std::int32_t& out, bool required = false);
+    void boolean(std::string_view key, bool& out, bool required = false);
+    void text(std::string_view key, std::string& out, bool required = false);
+    /// A value left to the caller (nested objects and lists); nullptr when absent.
+    const nlohmann::json* child(std::string_view key, bool required = false);
+    /// A range check on a value already read.
+    void check(bool ok, std::string_view key, std::string_view rule, const std::string& actual);
+
+    std::string where(std::string_view key) const;
+    const std::string& file() const { return m_file; }
+    /// The first error, or the unknown-key error.
+    ds::Status finish();
+    bool failed() const { return !m_error.empty(); }
+
+    /// Reads a whole file as JSON (the parser's one call site).
+    static ds::Result<nlohmann::json> readFile(const std::filesystem::path& file);
+
+private:
+    const nlohmann::json* find(std::string_view key, bool required);
+    void fail(std::string message);
+
+    const nlohmann::json& m_object;
+    std::string m_file;
+    std::string m_path;
+    std::vector<std::string> m_seen;
+    std::string m_error;
+};
+
+}  // namespace scenes

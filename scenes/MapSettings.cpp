@@ -1,0 +1,79 @@
+#include "scenes/MapSettings.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "scenes/JsonFields.h"
+
+namespace scenes {
+
+ds::Result<MapSettings> parseMap(const nlohmann::json& json, std::string_view fileName) {
+    const std::string file(fileName);
+    MapSettings map;
+    JsonFields top(json, file, "");
+    if (!top.isObject()) return top.finish().error();
+    std::int32_t version = 0;
+    top.integer("schemaVersion", version, true);
+    if (!top.failed() && version != MapSettings::kSchemaVersion) {
+        return ds::Error{fmt::format("{}: schemaVersion: expected {}, got {}", file, MapSettings::kSchemaVersion, version)};
+    }
+    if (const nlohmann::json* tracks = top.child("tracks", true)) {
+        if (!tracks->is_array() || tracks->size() != MapSettings::kTrackCount) {
+            return ds::Error{fmt::format("{}: tracks: expected a list of {} tracks, got {}", file,
+                                         MapSettings::kTrackCount, tracks->dump())};
+        }
+        for (std::size_t i = 0; i < MapSettings::kTrackCount; ++i) {
+            JsonFields slot((*tracks)[i], file, fmt::format("tracks[{}]", i));
+            MapSettings::TrackSlot& made = map.tracks[i];
+            if (slot.isObject()) {
+                slot.text("track", made.track, true);
+                slot.integer("rivals", made.rivals);
+                slot.check(!made.track.empty(), "track", "a track name", "\"\"");
+                slot.check(made.rivals >= 0 && made.rivals <= 3, "rivals", "within 0..3", std::to_string(made.rivals));
+            }
+            if (ds::Status s = slot.finish(); !s.ok()) return s.error();
+        }
+    }
+    if (const nlohmann::json* objectives = top.child("objectives", true)) {
+        JsonFields fields(*objectives, file, "objectives");
+        MapSettings::Objectives& o = map.objectives;
+        if (fields.isObject()) {
+            fields.number("CPU_bestTime", o.CPU_bestTime, true);
+            fields.number("CPU_bestTime2", o.CPU_bestTime2, true);
+            fields.number("CPU_bestTime3", o.CPU_bestTime3, true);
+            fields.number("timeTrialTime", o.timeTrialTime, true);
+            fields.integer("targetObstacles", o.targetObstacles, true);
+            fields.integer("targetDestroy", o.targetDestroy, true);
+            fields.number("topSpeedValue", o.topSpeedValue, true);
+            fields.boolean("isAI_Timer", o.isAI_Timer);
+            static constexpr std::array<int, 5> kPairs = {1, 2, 3, 5, 6};
+            for (std::size_t i = 0; i < kPairs.size(); ++i) {
+                fields.integer(fmt::format("coinsLevel_{}_Reward", kPairs[i]), o.coins[i], true);
+                fields.integer(fmt::format("CreditsLevel_{}_Reward", kPairs[i]), o.credits[i], true);
+            }
+            fields.check(o.CPU_bestTime > 0.0f && o.CPU_bestTime < o.CPU_bestTime2 && o.CPU_bestTime2 < o.CPU_bestTime3,
+                         "CPU_bestTime", "> 0 and rising through CPU_bestTime2 and CPU_bestTime3",
+                         fmt::format("{}, {}, {}", o.CPU_bestTime, o.CPU_bestTime2, o.CPU_bestTime3));
+            fields.check(o.timeTrialTime > 0.0f, "timeTrialTime", "> 0 s", fmt::format("{}", o.timeTrialTime));
+            fields.check(o.targetObstacles >= 0, "targetObstacles", ">= 0", std::to_string(o.targetObstacles));
+            fields.check(o.targetDestroy >= 0, "targetDestroy", ">= 0", std::to_string(o.targetDestroy));
+        }
+        if (ds::Status s = fields.finish(); !s.ok()) return s.error();
+    }
+    if (const nlohmann::json* gauge = top.child("speedometer")) {
+        JsonFields fields(*gauge, file, "speedometer");
+        if (fields.isObject()) {
+            fields.number("topSpeed", map.speedometerTopSpeed);
+            fields.number("maintainSpeed", map.maintainSpeed);
+            fields.check(map.speedometerTopSpeed > 0.0f, "topSpeed", "> 0 km/h", fmt::format("{}", map.speedometerTopSpeed));
+        }
+        if (ds::Status s = fields.finish(); !s.ok()) return s.error();
+    }
+    top.number("rivalTopSpeed", map.rivalTopSpeed);
+    top.check(map.rivalTopSpeed >= 0.0f && map.rivalTopSpeed <= 80.0f, "rivalTopSpeed", "within 0..80 m/s",
+              fmt::format("{}", map.rivalTopSpeed));
+    if (ds::Status s = top.finish(); !s.ok()) return s.error();
+    return map;
+}
+
+}  // namespace scenes

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/Result.h"
+
+namespace scenes {
+
+/// What a map's race scene leaves to its data file, `data/maps/<map>.json`: which track each of
+/// its six slots races, the race manager's targets, rival times and reward pairs, the
+/// speedometer's speeds and the rivals' pace. Plain data, applied when the scene is built.
+struct MapSettings {
+    static constexpr int kSchemaVersion = 1;
+    static constexpr std::size_t kTrackCount = 6;
+
+    /// The race manager's numbers (names as the race manager's fields).
+    struct Objectives {
+        float CPU_bestTime = 60.0f;   ///< s, fastest rival
+        float CPU_bestTime2 = 70.0f;  ///< s
+        float CPU_bestTime3 = 80.0f;  ///< s, slowest rival
+        float timeTrialTime = 90.0f;  ///< s
+        std::int32_t targetObstacles = 5;
+        std::int32_t targetDestroy = 5;
+        float topSpeedValue = 120.0f;  ///< km/h, shown only
+        bool isAI_Timer = false;
+        std::array<std::int32_t, 5> coins{};    ///< reward pairs 1, 2, 3, 5, 6: coins
+        std::array<std::int32_t, 5> credits{};  ///< and credits
+    };
+
+    /// One of the map's six tracks: its file in data/tracks (no extension) and how many computer
+    /// cars race on it (up to the track's start slots).
+    struct TrackSlot {
+        std::string track;
+        std::int32_t rivals = 0;
+    };
+
+    std::array<TrackSlot, kTrackCount> tracks;
+    Objectives objectives;
+    float speedometerTopSpeed = 120.0f;  ///< km/h: exceeding it passes the top-speed objective
+    float maintainSpeed = 80.0f;         ///< km/h
+    float rivalTopSpeed = 0.0f;          ///< m/s the computer cars are tuned to; 0: their own
+};
+
+ds::Result<MapSettings> parseMap(const nlohmann::json& json, std::string_view file);
+
+}  // namespace scenes

@@ -1,0 +1,279 @@
+#include "scenes/TrackBuilder.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "ai/AiCarContrtoller.h"
+#include "ai/CourseFollower.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/TriangleMesh.h"
+#include "platform/render/Camera.h"
+#include "race/Track_Controller.h"
+#include "scenes/AiCarTemplate.h"
+#include "scenes/TrackInfo.h"
+#include "scenes/TrackPath.h"
+#include "scenes/TrackSettings.h"
+#include "track/CarFinishLine.h"
+#include "track/Checking_CAR.h"
+#include "track/Destroy_Checking.h"
+#include "track/LapTrigger.h"
+#include "track/Obstacle_Check.h"
+#include "track/SpeedBooster.h"
+
+namespace scenes {
+
+namespace {
+
+constexpr float kTriggerHeight = 4.0f;   // m, of the volumes across the road
+constexpr float kGroundDrop = 0.4f;      // m the ground lies under the lowest road
+constexpr float kGroundMargin = 300.0f;  // m the ground reaches past the course
+constexpr float kBoundsMargin = 60.0f;   // m the bounds volume reaches past the course
+constexpr float kStartHeight = 0.6f;     // m above the road that cars are placed at
+
+/// A triangle whose front faces `facing`: ray casts see front faces only.
+void addFacing(ds::TriangleMesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, const ds::Vec3& facing) {
+    const ds::Vec3 normal = glm::cross(mesh.positions[b] - mesh.positions[a], mesh.positions[c] - mesh.positions[a]);
+    if (glm::dot(normal, facing) < 0.0f) std::swap(b, c);
+    mesh.indices.insert(mesh.indices.end(), {a, b, c});
+}
+
+ds::SceneObject& placed(ds::Scene& scene, ds::SceneObject& parent, std::string name, const ds::Vec3& position,
+                        const ds::Vec3& forward) {
+    ds::SceneObject& object = scene.createObject(std::move(name), &parent);
+    object.transform().setPosition(position);
+    object.transform().setRotation(ds::quatLookRotation(forward));
+    return object;
+}
+
+/// A trigger volume on the layer rays do not see.
+ds::BoxCollider& volume(ds::SceneObject& object, const ds::Vec3& size, std::string tag) {
+    object.setTag(std::move(tag));
+    object.setLayer(ds::kIgnoreRaycastLayer);
+    auto& box = object.addComponent<ds::BoxCollider>();
+    box.isTrigger = true;
+    box.size = size;
+    box.center = {0.0f, size.y * 0.5f, 0.0f};
+    return box;
+}
+
+ds::SceneObject& acrossRoad(ds::Scene& scene, ds::SceneObject& parent, std::string name, const TrackPath::Frame& frame,
+                            float depth, std::string tag) {
+    ds::SceneObject& object = placed(scene, parent, std::move(name), frame.position, frame.forward);
+    volume(object, {frame.width + 2.0f, kTriggerHeight, depth}, std::move(tag));
+    return object;
+}
+
+void buildSurfaces(ds::Scene& scene, ds::SceneObject& root, const TrackPath& path, float wallHeight) {
+    const auto& points = path.points();
+    const std::size_t n = points.size();
+    const std::size_t segments = path.closed() ? n : n - 1;
+    auto road = std::make_shared<ds::TriangleMesh>();
+    auto walls = std::make_shared<ds::TriangleMesh>();
+    ds::Vec3 low{std::numeric_limits<float>::max()};
+    ds::Vec3 high{std::numeric_limits<float>::lowest()};
+    std::vector<ds::Vec3> rights(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        // The mitred side direction: the average of the two neighbouring segments' sides.
+        const ds::Vec3 prev = points[path.closed() ? (i + n - 1) % n : (i == 0 ? 0 : i - 1)];
+        const ds::Vec3 next = points[path.closed() ? (i + 1) % n : std::min(i + 1, n - 1)];
+        ds::Vec3 tangent = next - prev;
+        tangent.y = 0.0f;
+        rights[i] = glm::normalize(glm::cross(ds::kUp, glm::normalize(tangent)));
+        const float half = path.widths()[i] * 0.5f;
+        const ds::Vec3 left = points[i] - rights[i] * half;
+        const ds::Vec3 right = points[i] + rights[i] * half;
+        road->positions.push_back(left);
+        road->positions.push_back(right);
+        // Walls: the foot and the top of each edge.
+        walls->positions.push_back(left);
+        walls->positions.push_back(left + ds::kUp * wallHeight);
+        walls->positions.push_back(right);
+        walls->positions.push_back(right + ds::kUp * wallHeight);
+        low = glm::min(low, glm::min(left, right));
+        high = glm::max(high, glm::max(left, right));
+    }
+    for (std::size_t i = 0; i < segments; ++i) {
+        const auto a = static_cast<std::uint32_t>(i);
+        const auto b = static_cast<std::uint32_t>((i + 1) % n);
+        addFacing(*road, 2 * a, 2 * a + 1, 2 * b, ds::kUp);
+        addFacing(*road, 2 * a + 1, 2 * b + 1, 2 * b, ds::kUp);
+        if (wallHeight > 0.0f) {
+            // Each wall faces the road, so the cars' rays see it from the track.
+            addFacing(*walls, 4 * a, 4 * a + 1, 4 * b, rights[i]);
+            addFacing(*walls, 4 * a + 1, 4 * b + 1, 4 * b, rights[i]);
+            addFacing(*walls, 4 * a + 2, 4 * a + 3, 4 * b + 2, -rights[i]);
+            addFacing(*walls, 4 * a + 3, 4 * b + 3, 4 * b + 2, -rights[i]);
+        }
+    }
+    ds::SceneObject& roadObject = scene.createObject("Road", &root);
+    roadObject.setTag("Road");
+    roadObject.addComponent<ds::MeshCollider>().sharedMesh = road;
+    if (wallHeight > 0.0f) {
+        ds::SceneObject& wallObject = scene.createObject("Walls", &root);
+        wallObject.setTag("Wall");
+        wallObject.addComponent<ds::MeshCollider>().sharedMesh = walls;
+    }
+
+    auto ground = std::make_shared<ds::TriangleMesh>();
+    const float y = low.y - kGroundDrop;
+    ground->positions = {{low.x - kGroundMargin, y, low.z - kGroundMargin},
+                         {high.x + kGroundMargin, y, low.z - kGroundMargin},
+                         {high.x + kGroundMargin, y, high.z + kGroundMargin},
+                         {low.x - kGroundMargin, y, high.z + kGroundMargin}};
+    addFacing(*ground, 0, 1, 2, ds::kUp);
+    addFacing(*ground, 0, 2, 3, ds::kUp);
+    ds::SceneObject& groundObject = scene.createObject("Ground", &root);
+    groundObject.setTag("Ground");
+    groundObject.addComponent<ds::MeshCollider>().sharedMesh = ground;
+
+    ds::SceneObject& bounds = scene.createObject("Bounds", &root);
+    const ds::Vec3 size{high.x - low.x + 2.0f * kBoundsMargin, high.y - low.y + 50.0f, high.z - low.z + 2.0f * kBoundsMargin};
+    bounds.transform().setPosition({(low.x + high.x) * 0.5f, low.y - 5.0f, (low.z + high.z) * 0.5f});
+    volume(bounds, size, "OutOfBounds");
+}
+
+void tuneRival(ds::SceneObject& car, float topSpeed) {
+    if (topSpeed <= 0.0f) return;
+    auto* controller = car.getComponent<Torvane::AiCarContrtoller>();
+    if (controller == nullptr) return;
+    // The controller reads its curves in units of 100 m/s: full drive to 60 % of the top speed,
+    // none at the top speed.
+    const float top = topSpeed / 100.0f;
+    const float knee = 0.6f * top;
+    const float slope = -0.9f / (top - knee);
+    controller->accelerationCurve =
+        ds::AnimationCurve({{0.0f, 1.0f, 0.0f, 0.0f}, {knee, 0.9f, slope * 0.3f, slope * 0.3f}, {top, 0.0f, slope, 0.0f}});
+}
+
+}  // namespace
+
+const std::vector<std::string>& TrackBuilder::rivalNames() {
+    static const std::vector<std::string> kNames = {"Kestrel", "Vanta", "Orrin"};
+    return kNames;
+}
+
+TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& parent, const TrackSettings& track,
+                                        const Slot& slot) {
+    Built built;
+    const TrackPath path = TrackPath::make(track);
+    ds::SceneObject& root = scene.createObject("Track" + std::to_string(slot.levelIndex), &parent);
+    auto& controller = root.addComponent<game::Track_Controller>();
+    built.controller = &controller;
+
+    buildSurfaces(scene, root, path, track.wallHeight);
+
+    // Checkpoints, facing along the course, so a car put back on one points the right way.
+    ds::SceneObject& checkpoints = scene.createObject("Checkpoints", &root);
+    const int count = std::max(1, static_cast<int>(path.length() / track.checkpointSpacing));
+    for (int i = 0; i < count; ++i) {
+        TrackPath::Frame frame = path.atDistance(static_cast<float>(i) * track.checkpointSpacing);
+        frame.position += ds::kUp * kStartHeight;
+        acrossRoad(scene, checkpoints, "Checkpoint" + std::to_string(i), frame, 3.0f, "CenterPoint");
+    }
+
+    const TrackPath::Frame finish = path.at(track.finish);
+    ds::SceneObject& finishObject = acrossRoad(scene, root, "FinishLine", finish, 2.0f, "Untagged");
+    auto& finishLine = finishObject.addComponent<game::CarFinishLine>();
+    finishLine.mapIndex = slot.mapIndex;
+    finishLine.levelIndex = slot.levelIndex;
+    finishLine.isAI_Level = slot.raceLevel;
+    ds::SceneObject& camera = placed(scene, finishObject, "FinishCamera",
+                                     finish.position + finish.right * (finish.width * 0.5f + 8.0f) + ds::kUp * 4.0f,
+                                     -finish.right);
+    finishLine.finishCamera = camera.addComponent<ds::Camera>();
+    camera.setActive(false);
+    built.finishLine = &finishLine;
+
+    if (track.lapLine >= 0.0f) {
+        ds::SceneObject& lap = acrossRoad(scene, root, "LapLine", path.at(track.lapLine), 2.0f, "Untagged");
+        lap.addComponent<game::LapTrigger>();
+        built.lapLine = &lap;
+    }
+
+    const auto frameOf = [&path](const TrackPlacement& place) {
+        TrackPath::Frame frame = path.at(place.at);
+        frame.position += frame.right * place.offset;
+        return frame;
+    };
+
+    ds::SceneObject& obstacles = scene.createObject("Obstacles", &root);
+    for (std::size_t i = 0; i < track.obstacles.size(); ++i) {
+        const TrackPlacement& place = track.obstacles[i];
+        const TrackPath::Frame centre = path.at(place.at);
+        ds::SceneObject& area = acrossRoad(scene, obstacles, "Obstacle" + std::to_string(i), centre, 4.0f, "OBSTACLE");
+        area.addComponent<ds::AudioSource>().playOnAwake = false;
+        ds::SceneObject& body = placed(scene, area, "Body", frameOf(place).position, centre.forward);
+        auto& box = body.addComponent<ds::BoxCollider>();
+        box.size = {1.6f, 1.4f, 1.6f};
+        box.center = {0.0f, 0.7f, 0.0f};
+        body.addComponent<game::Obstacle_Check>();
+    }
+
+    ds::SceneObject& targets = scene.createObject("DestroyTargets", &root);
+    for (std::size_t i = 0; i < track.destroyTargets.size(); ++i) {
+        const TrackPlacement& place = track.destroyTargets[i];
+        const TrackPath::Frame centre = path.at(place.at);
+        ds::SceneObject& area = acrossRoad(scene, targets, "Target" + std::to_string(i), centre, 5.0f, "DESTROY_TRIGGER");
+        area.addComponent<ds::AudioSource>().playOnAwake = false;
+        ds::SceneObject& inner = placed(scene, area, "Inner", frameOf(place).position, centre.forward);
+        volume(inner, {3.0f, 2.0f, 2.0f}, "Untagged");
+        inner.addComponent<game::Destroy_Checking>();
+    }
+
+    ds::SceneObject& boosts = scene.createObject("Boosts", &root);
+    for (std::size_t i = 0; i < track.boosts.size(); ++i) {
+        const TrackPath::Frame frame = frameOf(track.boosts[i]);
+        ds::SceneObject& boost = placed(scene, boosts, "Boost" + std::to_string(i), frame.position, frame.forward);
+        volume(boost, {4.0f, 2.0f, 2.0f}, "Untagged");
+        boost.addComponent<game::SpeedBooster>();
+    }
+
+    TrackPath::Frame spawn = frameOf(track.spawn);
+    ds::SceneObject& spawnPoint =
+        placed(scene, root, "SpawnPoint", spawn.position + ds::kUp * kStartHeight, spawn.forward);
+    controller.SpawnPoint = spawnPoint;
+    ds::SceneObject& finishPosition = placed(scene, root, "FinishPosition", finish.position, finish.forward);
+    controller.finishPosition = finishPosition;
+
+    auto& info = root.addComponent<TrackInfo>();
+    info.trackName = track.name;
+    info.racingLine = path.racingLine(track.maxSpeed, track.cornerGrip);
+    info.lapLength = info.racingLine.length();
+    info.spawnDistance = info.racingLine.nearest(spawn.position).distance;
+    info.finishDistance = info.racingLine.nearest(finish.position).distance;
+    if (track.lapLine >= 0.0f) info.finishPasses = slot.levelIndex == 5 ? 3 : 2;
+
+    const int rivals = std::min<int>(slot.rivals, static_cast<int>(track.aiSlots.size()));
+    if (rivals < slot.rivals) {
+        ds::Log::error("{}: {} computer cars asked for, {} start slots", track.name, slot.rivals, track.aiSlots.size());
+    }
+    ds::Ref<ds::SceneObject>* carSlots[] = {&controller.AI_Car_1, &controller.AI_Car_2, &controller.AI_Car_3};
+    for (int i = 0; i < rivals; ++i) {
+        const TrackPath::Frame frame = frameOf(track.aiSlots[static_cast<std::size_t>(i)]);
+        ds::SceneObject& car = AiCarTemplate::build(scene);
+        car.setName(rivalNames()[static_cast<std::size_t>(i)]);
+        car.setParent(&root, false);
+        car.transform().setPosition(frame.position + ds::kUp * kStartHeight);
+        car.transform().setRotation(ds::quatLookRotation(frame.forward));
+        tuneRival(car, slot.rivalTopSpeed);
+        // The finish line knows a computer car by this volume.
+        ds::SceneObject& trigger = scene.createObject("AiTrigger", &car);
+        volume(trigger, {2.0f, 1.0f, 4.4f}, "AI_TRIGGER").center = {0.0f, 0.2f, 0.0f};
+        trigger.addComponent<game::Checking_CAR>();
+        Torvane::CourseFollower& follower = AiCarTemplate::lead(scene, car, info.racingLine);
+        follower.object().setParent(&root, true);
+        *carSlots[i] = car;
+        built.rivals.push_back(&car);
+    }
+    root.setActive(false);
+    return built;
+}
+
+}  // namespace scenes

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/vehicle/RacingLine.h"
+
+namespace ds {
+class Scene;
+class SceneObject;
+}  // namespace ds
+
+namespace game {
+class CarFinishLine;
+class Track_Controller;
+}  // namespace game
+
+namespace scenes {
+
+struct TrackSettings;
+
+/// Makes one track object of a race scene from its data: road, walls and ground as static
+/// meshes, the bounds volume, checkpoints, finish and lap lines, obstacles, destroy targets and
+/// boost pick-ups (triggers on the ignore-ray-cast layer, tagged as the track rules expect), the
+/// spawn point, the computer cars on their start slots with the objects that lead them round,
+/// and the racing line. The track object is left inactive, as the race manager expects.
+class TrackBuilder {
+public:
+    /// Where the track sits in its map and how it is raced.
+    struct Slot {
+        std::int32_t mapIndex = 0;
+        std::int32_t levelIndex = 0;
+        std::int32_t rivals = 0;        ///< computer cars, at most the track's start slots
+        float rivalTopSpeed = 0.0f;     ///< m/s; 0 keeps the cars' own tuning
+        bool raceLevel = false;         ///< the finish line ranks the cars
+    };
+
+    struct Built {
+        game::Track_Controller* controller = nullptr;
+        game::CarFinishLine* finishLine = nullptr;
+        ds::SceneObject* lapLine = nullptr;  ///< null without one
+        std::vector<ds::SceneObject*> rivals;
+    };
+
+    /// Names of the computer cars, by start slot.
+    static const std::vector<std::string>& rivalNames();
+
+    static Built build(ds::Scene& scene, ds::SceneObject& parent, const TrackSettings& track, const Slot& slot);
+};
+
+}  // namespace scenes

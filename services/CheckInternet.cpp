@@ -1,0 +1,33 @@
+#include "services/CheckInternet.h"
+
+#include "platform/core/Engine.h"
+#include "platform/sdk/Network.h"
+
+namespace game {
+
+DS_DEFINE_COMPONENT(CheckInternet, ds::Component)
+
+void CheckInternet::describe(ds::TypeBuilder<CheckInternet>& t) {
+    t.field("checkInternetPage", &CheckInternet::checkInternetPage);
+}
+
+void CheckInternet::onFrame() {
+    ds::SceneObject* page = checkInternetPage.get();
+    switch (ds::Network::reachability()) {
+        case ds::NetworkReachability::NotReachable:
+            ds::engine().time().setTimeScale(0.0f);
+            if (page != nullptr) page->setActive(true);
+            break;
+        case ds::NetworkReachability::ReachableViaCarrierDataNetwork:
+        case ds::NetworkReachability::ReachableViaLocalAreaNetwork:
+            if (page != nullptr) page->setActive(false);
+            ds::engine().time().setTimeScale(1.0f);
+            break;
+    }
+}
+
+void CheckInternet::onDestroy() {
+    if (ds::Engine* engine = ds::Engine::currentOrNull()) engine->time().setTimeScale(1.0f);
+}
+
+}  // namespace game

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <array>
+#include <memory>
+
+#include "PhysicsFixture.h"
+#include "platform/core/Log.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/MeshCollider.h"
+
+namespace ds::test {
+namespace {
+
+struct QueryTest : PhysicsFixture {
+    SceneObject& wall(const std::string& name, const Vec3& position, int layer = 0, bool trigger = false) {
+        SceneObject& o = engine.createObject(name);
+        o.transform().setPosition(position);
+        o.setLayer(layer);
+        auto& box = o.addComponent<BoxCollider>();
+        box.size = Vec3(2.0f);
+        box.isTrigger = trigger;
+        return o;
+    }
+};
+
+TEST_F(QueryTest, RaycastHitsTheNearestColliderAndMissesWithAnEmptyRecord) {
+    SceneObject& near = wall("Near", Vec3(0.0f, 0.0f, 10.0f));
+    wall("Far", Vec3(0.0f, 0.0f, 20.0f));
+    const RaycastHit hit = Physics::raycast(Vec3(0.0f), kForward, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.collider.get(), near.getComponent<Collider>());
+    EXPECT_FALSE(hit.rigidbody);
+    EXPECT_NEAR(hit.distance, 9.0f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 9.0f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    // Direction need not be unit length.
+    EXPECT_NEAR(Physics::raycast(Vec3(0.0f), kForward * 7.0f, 100.0f).distance, 9.0f, 1e-3f);
+
+    const struct {
+        const char* name;
+        Vec3 direction;
+        float length;
+    } misses[] = {
+        {"too short", kForward, 8.5f},
+        {"wrong way", -kForward, 100.0f},
+        {"zero direction", kVec3Zero, 100.0f},
+        {"zero length", kForward, 0.0f},
+    };
+    for (const auto& row : misses) {
+        SCOPED_TRACE(row.name);
+        const RaycastHit miss = Physics::raycast(Vec3(0.0f), row.direction, row.length);
+        EXPECT_FALSE(miss);
+        EXPECT_FALSE(miss.collider);
+        EXPECT_EQ(miss.normal, kVec3Zero);
+        EXPECT_EQ(miss.point, kVec3Zero);
+        EXPECT_EQ(miss.distance, 0.0f);
+    }
+
+    const std::vector<RaycastHit> all = Physics::raycastAll(Vec3(0.0f), kForward, 100.0f);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].collider->object().name(), "Near");
+    EXPECT_EQ(all[1].collider->object().name(), "Far");
+}
+
+TEST_F(QueryTest, LayerMaskAndTriggerChoice) {
+    wall("IgnoreRaycast", Vec3(0.0f, 0.0f, 5.0f), kIgnoreRaycastLayer);
+    wall("Volume", Vec3(0.0f, 0.0f, 10.0f), 0, /*trigger=*/true);
+    wall("OnLayer8", Vec3(0.0f, 0.0f, 15.0f), 8);
+    wall("Solid", Vec3(0.0f, 0.0f, 20.0f));
+    const struct {
+        const char* name;
+        std::uint32_t mask;
+        QueryTriggers triggers;
+        const char* expected;
+    } rows[] = {
+        {"default query: skips layer 2, hits triggers", kDefaultRaycastLayers, QueryTriggers::Collide, "Volume"},
+        {"triggers ignored", kDefaultRaycastLayers, QueryTriggers::Ignore, "OnLayer8"},
+        {"all layers", kAllLayers, QueryTriggers::Collide, "IgnoreRaycast"},
+        {"layer 0 only, no triggers", 1u, QueryTriggers::Ignore, "Solid"},
+        {"layer 8 only", 1u << 8, QueryTriggers::Collide, "OnLayer8"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RaycastHit hit = Physics::raycast(Vec3(0.0f), kForward, 100.0f, row.mask, row.triggers);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit.collider->object().name(), row.expected);
+    }
+    // The defaults are the default query.
+    EXPECT_EQ(Physics::raycast(Vec3(0.0f), kForward).collider->object().name(), "Volume");
+}
+
+TEST_F(QueryTest, ARayStartingInsideAColliderDoesNotReportIt) {
+    SceneObject& box = wall("Box", Vec3(0.0f));
+    SceneObject& ball = engine.createObject("Ball");
+    ball.transform().setPosition(Vec3(0.0f, 0.0f, 0.5f));
+    ball.addComponent<SphereCollider>().radius = 0.4f;
+    SceneObject& pill = engine.createObject("Pill");
+    auto& capsule = pill.addComponent<CapsuleCollider>();
+    capsule.direction = 2;
+    capsule.radius = 0.3f;
+    capsule.height = 1.4f;
+    wall("Beyond", Vec3(0.0f, 0.0f, 10.0f));
+    const RaycastHit hit = Physics::raycast(Vec3(0.0f, 0.0f, 0.5f), kForward, 100.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.collider->object().name(), "Beyond");
+    for (const RaycastHit& h : Physics::raycastAll(Vec3(0.0f, 0.0f, 0.5f), kForward, 100.0f)) {
+        EXPECT_NE(h.collider->object().name(), "Box");
+    }
+    // From outside, the same colliders are hit.
+    EXPECT_EQ(Physics::raycast(Vec3(0.0f, 0.0f, -5.0f), kForward, 100.0f).collider.get(), box.getComponent<Collider>());
+    // A ground ray from inside a car's own body still finds the ground below.
+    ground();
+    RigidBody& car = boxBody("Car", Vec3(30.0f, 0.5f, 0.0f), Vec3(2.0f, 0.6f, 4.0f));
+    const RaycastHit down = Physics::raycast(car.position(), -kUp, 2.0f);
+    ASSERT_TRUE(down);
+    EXPECT_EQ(down.collider->object().name(), "Ground");
+    EXPECT_NEAR(down.distance, 0.5f, 1e-3f);
+    EXPECT_NEAR(down.normal.y, 1.0f, 1e-4f);
+}
+
+TEST_F(QueryTest, MeshRaysSeeFrontFacesAndReportTheBody) {
+    // A quad facing up: corners clockwise seen from above.
+    auto mesh = std::make_shared<TriangleMesh>();
+    mesh->positions = {{-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5}};
+    mesh->indices = {0, 1, 2, 0, 2, 3};
+    SceneObject& road = engine.createObject("Road");
+    road.transform().setPosition(Vec3(0.0f, 1.0f, 0.0f));
+    road.addComponent<MeshCollider>().sharedMesh = mesh;
+    const RaycastHit fromAbove = Physics::raycast(Vec3(1.0f, 3.0f, 1.0f), -kUp, 10.0f);
+    ASSERT_TRUE(fromAbove);
+    EXPECT_NEAR(fromAbove.point.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(fromAbove.normal.y, 1.0f, 1e-4f);
+    EXPECT_FALSE(Physics::raycast(Vec3(1.0f, -3.0f, 1.0f), kUp, 10.0f));
+
+    RigidBody& body = sphereBody("Ball", Vec3(20.0f, 0.0f, 0.0f));
+    const RaycastHit onBody = Physics::raycast(Vec3(20.0f, 0.0f, -5.0f), kForward, 10.0f);
+    EXPECT_EQ(onBody.rigidbody.get(), &body);
+    EXPECT_NEAR(onBody.distance, 4.5f, 2e-3f);
+
+    // A mesh that does not hold together is refused by name.
+    const auto mark = Log::mark();
+    auto broken = std::make_shared<TriangleMesh>();
+    broken->positions = {{0, 0, 0}};
+    broken->indices = {0, 0, 7};
+    engine.createObject("Broken").addComponent<MeshCollider>().sharedMesh = broken;
+    step(1);
+    EXPECT_TRUE(Log::containsSince(mark, "Broken: index 2 is 7, past the 1 positions"));
+}
+
+TEST_F(QueryTest, OverlapSphereAndClosestPoint) {
+    SceneObject& a = wall("A", Vec3(0.0f, 0.0f, 3.0f));
+    wall("B", Vec3(0.0f, 0.0f, 10.0f));
+    SceneObject& c = wall("C", Vec3(3.0f, 0.0f, 0.0f), 5, /*trigger=*/true);
+    RigidBody& ball = sphereBody("Ball", Vec3(-2.5f, 0.0f, 0.0f), 1.0f);
+    EXPECT_THAT(Physics::overlapSphere(Vec3(0.0f), 2.5f),
+                testing::ElementsAre(a.getComponent<Collider>(), c.getComponent<Collider>(),
+                                     ball.object().getComponent<Collider>()));
+    EXPECT_THAT(Physics::overlapSphere(Vec3(0.0f), 2.5f, ~(1u << 5)), testing::SizeIs(2));
+    EXPECT_THAT(Physics::overlapSphere(Vec3(0.0f), 2.5f, kAllLayers, QueryTriggers::Ignore), testing::SizeIs(2));
+    EXPECT_TRUE(Physics::overlapSphere(Vec3(0.0f, 50.0f, 0.0f), 2.0f).empty());
+
+    std::array<Ref<Collider>, 2> buffer;
+    EXPECT_EQ(Physics::overlapSphere(Vec3(0.0f), 2.5f, buffer), 2u);
+    EXPECT_EQ(buffer[0].get(), a.getComponent<Collider>());
+
+    const Collider& box = *a.getComponent<Collider>();
+    EXPECT_EQ(Physics::closestPoint(box, Vec3(0.0f, 0.0f, 0.0f)), Vec3(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(Physics::closestPoint(box, Vec3(0.5f, 0.5f, 3.0f)), Vec3(0.5f, 0.5f, 3.0f));
+    EXPECT_EQ(Physics::closestPoint(box, Vec3(5.0f, 5.0f, 3.0f)), Vec3(1.0f, 1.0f, 3.0f));
+    const Vec3 onBall = Physics::closestPoint(*ball.object().getComponent<Collider>(), Vec3(-2.5f, 4.0f, 0.0f));
+    EXPECT_NEAR(glm::length(onBall - Vec3(-2.5f, 1.0f, 0.0f)), 0.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace ds::test

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/ImageEffect.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderAssets.h"
+#include "platform/render/RenderImage.h"
+#include "platform/render/RenderRecorder.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
+
+namespace ds {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+Vec3 toNdc(const Mat4& viewProjection, const Vec3& world) {
+    const Vec4 clip = viewProjection * Vec4(world, 1.0f);
+    return Vec3(clip) / clip.w;
+}
+
+TEST(CameraTest, ProjectionMatchesTheOpenGlPerspectiveByHand) {
+    Engine engine;
+    Screen::setSize(1920, 1080);
+    Camera& camera = engine.createObject("Camera").addComponent<Camera>();
+    camera.fieldOfView = 60.0f;
+    camera.nearClipPlane = 0.5f;
+    camera.farClipPlane = 100.0f;
+    const Mat4 p = camera.projectionMatrix();
+    EXPECT_NEAR(p[1][1], 1.7320508f, 1e-5f);              // 1 / tan(30°)
+    EXPECT_NEAR(p[0][0], 1.7320508f / (16.0f / 9.0f), 1e-5f);  // over the aspect
+    EXPECT_NEAR(p[2][2], -(100.5f / 99.5f), 1e-5f);       // -(f + n) / (f - n)
+    EXPECT_NEAR(p[3][2], -(2.0f * 100.0f * 0.5f) / 99.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(p[2][3], -1.0f);
+    Screen::setSize(1280, 720);
+}
+
+TEST(CameraTest, GameFramePointsLandWhereTheCameraSeesThem) {
+    Engine engine;
+    SceneObject& object = engine.createObject("Camera");
+    Camera& camera = object.addComponent<Camera>();
+    camera.nearClipPlane = 1.0f;
+    camera.farClipPlane = 100.0f;
+    object.transform().setPosition({5.0f, 2.0f, -3.0f});
+    object.transform().setEulerAngles({0.0f, 90.0f, 0.0f});  // nose turned right: looks along +x
+    const Mat4 vp = camera.projectionMatrix() * camera.worldToCameraMatrix();
+
+    const Vec3 ahead = toNdc(vp, {15.0f, 2.0f, -3.0f});
+    EXPECT_NEAR(ahead.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(ahead.y, 0.0f, 1e-5f);
+    const Vec3 right = toNdc(vp, {15.0f, 2.0f, -5.0f});  // the camera's right is the world's -z now
+    EXPECT_GT(right.x, 0.0f);
+    const Vec3 above = toNdc(vp, {15.0f, 4.0f, -3.0f});
+    EXPECT_GT(above.y, 0.0f);
+    EXPECT_NEAR(toNdc(vp, {6.0f, 2.0f, -3.0f}).z, -1.0f, 1e-4f);   // on the near plane
+    EXPECT_NEAR(toNdc(vp, {105.0f, 2.0f, -3.0f}).z, 1.0f, 1e-4f);  // on the far plane
+    const Vec4 behind = vp * Vec4(-5.0f, 2.0f, -3.0f, 1.0f);
+    EXPECT_LT(behind.w, 0.0f);
+}
+
+TEST(CameraTest, MainPrefersTheTaggedCamera) {
+    Engine engine;
+    Camera& first = engine.createObject("A").addComponent<Camera>();
+    EXPECT_EQ(Camera::main(), &first);
+    SceneObject& tagged = engine.createObject("B");
+    tagged.setTag("MainCamera");
+    Camera& second = tagged.addComponent<Camera>();
+    EXPECT_EQ(Camera::main(), &second);
+}
+
+TEST(RenderImageTest, ThePoolHandsBackImagesOfTheSameDescription) {
+    RenderImage::releaseUnusedTemporaries();
+    const std::size_t before = RenderImage::pooledCount();
+    RenderImage& a = RenderImage::getTemporary(480, 270, 0, RenderFormat::Rgba8);
+    RenderImage& b = RenderImage::getTemporary(480, 270, 0, RenderFormat::Rgba8);
+    EXPECT_NE(&a, &b);  // both in use
+    RenderImage& half = RenderImage::getTemporary(480, 270, 0, RenderFormat::RgbaHalf);
+    EXPECT_EQ(half.format(), RenderFormat::RgbaHalf);
+    RenderImage::releaseTemporary(a);
+    RenderImage& again = RenderImage::getTemporary(480, 270, 0, RenderFormat::Rgba8);
+    EXPECT_EQ(&again, &a);
+    EXPECT_EQ(RenderImage::pooledCount(), before + 3);
+    EXPECT_EQ(again.width(), 480);
+    EXPECT_EQ(again.height(), 270);
+    RenderImage::releaseTemporary(again);
+    RenderImage::releaseTemporary(b);
+    RenderImage::releaseTemporary(half);
+    EXPECT_EQ(RenderImage::temporariesInUse(), 0u);
+}
+
+TEST(MaterialTest, PropertiesReadBackByNameOrNumber) {
+    Material material("Blur", "Hidden/Blur", 2);
+    EXPECT_FALSE(material.getFloat("_Distance").has_value());
+    material.setFloat("_Distance", 0.25f);
+    material.setFloat(Shader::propertyToID("_Distance"), 0.75f);
+    EXPECT_EQ(material.getFloat("_Distance"), 0.75f);
+    EXPECT_EQ(Shader::propertyToID("_Distance"), Shader::propertyToID("_Distance"));
+    EXPECT_EQ(Shader::propertyName(Shader::propertyToID("_Distance")), "_Distance");
+    EXPECT_FALSE(material.getMatrix("_Distance").has_value());  // another kind
+
+    const Texture2D& white = Texture2D::white();
+    material.setTexture("_MaskTex", &white);
+    EXPECT_EQ(material.getTexture("_MaskTex"), &white);
+    EXPECT_EQ(material.textureOffset("_MainTex"), Vec2(0.0f, 0.0f));
+    material.setTextureOffset("_MainTex", {-0.5f, 0.0f});
+    EXPECT_EQ(material.textureOffset("_MainTex"), Vec2(-0.5f, 0.0f));
+    EXPECT_EQ(material.getTexture("_MainTex"), nullptr);
+}
+
+TEST(RendererTest, OwnMaterialIsACopyOfTheShared) {
+    Engine engine;
+    Material& shared = renderAssets().addMaterial(Material("Water", "Standard"));
+    shared.setFloat("_Glossiness", 0.5f);
+    Renderer& renderer = engine.createObject("Sea").addComponent<Renderer>();
+    renderer.sharedMaterials = {MaterialRef{&shared}};
+    renderer.material().setTextureOffset("_MainTex", {1.0f, 0.0f});
+    EXPECT_EQ(renderer.material().getFloat("_Glossiness"), 0.5f);
+    EXPECT_EQ(shared.textureOffset("_MainTex"), Vec2(0.0f, 0.0f));  // the shared one is untouched
+}
+
+/// An effect that copies through its own material and notes the images it was handed.
+class CopyEffect : public ImageEffect {
+    DS_COMPONENT(CopyEffect)
+public:
+    Material material{"Copy", "Hidden/Copy"};
+    const RenderImage* source = nullptr;
+    const RenderImage* destination = nullptr;
+    int frames = 0;
+
+protected:
+    void onRenderImage(RenderImage& src, RenderImage& dst) override {
+        source = &src;
+        destination = &dst;
+        ++frames;
+        Graphics::blit(src, dst, material, 0);
+    }
+};
+DS_DEFINE_COMPONENT(CopyEffect, ImageEffect)
+
+TEST(RenderSystemTest, ChainsEnabledEffectsFromTheCameraImageToTheScreen) {
+    Engine engine;
+    RenderSystem render;
+    engine.addSystem(render);
+    SceneObject& cameraObject = engine.createObject("Camera");
+    cameraObject.addComponent<Camera>();
+    CopyEffect& first = cameraObject.addComponent<CopyEffect>();
+    CopyEffect& off = cameraObject.addComponent<CopyEffect>();
+    CopyEffect& last = cameraObject.addComponent<CopyEffect>();
+    off.setEnabled(false);
+    engine.createObject("NoEffects").addComponent<Camera>();
+
+    RenderRecorder::clear();
+    RenderRecorder::setRecording(true);
+    engine.runFrame(kFrame);
+    RenderRecorder::setRecording(false);
+
+    EXPECT_EQ(first.frames, 1);
+    EXPECT_EQ(off.frames, 0);
+    EXPECT_EQ(last.frames, 1);
+    EXPECT_EQ(first.destination, last.source);  // chained through a temporary image
+    EXPECT_TRUE(first.source->isTemporary());
+    EXPECT_EQ(last.destination, &render.screen());
+    EXPECT_EQ(render.screen().width(), Screen::width());
+    ASSERT_EQ(RenderRecorder::blits().size(), 2u);
+    EXPECT_EQ(RenderRecorder::blits()[1].destination, &render.screen());
+    EXPECT_EQ(RenderImage::temporariesInUse(), 0u);
+
+    const std::size_t pooled = RenderImage::pooledCount();
+    for (int i = 0; i < 10; ++i) engine.runFrame(kFrame);
+    EXPECT_EQ(RenderImage::pooledCount(), pooled);  // no image made per frame
+    EXPECT_EQ(last.frames, 11);
+    RenderRecorder::clear();
+}
+
+}  // namespace
+}  // namespace ds

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Log.h"
+#include "platform/sdk/UrlOpener.h"
+
+namespace ds {
+namespace {
+
+TEST(UrlOpenerTest, OnlyPlainHttpsLinksToListedHostsPass) {
+    UrlOpener::setAllowedHosts({"play.example.org"});
+    const struct {
+        const char* url;
+        bool accepted;
+    } rows[] = {
+        {"https://play.example.org/store/apps/details?id=dunestrike", true},
+        {"https://play.example.org", true},
+        {"http://play.example.org/", false},                      // not https
+        {"https://evil.example.org/", false},                     // not listed
+        {"https://play.example.org.evil.net/", false},            // listed host as a prefix only
+        {"https://user@play.example.org/", false},                // credentials trick the host
+        {"https://play.example.org:8443/", false},                // ports are not ours
+        {"https://play.example.org/a b", false},                  // a space
+        {"https://play.example.org/\"$(reboot)\"", false},         // quotes
+        {"https://play.example.org/x\ny", false},                  // a control character
+        {"--help", false},                                        // an option to the opener
+        {"file:///etc/passwd", false},
+        {"", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.url);
+        EXPECT_EQ(UrlOpener::check(row.url).ok(), row.accepted);
+    }
+    EXPECT_FALSE(UrlOpener::check("https://play.example.org/" + std::string(3000, 'a')).ok());
+}
+
+TEST(UrlOpenerTest, HeadlessOnlyLogsAndRefusalsAreReported) {
+    UrlOpener::setAllowedHosts({"play.example.org"});
+    UrlOpener::setLaunching(false);
+    const std::uint64_t mark = Log::mark();
+    EXPECT_TRUE(UrlOpener::openUrl("https://play.example.org/dunestrike").ok());
+    EXPECT_TRUE(Log::containsSince(mark, "open link: https://play.example.org/dunestrike"));
+    const Status refused = UrlOpener::openUrl("https://elsewhere.example.com/");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().message.find("not one the game links to"), std::string::npos);
+    EXPECT_TRUE(Log::containsSince(mark, "open link refused"));
+}
+
+}  // namespace
+}  // namespace ds

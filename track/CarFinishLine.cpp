@@ -1,0 +1,241 @@
+#include "track/CarFinishLine.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "ai/AiCarContrtoller.h"
+#include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/render/Camera.h"
+#include "platform/vehicle/BodyPause.h"
+#include "platform/vehicle/EngineSound.h"
+#include "platform/vehicle/FollowCamera.h"
+#include "race/GameManager.h"
+#include "race/RaceTexts.h"
+#include "services/Ads_Manager.h"
+#include "track/Checking_CAR.h"
+
+namespace game {
+
+DS_DEFINE_COMPONENT(CarFinishLine, ds::Component)
+
+void CarFinishLine::describe(ds::TypeBuilder<CarFinishLine>& t) {
+    t.property("carFinishingTimes",
+               [](const CarFinishLine& f) { return static_cast<std::int32_t>(f.carFinishingTimes.size()); })
+        .field("isRaceFinished", &CarFinishLine::isRaceFinished)
+        .field("isGameFinished", &CarFinishLine::isGameFinished)
+        .field("isEntered", &CarFinishLine::isEntered)
+        .field("mapIndex", &CarFinishLine::mapIndex)
+        .field("levelIndex", &CarFinishLine::levelIndex)
+        .field("finishCamera", &CarFinishLine::finishCamera)
+        .field("admanager", &CarFinishLine::admanager)
+        .field("isAI_Level", &CarFinishLine::isAI_Level)
+        .field("coinReward", &CarFinishLine::coinReward)
+        .field("creditReward", &CarFinishLine::creditReward)
+        .field("carPosition", &CarFinishLine::carPosition)
+        .operation("EndOfLevel", &CarFinishLine::EndOfLevel)
+        .operation("MapFinished", &CarFinishLine::MapFinished);
+}
+
+bool CarFinishLine::isRaceLevel(std::int32_t map, std::int32_t level) {
+    switch (map) {
+        case 0: return level == 2 || level == 5;
+        case 1: return level == 0 || level == 2 || level == 5;
+        case 2: return level == 2 || level == 5;
+        default: return false;
+    }
+}
+
+void CarFinishLine::onStart() { admanager = ds::engine().findObjectOfType<Ads_Manager>(); }
+
+void CarFinishLine::EndOfLevel(std::int32_t map, std::int32_t level) {
+    ds::PrefStore& store = ds::prefs();
+    store.setInt(fmt::format("{}LEVEL{}", map, level), 3);
+    store.setInt(fmt::format("{}LevelID", map), level);
+    store.flush();
+}
+
+void CarFinishLine::MapFinished(std::int32_t levelIndexOfMap) {
+    ds::prefs().setInt(fmt::format("MAP{}", levelIndexOfMap), 3);
+    ds::prefs().flush();
+}
+
+const float* CarFinishLine::finishingTime(const std::string& carName) const {
+    for (const auto& [name, time] : carFinishingTimes) {
+        if (name == carName) return &time;
+    }
+    return nullptr;
+}
+
+std::int32_t CarFinishLine::GetCarPosition(const std::string& carName) const {
+    std::vector<const std::pair<std::string, float>*> ranked;
+    for (const auto& entry : carFinishingTimes) {
+        if (entry.second != 0.0f) ranked.push_back(&entry);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->second < b->second; });
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        if (ranked[i]->first == carName) return static_cast<std::int32_t>(i + 1);
+    }
+    return static_cast<std::int32_t>(ranked.size() + 1);
+}
+
+void CarFinishLine::record(const std::string& carName, float time) {
+    if (finishingTime(carName) == nullptr) carFinishingTimes.emplace_back(carName, time);
+}
+
+void CarFinishLine::writeRow(std::int32_t position, const std::string& name, const std::string& time,
+                             std::int32_t coins, std::int32_t credits, bool paid, bool isPlayer) {
+    GameManager* manager = GameManager::instance.get();
+    if (manager == nullptr) return;
+    const auto rows = static_cast<std::int32_t>(manager->LC_AI_List.size());
+    std::int32_t index = position - 1;
+    if (isPlayer) {
+        if (index >= rows) index = rows - 1;
+        m_playerRow = index;
+    } else if (index >= rows || index == m_playerRow) {
+        return;
+    }
+    if (index < 0) return;
+    const std::string positionText = std::to_string(position);
+    manager->AI_SetLevelObjectives(positionText, name, time, coins, credits, index, paid);
+}
+
+void CarFinishLine::DisplayPositionAndTime(const std::string& carName, const std::string& time) {
+    GameManager* manager = GameManager::instance.get();
+    const std::int32_t p = GetCarPosition(carName);
+    carPosition = p;
+    const bool isPlayer = carName == ds::prefs().getString("USER_NAME");
+    const float clock = manager != nullptr ? manager->finishTime : 0.0f;
+
+    // The other cars that have not finished get a place and an estimated time behind the player.
+    const auto estimateRest = [&](std::int32_t firstPosition, std::int32_t coins, std::int32_t credits) {
+        if (manager == nullptr) return;
+        std::int32_t k = firstPosition;
+        for (const ds::Ref<ds::SceneObject>& car : manager->AICars) {
+            const ds::SceneObject* object = car.get();
+            if (object == nullptr || object->name() == carName || finishingTime(object->name()) != nullptr) continue;
+            const float behind = k == 2 ? 3.0f : (k == 3 ? 5.0f : 10.0f);
+            writeRow(k, object->name(), RaceTexts::clock(clock + behind), coins, credits, false, false);
+            ++k;
+        }
+    };
+
+    if (isPlayer && p == 1) {
+        writeRow(p, carName, time, 4000, 100, true, true);
+        estimateRest(2, 300, 20);
+        return;
+    }
+    writeRow(p, carName, time, 300, 20, false, isPlayer);
+    if (!isPlayer) return;
+    if (p == 2) {
+        writeRow(2, carName, time, 2000, 50, true, true);
+        estimateRest(3, 100, 10);
+    } else if (p == 3) {
+        writeRow(3, carName, time, 1000, 0, true, true);
+    }
+}
+
+void CarFinishLine::onTriggerEnter(ds::Collider& other) {
+    if (!other.compareTag("CAR_TRIGGER")) return;
+    GameManager* manager = GameManager::instance.get();
+    ds::SceneObject* car = manager != nullptr ? manager->spawnedCar.get() : nullptr;
+    if (car == nullptr) return;
+    if (auto* sound = car->getComponentInChildren<ds::EngineSound>(true)) sound->setEnabled(false);
+}
+
+void CarFinishLine::onTriggerExit(ds::Collider& other) {
+    if (other.compareTag("CAR_TRIGGER")) {
+        playerCrossed();
+    } else if (other.compareTag("AI_TRIGGER")) {
+        aiCrossed(other);
+    }
+    if (Ads_Manager* ads = admanager.get()) ads->ShowInterstitial_Ad();
+}
+
+void CarFinishLine::playerCrossed() {
+    GameManager* manager = GameManager::instance.get();
+    const std::string player = ds::prefs().getString("USER_NAME");
+    const auto unlock = [this] {
+        EndOfLevel(mapIndex, levelIndex + 1);
+        if (levelIndex == 5) MapFinished(mapIndex + 1);
+    };
+    if (isAI_Level) {
+        if (isRaceLevel(mapIndex, levelIndex) && manager != nullptr) {
+            isGameFinished = true;
+            const float t = manager->finishTime;
+            // A car is ranked once: a second pass of the line (a lap later) changes no row.
+            if (finishingTime(player) == nullptr) {
+                DisplayPositionAndTime(player, RaceTexts::clock(t));
+                record(player, t);
+            }
+            isRaceFinished = true;
+        }
+        carPosition = GetCarPosition(player);
+        if (carPosition == 1) unlock();
+    } else {
+        unlock();
+    }
+    startRoutine(DelayToStopPlayerCar());
+    if (manager == nullptr) return;
+    if (manager->isLevelFinished) {
+        manager->ShowLevelCompleted();
+    } else {
+        manager->ShowLevelFailed();
+    }
+}
+
+void CarFinishLine::aiCrossed(ds::Collider& other) {
+    GameManager* manager = GameManager::instance.get();
+    const float t = manager != nullptr ? manager->finishTime : 0.0f;
+    auto* controller = other.object().getComponentInParent<Torvane::AiCarContrtoller>();
+    const std::string name = controller != nullptr ? controller->object().name() : other.object().root().name();
+    if (auto* flag = other.object().getComponent<Checking_CAR>()) flag->finished = true;
+    if (finishingTime(name) != nullptr) return;
+    DisplayPositionAndTime(name, RaceTexts::clock(t));
+    record(name, t);
+}
+
+void CarFinishLine::onFrame() {
+    GameManager* manager = GameManager::instance.get();
+    if (manager == nullptr) return;
+    if (isGameFinished) {
+        if (ds::FollowCamera* camera = manager->vehicleCameraController.get()) camera->setEnabled(false);
+        manager->istimeCounter = true;
+        if (ds::Camera* camera = finishCamera.get()) {
+            camera->object().setActive(true);
+            if (ds::SceneObject* car = manager->spawnedCar.get()) {
+                camera->transform().lookAt(car->transform().position());
+            }
+        }
+    }
+    if (isAI_Level) {
+        for (std::size_t i = 0; i < manager->AICars.size(); ++i) {
+            const ds::SceneObject* car = manager->AICars[i].get();
+            const Checking_CAR* flag = car != nullptr ? car->getComponentInChildren<Checking_CAR>() : nullptr;
+            if (flag != nullptr && flag->finished) startRoutine(DelayToStopAICars(static_cast<std::int32_t>(i)));
+        }
+    }
+}
+
+ds::Routine CarFinishLine::DelayToStopAICars(std::int32_t index) {
+    co_await ds::WaitSeconds{2.0};
+    GameManager* manager = GameManager::instance.get();
+    if (manager == nullptr || index < 0 || static_cast<std::size_t>(index) >= manager->AICars.size()) co_return;
+    ds::SceneObject* car = manager->AICars[static_cast<std::size_t>(index)].get();
+    if (car == nullptr) co_return;
+    if (auto* body = car->getComponent<ds::RigidBody>()) body->isKinematic = true;
+    if (auto* controller = car->getComponent<Torvane::AiCarContrtoller>()) controller->setEnabled(false);
+}
+
+ds::Routine CarFinishLine::DelayToStopPlayerCar() {
+    co_await ds::WaitSeconds{2.0};
+    GameManager* manager = GameManager::instance.get();
+    ds::SceneObject* car = manager != nullptr ? manager->spawnedCar.get() : nullptr;
+    if (car == nullptr) co_return;
+    if (auto* pause = car->getComponent<ds::BodyPause>()) pause->Pause();
+}
+
+}  // namespace game

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Component.h"
+
+namespace ds {
+class Camera;
+}
+
+namespace game {
+
+class Ads_Manager;
+
+/// The finish line of a track: a trigger volume at the end of the course. When the player's car
+/// leaves it the next level is unlocked, the car is brought to rest 2 s later and the race
+/// manager is asked for the completion or failure screen. On a race level it also records every
+/// car's time, derives the positions, writes the race result rows and pays the player's place.
+class CarFinishLine : public ds::Component {
+    DS_COMPONENT(CarFinishLine)
+public:
+    /// Car name → race-clock time (s) of its crossing, in the order of insertion; one per name.
+    std::vector<std::pair<std::string, float>> carFinishingTimes;
+    bool isRaceFinished = false;
+    bool isGameFinished = false;
+    bool isEntered = false;
+    std::int32_t mapIndex = 0;
+    std::int32_t levelIndex = 0;
+    ds::Ref<ds::Camera> finishCamera;
+    ds::Ref<Ads_Manager> admanager;
+    bool isAI_Level = false;
+    std::int32_t coinReward = 0;
+    std::int32_t creditReward = 0;
+    std::int32_t carPosition = 0;
+
+    /// Saves 3 under [map]"LEVEL"[level] and `levelIndex` under [map]"LevelID", then flushes.
+    void EndOfLevel(std::int32_t mapIndex, std::int32_t levelIndex);
+    /// Saves 3 under "MAP"[m] (the argument is a map index), then flushes.
+    void MapFinished(std::int32_t levelIndex);
+    /// The race position of a name: its place among the recorded non-zero times, or their
+    /// number + 1 when it has none.
+    std::int32_t GetCarPosition(const std::string& carName) const;
+    void DisplayPositionAndTime(const std::string& carName, const std::string& time);
+
+    /// Whether `levelIndex` of `mapIndex` is raced against computer cars.
+    static bool isRaceLevel(std::int32_t mapIndex, std::int32_t levelIndex);
+    /// The recorded time of a name, when it has one.
+    const float* finishingTime(const std::string& carName) const;
+
+    static void describe(ds::TypeBuilder<CarFinishLine>& t);
+
+protected:
+    void onStart() override;
+    void onFrame() override;
+    void onTriggerEnter(ds::Collider& other) override;
+    void onTriggerExit(ds::Collider& other) override;
+
+private:
+    void playerCrossed();
+    void aiCrossed(ds::Collider& other);
+    void record(const std::string& carName, float time);
+    /// Writes race row `position` − 1. Rows past the last are dropped, except the player's, which
+    /// goes into the last row; no computer car's row replaces the player's.
+    void writeRow(std::int32_t position, const std::string& name, const std::string& time, std::int32_t coins,
+                  std::int32_t credits, bool paid, bool isPlayer);
+    ds::Routine DelayToStopAICars(std::int32_t index);
+    ds::Routine DelayToStopPlayerCar();
+
+    std::int32_t m_playerRow = -1;
+};
+
+}  // namespace game
