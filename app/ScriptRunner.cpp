@@ -20,6 +20,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/vehicle/Autopilot.h"
 
 namespace app {
 
@@ -370,7 +371,11 @@ Status ScriptRunner::cmdAutopilot(const Line& line) {
     if (line.words[1] != "on" && line.words[1] != "off") {
         return scriptError(fmt::format("'{}' is neither on nor off", line.words[1]));
     }
-    return scriptError("this build has no vehicle physics yet, so there is no autopilot to drive a car");
+    // The player's car carries the autopilot; the computer cars drive themselves.
+    const auto drivers = m_runtime.engine().findObjectsOfType<ds::Autopilot>({.includeDisabled = true});
+    if (drivers.empty()) return scriptError("no player's car with an autopilot in this scene");
+    for (ds::Autopilot* driver : drivers) driver->setEngaged(line.words[1] == "on");
+    return ds::okStatus();
 }
 
 Status ScriptRunner::cmdExpect(const Line& line) {

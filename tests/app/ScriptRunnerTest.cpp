@@ -55,7 +55,8 @@ TEST_F(ScriptFixture, ScriptErrorsStopWithTheirLine) {
         {"int beyond 32 bits", "set A int 2147483648", "outside the 32-bit int range"},
         {"unknown key", "key Hyper", "unknown key 'Hyper'"},
         {"missing object", "press Nowhere", "no object named 'Nowhere'"},
-        {"no autopilot yet", "autopilot on", "no vehicle physics"},
+        {"autopilot outside a race", "load 1\nautopilot on", "no player's car with an autopilot"},
+        {"autopilot neither on nor off", "autopilot maybe", "'maybe' is neither on nor off"},
         {"usage", "frames", "usage: frames COUNT"},
     };
     for (const auto& row : rows) {
