@@ -10,6 +10,7 @@
 
 #include "app/GameRuntime.h"
 #include "app/PrefValue.h"
+#include "app/RaceCommand.h"
 #include "app/ScriptRunner.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
@@ -170,6 +171,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     std::string scriptFile;
     script->add_option("FILE", scriptFile)->required();
 
+    // race
+    CLI::App* race = cli.add_subcommand("race", "race one level headless, driven by the autopilot (or left idle)");
+    race->fallthrough();
+    RaceOptions raceOptions;
+    addRaceOptions(*race, raceOptions);
+
     // bench
     CLI::App* bench = cli.add_subcommand("bench", "run the benchmarks (Google Benchmark options pass through)");
     bench->allow_extras();
@@ -190,6 +197,15 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     ds::Log::setEchoLevel(options.verbose ? ds::LogLevel::Info : ds::LogLevel::Warning);
     if (prefs->parsed()) return runPrefs(options, action, args, out, err);
     if (script->parsed()) return runScript(options, scriptFile, out, err, stopRequested);
+    if (race->parsed()) {
+        RuntimeOptions runtimeOptions;
+        runtimeOptions.storePath = storePath(options);
+        runtimeOptions.dataDir = dataDirectory();
+        runtimeOptions.seed = options.seed;
+        runtimeOptions.developerMode = options.developer;
+        runtimeOptions.network = *ds::Network::parse(options.network);
+        return runRace(runtimeOptions, raceOptions, out, err, stopRequested);
+    }
     if (bench->parsed()) return runBench(bench->remaining(), err);
     return kBadInput;
 }

@@ -677,6 +677,7 @@ void GameManager::SetLevelObjectives(std::string levelObjectiveText, std::string
         if (ds::Text* l = row->levelObjectText.get()) l->color = kRowGreen;
         if (ds::Text* l = row->levelObjectivePlayerValue.get()) l->color = kRowGreen;
     }
+    m_paidRows.push_back(PaidRow{false, index});
     if (CoinsManager* wallet = coinManager.get()) {
         wallet->SetMoney(coinReward);
         wallet->SetCredit(creditReward);
@@ -703,6 +704,7 @@ void GameManager::AI_SetLevelObjectives(std::string position, std::string player
             if (ds::Text* l = label->get()) l->color = kRowGreen;
         }
     }
+    m_paidRows.push_back(PaidRow{true, index});
     if (CoinsManager* wallet = coinManager.get()) {
         wallet->SetMoney(coinReward);
         wallet->SetCredit(creditReward);

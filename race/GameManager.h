@@ -150,6 +150,14 @@ public:
                                bool addRewards);
     void SetLevelFAilObjectives(std::string levelObjectiveText, std::string levelObjectiveValue, std::int32_t index);
 
+    /// A row write that paid into the wallet: which list and which row.
+    struct PaidRow {
+        bool raceRow = false;  ///< LC_AI_List, else LC_ObjectivesList
+        std::int32_t index = 0;
+    };
+    /// Every paying row write so far, in order (a row written twice with pay appears twice).
+    const std::vector<PaidRow>& paidRows() const { return m_paidRows; }
+
     /// Whether the completion (or failure) screen has been asked for.
     bool completionRequested() const { return m_completionRequested; }
     bool failureRequested() const { return m_failureRequested; }
@@ -208,6 +216,7 @@ private:
     ds::Routine DelayToLoadToMenuScene();
     ds::Routine DelayToShiftCamToNormal();
 
+    std::vector<PaidRow> m_paidRows;
     bool m_completionRequested = false;
     bool m_failureRequested = false;
 };

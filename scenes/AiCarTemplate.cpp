@@ -32,8 +32,8 @@ constexpr float kSideSensorYaw = 18.0f;      // degrees outward
 constexpr float kSensorHeight = 0.15f;       // m above the body's origin
 constexpr float kNoseZ = 2.15f;              // m: just ahead of the body box
 
-/// Throttle 1 up to 10 m/s, fading to nothing at 18 m/s: the car's top speed, which its grip
-/// holds round the test course's bends.
+/// Full drive from a standstill, 0.9 of it at 10 m/s, none at 18 m/s: that top speed is one the
+/// car's grip holds round bends of 35 m radius.
 ds::AnimationCurve accelerationCurve() {
     return ds::AnimationCurve({{0.0f, 1.0f, 0.0f, 0.0f}, {0.10f, 0.9f, -3.0f, -3.0f}, {0.18f, 0.0f, -8.0f, 0.0f}});
 }
@@ -45,7 +45,7 @@ ds::AnimationCurve frictionCurve() { return ds::AnimationCurve::linear(0.0f, 1.0
 /// away from an obstacle dead ahead (their torque is the turn curve's value times the sign).
 ds::AnimationCurve turnCurve() { return ds::AnimationCurve::linear(0.0f, 0.25f, 1.0f, 1.0f); }
 
-/// Backing up pulls with most of the drive, even from a standstill.
+/// Backing up pulls with over half the drive from a standstill, less as it gathers speed.
 ds::AnimationCurve reverseCurve() { return ds::AnimationCurve::linear(0.0f, 0.6f, 0.1f, 0.2f); }
 
 /// Angular drag by sideways speed: less of it in a slide.

@@ -1,16 +1,303 @@
 #include "scenes/SceneBuilders.h"
 
+#include <array>
+#include <string>
+
+#include "garage/CoinsManager.h"
+#include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/FollowCamera.h"
+#include "platform/widgets/CountdownDisplay.h"
+#include "platform/widgets/FloatingText.h"
+#include "effects/FastMotionBlur.h"
+#include "race/GameManager.h"
+#include "race/LevelFail_Objective.h"
+#include "race/Level_Objective_AI.h"
+#include "race/Level_Objective_Rewards.h"
+#include "race/Track_Controller.h"
+#include "scenes/RaceCarTemplates.h"
+#include "scenes/RaceContent.h"
+#include "scenes/SceneStyle.h"
+#include "scenes/TrackBuilder.h"
 #include "scenes/UiKit.h"
+#include "services/Ads_Manager.h"
+#include "track/CarFinishLine.h"
+#include "track/InGameAudioManager.h"
+#include "track/InGameSoundManager.h"
+#include "track/MiniMapTarget.h"
+#include "track/Speedometer.h"
 
 namespace scenes {
 
+namespace {
+
+constexpr std::array<const char*, 3> kTitles = {"Forest", "Desert", "Snow"};
+
+/// The objective pop-up texts of each track slot, by map (the menu's labels).
+constexpr std::array<std::array<const char*, 6>, 3> kLevelLabels = {{
+    {"BEST TIME", "TIME TRIAL", "1 vs 1", "OBSTACLES", "DESTROY", "1 vs 2"},
+    {"1 vs 2", "TIME TRIAL", "1 vs 2", "OBSTACLES", "DESTROY", "1 vs 3"},
+    {"BEST TIME", "TIME TRIAL", "1 vs 3", "OBSTACLES", "DESTROY", "1 vs 3"},
+}};
+
+ds::SceneObject& group(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size) {
+    ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
+    auto& rect = object.addComponent<ds::RectTransform>();
+    rect.anchorMin = {0.0f, 0.0f};
+    rect.anchorMax = {0.0f, 0.0f};
+    rect.anchoredPosition = centre;
+    rect.sizeDelta = size;
+    return object;
+}
+
+void registerRowTemplates(ds::Engine& engine) {
+    engine.templates().add("ObjectiveResultRow", [](ds::Scene& scene) -> ds::SceneObject& {
+        ds::SceneObject& row = scene.createObject("ObjectiveResultRow");
+        row.addComponent<ds::RectTransform>().sizeDelta = {900.0f, 60.0f};
+        auto& rewards = row.addComponent<game::Level_Objective_Rewards>();
+        rewards.levelObjectText = UiKit::label(row, "Name", "OBJECTIVE", {150.0f, 30.0f}, {300.0f, 50.0f}, 26);
+        rewards.levelObjectivePlayerValue = UiKit::label(row, "Value", "-", {430.0f, 30.0f}, {240.0f, 50.0f}, 26);
+        rewards.coinRewardText = UiKit::label(row, "Coins", "0", {640.0f, 30.0f}, {160.0f, 50.0f}, 26);
+        rewards.creditRewardText = UiKit::label(row, "Credits", "0", {810.0f, 30.0f}, {160.0f, 50.0f}, 26);
+        return row;
+    });
+    engine.templates().add("RaceResultRow", [](ds::Scene& scene) -> ds::SceneObject& {
+        ds::SceneObject& row = scene.createObject("RaceResultRow");
+        row.addComponent<ds::RectTransform>().sizeDelta = {900.0f, 60.0f};
+        auto& result = row.addComponent<game::Level_Objective_AI>();
+        result.position = UiKit::label(row, "Position", "-", {50.0f, 30.0f}, {80.0f, 50.0f}, 26);
+        result.playerName = UiKit::label(row, "PlayerName", "-", {250.0f, 30.0f}, {300.0f, 50.0f}, 26);
+        result.timerText = UiKit::label(row, "Time", "--:--", {480.0f, 30.0f}, {160.0f, 50.0f}, 26);
+        result.coinRewardText = UiKit::label(row, "Coins", "0", {660.0f, 30.0f}, {160.0f, 50.0f}, 26);
+        result.creditRewardText = UiKit::label(row, "Credits", "0", {820.0f, 30.0f}, {160.0f, 50.0f}, 26);
+        return row;
+    });
+    engine.templates().add("FailResultRow", [](ds::Scene& scene) -> ds::SceneObject& {
+        ds::SceneObject& row = scene.createObject("FailResultRow");
+        row.addComponent<ds::RectTransform>().sizeDelta = {900.0f, 60.0f};
+        auto& fail = row.addComponent<game::LevelFail_Objective>();
+        fail.levelFailObjectText = UiKit::label(row, "Name", "OBJECTIVE", {200.0f, 30.0f}, {360.0f, 50.0f}, 26);
+        fail.levelFailObjectivePlayerValue = UiKit::label(row, "Value", "-", {520.0f, 30.0f}, {240.0f, 50.0f}, 26);
+        fail.checkMarkImage = UiKit::image(row, "Mark", "", {760.0f, 30.0f}, {48.0f, 48.0f});
+        return row;
+    });
+}
+
+struct Screens {
+    ds::SceneObject* complete = nullptr;
+    ds::SceneObject* failed = nullptr;
+};
+
+}  // namespace
+
 void buildRaceScene(ds::Scene& scene, int mapIndex) {
-    static constexpr const char* kTitles[] = {"Forest", "Desert", "Snow"};
-    const char* title = kTitles[mapIndex >= 0 && mapIndex < 3 ? mapIndex : 0];
+    ds::Engine& engine = scene.engine();
+    const std::size_t map = static_cast<std::size_t>(mapIndex >= 0 && mapIndex < 3 ? mapIndex : 0);
     ds::SceneObject& canvas = UiKit::canvas(scene, "Canvas");
-    UiKit::label(canvas, "MapName", title, {640.0f, 680.0f}, {600.0f, 50.0f}, 30);
-    addWallet(scene, canvas);
+    UiKit::label(canvas, "MapName", kTitles[map], {640.0f, 690.0f}, {600.0f, 40.0f}, 26);
+    game::CoinsManager& wallet = addWallet(scene, canvas);
+
+    const RaceContent* content = RaceContent::shared();
+    if (content == nullptr) {
+        UiKit::label(canvas, "Unavailable", "This race could not be loaded", {640.0f, 360.0f}, {900.0f, 60.0f}, 32);
+        return;
+    }
+    const MapSettings& settings = content->map(static_cast<int>(map));
+    registerRowTemplates(engine);
+    const std::vector<ds::TemplateRef> cars = RaceCarTemplates::registerAll(engine);
+
+    scene.createObject("AdsManager").addComponent<game::Ads_Manager>();
+    {
+        ds::SceneObject& audio = scene.createObject("InGameAudioManager");
+        audio.addComponent<ds::AudioSource>().playOnAwake = false;
+        audio.addComponent<game::InGameAudioManager>();
+        ds::SceneObject& sounds = scene.createObject("InGameSoundManager");
+        sounds.addComponent<ds::AudioSource>().playOnAwake = false;
+        sounds.addComponent<game::InGameSoundManager>();
+    }
+
+    // The race camera, with the boost's motion blur switched off until a boost burns.
+    ds::SceneObject& cameraObject = scene.createObject("RaceCamera");
+    cameraObject.setTag("MainCamera");
+    cameraObject.addComponent<ds::Camera>();
+    cameraObject.addComponent<ds::AudioListener>();
+    auto& follow = cameraObject.addComponent<ds::FollowCamera>();
+    cameraObject.addComponent<game::FastMotionBlur>().setEnabled(false);
+    scene.createObject("MiniMapTarget").addComponent<game::MiniMapTarget>();
+
+    ds::SceneObject& managerObject = scene.createObject("GameManager");
+    auto& manager = managerObject.addComponent<game::GameManager>();
+    manager.vehicleCameraController = follow;
+    manager.carPrefabs = cars;
+    manager.coinManager = wallet;
+    const MapSettings::Objectives& o = settings.objectives;
+    manager.CPU_bestTime = o.CPU_bestTime;
+    manager.CPU_bestTime2 = o.CPU_bestTime2;
+    manager.CPU_bestTime3 = o.CPU_bestTime3;
+    manager.timeTrialTime = o.timeTrialTime;
+    manager.targetObstacles = o.targetObstacles;
+    manager.targetDestroy = o.targetDestroy;
+    manager.topSpeedValue = o.topSpeedValue;
+    manager.isAI_Timer = o.isAI_Timer;
+    std::array<std::int32_t*, 5> coins = {&manager.coinsLevel_1_Reward, &manager.coinsLevel_2_Reward,
+                                          &manager.coinsLevel_3_Reward, &manager.coinsLevel_5_Reward,
+                                          &manager.coinsLevel_6_Reward};
+    std::array<std::int32_t*, 5> credits = {&manager.CreditsLevel_1_Reward, &manager.CreditsLevel_2_Reward,
+                                            &manager.CreditsLevel_3_Reward, &manager.CreditsLevel_5_Reward,
+                                            &manager.CreditsLevel_6_Reward};
+    for (std::size_t i = 0; i < coins.size(); ++i) {
+        *coins[i] = o.coins[i];
+        *credits[i] = o.credits[i];
+    }
+    manager.levelObjectiveReward = ds::TemplateRef{engine.templates().find("ObjectiveResultRow")};
+    manager.levelComplete_AIPrefab = ds::TemplateRef{engine.templates().find("RaceResultRow")};
+    manager.levelFailObjectivePrefab = ds::TemplateRef{engine.templates().find("FailResultRow")};
+    manager.tickSprite = "tick";
+    manager.crossSprite = "cross";
+
+    // --- Race screen ---
+    ds::SceneObject& hud = group(canvas, "RaceScreen", {640.0f, 360.0f}, {1280.0f, 720.0f});
+    auto& gauge = hud.addComponent<game::Speedometer>();
+    gauge.vehicleCameraController = follow;
+    gauge.topSpeed = settings.speedometerTopSpeed;
+    gauge.maintainSpeed = settings.maintainSpeed;
+    gauge.speedLabel = UiKit::label(hud, "SpeedLabel", "0 km/h", {1140.0f, 60.0f}, {220.0f, 50.0f}, 32);
+    gauge.arrow = group(hud, "SpeedNeedle", {1140.0f, 120.0f}, {8.0f, 80.0f});
+    manager.speedometer = gauge;
+    ds::Text& distance = UiKit::label(hud, "Distance", "0.00 km", {640.0f, 640.0f}, {240.0f, 40.0f}, 24);
+
+    ds::SceneObject& objectives = group(hud, "Objectives", {200.0f, 560.0f}, {400.0f, 220.0f});
+    std::array<ds::Ref<ds::SceneObject>*, 7> groups = {&manager.level_1Objectives, &manager.level_2Objectives,
+                                                       &manager.level_3Objectives, &manager.level_4Objectives,
+                                                       &manager.level_5Objectives, &manager.level_6Objectives,
+                                                       &manager.level_7Objectives};
+    std::array<ds::SceneObject*, 7> groupObjects{};
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        groupObjects[i] = &group(objectives, "level_" + std::to_string(i + 1) + "Objectives", {200.0f, 110.0f}, {400.0f, 220.0f});
+        *groups[i] = *groupObjects[i];
+    }
+    manager.cpuBestTimeText = UiKit::label(*groupObjects[0], "CpuBestTime", "", {200.0f, 180.0f}, {400.0f, 40.0f}, 24);
+    manager.bestTimeText = UiKit::label(*groupObjects[0], "BestTime", "00:00", {200.0f, 140.0f}, {400.0f, 40.0f}, 28);
+    ds::Text& trial = UiKit::label(*groupObjects[1], "TimeTrail", "00:00", {200.0f, 100.0f}, {400.0f, 40.0f}, 32);
+    auto& alarm = trial.object().addComponent<ds::AudioSource>();
+    alarm.loop = true;
+    alarm.setEnabled(false);
+    manager.timeTrailText = trial;
+    manager.timeUpImage = UiKit::image(*groupObjects[1], "TimeUp", "timeup", {200.0f, 100.0f}, {200.0f, 60.0f});
+    manager.timeUpImage->object().setActive(false);
+    manager.ObstacleCountText = UiKit::label(*groupObjects[2], "ObstacleCount", "0 / 0", {200.0f, 60.0f}, {400.0f, 40.0f}, 28);
+    manager.destroyCountText = UiKit::label(*groupObjects[4], "DestroyCount", "0 / 0", {200.0f, 20.0f}, {400.0f, 40.0f}, 28);
+    manager.topSpeedValueText = UiKit::label(*groupObjects[5], "TopSpeed", "", {200.0f, -20.0f}, {400.0f, 40.0f}, 28);
+    manager.totalCarsText = UiKit::label(*groupObjects[6], "TotalCars", "", {80.0f, 180.0f}, {160.0f, 40.0f}, 28);
+    manager.finishTimerText = UiKit::label(*groupObjects[6], "FinishTimer", "00:00", {260.0f, 180.0f}, {200.0f, 40.0f}, 28);
+    ds::SceneObject& lapHolder = group(*groupObjects[6], "LapHolder", {200.0f, 140.0f}, {400.0f, 40.0f});
+    manager.lapCountText = UiKit::label(lapHolder, "LapCount", "0", {200.0f, 20.0f}, {400.0f, 40.0f}, 28);
+    lapHolder.setActive(false);
+    for (ds::SceneObject* g : groupObjects) g->setActive(false);
+
+    // Driving controls, shown when the race starts.
+    ds::SceneObject& controls = group(hud, "ControlPanel", {640.0f, 360.0f}, {1280.0f, 720.0f});
+    manager.enableControlPanel = controls;
+    ds::SceneObject& lrButtons = group(controls, "LRButtons", {200.0f, 100.0f}, {400.0f, 160.0f});
+    UiKit::button(lrButtons, "Left", "<", {100.0f, 80.0f}, {140.0f, 140.0f});
+    UiKit::button(lrButtons, "Right", ">", {300.0f, 80.0f}, {140.0f, 140.0f});
+    manager.LRButtonsGO = lrButtons;
+    ds::SceneObject& wheel = group(controls, "SteerWheel", {200.0f, 100.0f}, {220.0f, 220.0f});
+    UiKit::image(wheel, "Wheel", "wheel", {110.0f, 110.0f}, {200.0f, 200.0f});
+    manager.steerWheelGO = wheel;
+    ds::Button& boost = UiKit::button(controls, "BoostButton", "BOOST", {1140.0f, 220.0f}, {160.0f, 100.0f});
+    ds::Image& boostGauge = *boost.object().getComponent<ds::Image>();
+    boostGauge.imageType = ds::ImageType::Filled;
+    boostGauge.setFillAmount(0.0f);
+    boost.onClick.bind(manager, &game::GameManager::Button_BoosterClicked);
+    manager.boosterImage = boostGauge;
+    UiKit::button(controls, "RespawnButton", "RESPAWN", {960.0f, 80.0f}, {200.0f, 72.0f})
+        .onClick.bind(manager, &game::GameManager::Button_OnReSpawnClicked);
+    UiKit::button(controls, "PauseButton", "II", {60.0f, 660.0f}, {80.0f, 72.0f})
+        .onClick.bind(manager, &game::GameManager::Button_Pause_Game);
+    controls.setActive(false);
+
+    ds::SceneObject& floating = group(hud, "FloatingText", {640.0f, 460.0f}, {600.0f, 80.0f});
+    floating.addComponent<ds::FloatingText>();
+
+    // The countdown, started by the pop-up's close button; its end starts the race.
+    ds::Text& countLabel = UiKit::label(hud, "Countdown", "", {640.0f, 400.0f}, {400.0f, 160.0f}, 120);
+    auto& countdown = canvas.addComponent<ds::CountdownDisplay>();
+    countdown.label = countLabel;
+    countdown.onFinished.bind(manager, &game::GameManager::EnableControlPanel);
+    manager.countsRoot = countdown;
+
+    // The objective pop-ups share one panel; each track shows its own.
+    ds::SceneObject& popUpPanel = UiKit::panel(canvas, "PopUpPanel", {640.0f, 360.0f}, {760.0f, 420.0f}, kPanelColor);
+    std::array<ds::SceneObject*, 6> popUps{};
+    for (std::size_t t = 0; t < popUps.size(); ++t) {
+        ds::SceneObject& popUp = group(popUpPanel, "PopUp" + std::to_string(t), {380.0f, 210.0f}, {760.0f, 420.0f});
+        UiKit::label(popUp, "Title", kLevelLabels[map][t], {380.0f, 330.0f}, {700.0f, 60.0f}, 40);
+        ds::Button& close = UiKit::button(popUp, "CloseButton", "GO", {380.0f, 80.0f});
+        close.onClick.bind(manager, &game::GameManager::Button_PopUpClose);
+        // The pop-up makes way for the countdown.
+        close.onClick.addListener([panel = ds::Ref<ds::SceneObject>(popUpPanel)] {
+            if (ds::SceneObject* shown = panel.get()) shown->setActive(false);
+        });
+        popUp.setActive(false);
+        popUps[t] = &popUp;
+    }
+
+    // End screens and the pause screen.
+    const auto endScreen = [&](const char* name, const char* title) -> ds::SceneObject& {
+        ds::SceneObject& screen = UiKit::panel(canvas, name, {640.0f, 360.0f}, {1000.0f, 600.0f}, kPanelColor);
+        UiKit::label(screen, "Title", title, {500.0f, 550.0f}, {800.0f, 60.0f}, 44);
+        UiKit::button(screen, "RestartButton", "RESTART", {250.0f, 60.0f})
+            .onClick.bind(manager, &game::GameManager::Button_RestartGame);
+        UiKit::button(screen, "HomeButton", "HOME", {500.0f, 60.0f})
+            .onClick.bind(manager, &game::GameManager::Button_GoToHome);
+        return screen;
+    };
+    ds::SceneObject& complete = endScreen("LevelComplete", "LEVEL COMPLETE");
+    manager.levelObjectiveHolder = group(complete, "Rows", {500.0f, 300.0f}, {900.0f, 400.0f});
+    ds::Button& next = UiKit::button(complete, "NextButton", "NEXT", {750.0f, 60.0f});
+    next.onClick.bind(manager, &game::GameManager::Button_NextLevel);
+    manager.nextButtonLC = next.object();
+    manager.showLevelCompleteGO = complete;
+    complete.setActive(false);
+    ds::SceneObject& failed = endScreen("LevelFailed", "LEVEL FAILED");
+    manager.levelFailObjectiveHolder = group(failed, "Rows", {500.0f, 300.0f}, {900.0f, 400.0f});
+    manager.showLevelFailedGO = failed;
+    failed.setActive(false);
+    ds::SceneObject& pause = UiKit::panel(canvas, "PauseScreen", {640.0f, 360.0f}, {600.0f, 400.0f}, kPanelColor);
+    UiKit::button(pause, "ResumeButton", "RESUME", {300.0f, 260.0f}).onClick.bind(manager, &game::GameManager::Button_Resume_Game);
+    UiKit::button(pause, "RestartButton", "RESTART", {300.0f, 160.0f}).onClick.bind(manager, &game::GameManager::Button_RestartGame);
+    UiKit::button(pause, "HomeButton", "HOME", {300.0f, 60.0f}).onClick.bind(manager, &game::GameManager::Button_GoToHome);
+    pause.setActive(false);
+
+    // The six tracks of the map, all waiting inactive for the race manager to pick one.
+    ds::SceneObject& tracks = scene.createObject("Tracks");
+    for (std::size_t t = 0; t < MapSettings::kTrackCount; ++t) {
+        const MapSettings::TrackSlot& slot = settings.tracks[t];
+        TrackBuilder::Slot where;
+        where.mapIndex = static_cast<std::int32_t>(map);
+        where.levelIndex = static_cast<std::int32_t>(t);
+        where.rivals = slot.rivals;
+        where.rivalTopSpeed = settings.rivalTopSpeed;
+        where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
+        TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
+        built.controller->levelPopUpObjective = *popUps[t];
+        built.controller->distanceText = distance;
+        manager.track_Controller.emplace_back(*built.controller);
+        if (map == 2 && (t == 2 || t == 5) && built.lapLine != nullptr) {
+            manager.LapHolder = lapHolder;
+            (t == 2 ? manager.mainFinishLineL3 : manager.mainFinishLineL6) = built.finishLine->object();
+            (t == 2 ? manager.LapFinishL3 : manager.LapFinishL6) = *built.lapLine;
+        }
+    }
 }
 
 }  // namespace scenes

@@ -22,7 +22,7 @@ public:
         float straightLength = 80.0f;  ///< m
         float bendRadius = 35.0f;      ///< m, of the centre line
         float roadWidth = 14.0f;       ///< m
-        float wallHeight = 1.2f;       ///< m
+        float wallHeight = 2.0f;       ///< m
         float straightSpeed = 30.0f;   ///< m/s, the racing line's target on the straights
         float bendSpeed = 16.0f;       ///< m/s, and in the bends
         bool obstacles = true;

@@ -36,6 +36,7 @@ constexpr float kGroundDrop = 0.4f;      // m the ground lies under the lowest r
 constexpr float kGroundMargin = 300.0f;  // m the ground reaches past the course
 constexpr float kBoundsMargin = 60.0f;   // m the bounds volume reaches past the course
 constexpr float kStartHeight = 0.6f;     // m above the road that cars are placed at
+constexpr float kRivalOwnTopSpeed = 18.0f;  // m/s the computer car's own tuning reaches
 
 /// A triangle whose front faces `facing`: ray casts see front faces only.
 void addFacing(ds::TriangleMesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, const ds::Vec3& facing) {
@@ -133,10 +134,30 @@ void buildSurfaces(ds::Scene& scene, ds::SceneObject& root, const TrackPath& pat
     groundObject.setTag("Ground");
     groundObject.addComponent<ds::MeshCollider>().sharedMesh = ground;
 
+    // The bounds are the faces of a box round the course, not a solid volume: a car inside touches
+    // none of them, so the world has no contact to test until a car goes through one, and leaving
+    // through a face ends that contact, which is the exit the respawn answers. A solid trigger box
+    // would be tested against every wheel of every car at every step.
+    auto shell = std::make_shared<ds::TriangleMesh>();
+    const ds::Vec3 lo{low.x - kBoundsMargin, low.y - 5.0f, low.z - kBoundsMargin};
+    const ds::Vec3 hi{high.x + kBoundsMargin, high.y + 45.0f, high.z + kBoundsMargin};
+    for (int corner = 0; corner < 8; ++corner) {
+        shell->positions.emplace_back(corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z);
+    }
+    const ds::Vec3 middle = (lo + hi) * 0.5f;
+    const std::uint32_t faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+    for (const auto& f : faces) {
+        // Facing inwards, like the walls.
+        const ds::Vec3 inward = middle - (shell->positions[f[0]] + shell->positions[f[2]]) * 0.5f;
+        addFacing(*shell, f[0], f[1], f[2], inward);
+        addFacing(*shell, f[0], f[2], f[3], inward);
+    }
     ds::SceneObject& bounds = scene.createObject("Bounds", &root);
-    const ds::Vec3 size{high.x - low.x + 2.0f * kBoundsMargin, high.y - low.y + 50.0f, high.z - low.z + 2.0f * kBoundsMargin};
-    bounds.transform().setPosition({(low.x + high.x) * 0.5f, low.y - 5.0f, (low.z + high.z) * 0.5f});
-    volume(bounds, size, "OutOfBounds");
+    bounds.setTag("OutOfBounds");
+    bounds.setLayer(ds::kIgnoreRaycastLayer);
+    auto& boundsMesh = bounds.addComponent<ds::MeshCollider>();
+    boundsMesh.isTrigger = true;
+    boundsMesh.sharedMesh = shell;
 }
 
 void tuneRival(ds::SceneObject& car, float topSpeed) {
@@ -148,6 +169,8 @@ void tuneRival(ds::SceneObject& car, float topSpeed) {
     const float top = topSpeed / 100.0f;
     const float knee = 0.6f * top;
     const float slope = -0.9f / (top - knee);
+    // The drive grows with the top speed, so the car gets there against its drag.
+    controller->accelerationForce *= std::max(1.0f, topSpeed / kRivalOwnTopSpeed);
     controller->accelerationCurve =
         ds::AnimationCurve({{0.0f, 1.0f, 0.0f, 0.0f}, {knee, 0.9f, slope * 0.3f, slope * 0.3f}, {top, 0.0f, slope, 0.0f}});
 }
@@ -248,7 +271,15 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
     info.lapLength = info.racingLine.length();
     info.spawnDistance = info.racingLine.nearest(spawn.position).distance;
     info.finishDistance = info.racingLine.nearest(finish.position).distance;
-    if (track.lapLine >= 0.0f) info.finishPasses = slot.levelIndex == 5 ? 3 : 2;
+    if (track.lapLine >= 0.0f) {
+        // The race manager opens the finish once the lap line has counted 1 (track 2) or 2 (track 5)
+        // laps; a lap line between the start and the finish counts before each pass of the finish.
+        const std::int32_t laps = slot.levelIndex == 5 ? 2 : 1;
+        const float toLap = info.racingLine.forwardDistance(info.spawnDistance,
+                                                            info.racingLine.nearest(path.at(track.lapLine).position).distance);
+        const float toFinish = info.racingLine.forwardDistance(info.spawnDistance, info.finishDistance);
+        info.finishPasses = toLap < toFinish ? laps : laps + 1;
+    }
 
     const int rivals = std::min<int>(slot.rivals, static_cast<int>(track.aiSlots.size()));
     if (rivals < slot.rivals) {

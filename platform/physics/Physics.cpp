@@ -80,11 +80,15 @@ btVector3 worldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWo
                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
 }
 
+// Ray casts see the front of mesh triangles only (see TriangleMesh). Against convex shapes the
+// default test stops short of large boxes by centimetres; the GJK cast hits the surface.
+constexpr unsigned int kRayFlags =
+    btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+
 class ClosestRay : public btCollisionWorld::RayResultCallback {
 public:
     ClosestRay(const RayFilter& filter) : m_filter(filter) {
-        // Ray casts see the front of mesh triangles only (see TriangleMesh).
-        m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces;
+        m_flags |= kRayFlags;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         ColliderState* c = m_filter.accept(r);
@@ -110,7 +114,7 @@ public:
         btScalar fraction;
         btVector3 normal;
     };
-    AllRays(const RayFilter& filter) : m_filter(filter) { m_flags |= btTriangleRaycastCallback::kF_FilterBackfaces; }
+    AllRays(const RayFilter& filter) : m_filter(filter) { m_flags |= kRayFlags; }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (ColliderState* c = m_filter.accept(r)) {
             m_collisionObject = r.m_collisionObject;

@@ -43,9 +43,8 @@ void Autopilot::setEngaged(bool on) {
     m_mode = Mode::Driving;
     m_stuckTime = 0.0f;
     m_located = false;
-    if (!on) {
-        if (CarController* controller = car.get()) controller->setInput(CarInput{});
-    }
+    // Whoever drove before lets go: a throttle held at the switch must not stay on.
+    if (CarController* controller = car.get()) controller->setInput(CarInput{});
 }
 
 void Autopilot::setRacingLine(RacingLine line) {
@@ -74,7 +73,7 @@ CarInput Autopilot::speedInputs(float speed, float targetSpeed, float speedGain)
     return input;
 }
 
-void Autopilot::onStart() {
+void Autopilot::onCreate() {
     if (!car) car = getComponent<CarController>();
 }
 
@@ -106,16 +105,11 @@ CarInput Autopilot::drive(CarController& controller, const Transform& body) {
 
     if (m_mode == Mode::Reversing) {
         m_reverseTime += dt;
-        const bool turnedRound = headingError < 45.0f && m_reverseTime > 0.5f;
-        if (m_reverseTime >= reverseSeconds || turnedRound) {
-            m_mode = Mode::Driving;
-            m_stuckTime = 0.0f;
-        } else {
-            CarInput back;
-            back.brake = 1.0f;  // at a standstill the brake drives backwards
-            back.steer = m_reverseSteer;
-            return back;
-        }
+        // Turned round far enough to drive on: only a wrong-way car ends its backing up early.
+        const bool turnedRound = m_reversingWrongWay && headingError < 45.0f && m_reverseTime > 0.5f;
+        if (m_reverseTime < reverseSeconds && !turnedRound) return reverseInput();
+        m_mode = Mode::Driving;
+        m_stuckTime = 0.0f;
     }
 
     // Brake for the slowest stretch within the distance the car needs to slow down.
@@ -130,11 +124,20 @@ CarInput Autopilot::drive(CarController& controller, const Transform& body) {
     if (m_stuckTime > stuckSeconds) {
         // Backing up with the wheels turned the other way swings the nose toward the aim point.
         m_mode = Mode::Reversing;
+        m_reversingWrongWay = wrongWay;
         m_reverseTime = 0.0f;
         m_reverseSteer = input.steer >= 0.0f ? -1.0f : 1.0f;
         m_stuckTime = 0.0f;
+        return reverseInput();
     }
     return input;
+}
+
+CarInput Autopilot::reverseInput() const {
+    CarInput back;
+    back.brake = 1.0f;  // at a standstill the brake drives backwards
+    back.steer = m_reverseSteer;
+    return back;
 }
 
 }  // namespace ds

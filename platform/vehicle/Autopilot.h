@@ -48,11 +48,12 @@ public:
     static void describe(TypeBuilder<Autopilot>& t);
 
 protected:
-    void onStart() override;
+    void onCreate() override;
     void onPhysicsStep() override;
 
 private:
     CarInput drive(CarController& controller, const Transform& body);
+    CarInput reverseInput() const;
 
     RacingLine m_line;
     Mode m_mode = Mode::Driving;
@@ -61,6 +62,7 @@ private:
     float m_stuckTime = 0.0f;
     float m_reverseTime = 0.0f;
     float m_reverseSteer = 0.0f;
+    bool m_reversingWrongWay = false;
 };
 
 std::span<const std::string_view> enumNames(Autopilot::Mode);

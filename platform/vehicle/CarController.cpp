@@ -21,6 +21,7 @@ constexpr float kStandstill = 1.0f;
 // Share of the sideways slip a tyre cancels per step: all of it at once would fight the other
 // wheels and shake; half of it is firm and stable at the 0.02 s step.
 constexpr float kLateralCancelShare = 0.5f;
+constexpr float kMaxCompressionSpeed = 5.0f;  // m/s
 
 CarInput clamped(const CarInput& in) {
     return CarInput{std::clamp(in.throttle, 0.0f, 1.0f), std::clamp(in.brake, 0.0f, 1.0f),
@@ -30,6 +31,7 @@ CarInput clamped(const CarInput& in) {
 
 void CarController::describe(TypeBuilder<CarController>& t) {
     t.field("maxForwardSpeedKmh", &CarController::maxForwardSpeedKmh)
+        .field("maxReverseSpeedKmh", &CarController::maxReverseSpeedKmh)
         .field("wheelAnchors", &CarController::wheelAnchors)
         .field("wheelRadius", &CarController::wheelRadius)
         .field("suspensionRestLength", &CarController::suspensionRestLength)
@@ -113,8 +115,7 @@ float CarController::driveForce(float forwardSpeed) const {
     const float pedal = reversing ? m_input.brake : m_input.throttle;
     if (pedal <= 0.0f) return 0.0f;
     if (!reversing && forwardSpeed * kMpsToKmh >= maxForwardSpeedKmh) return 0.0f;
-    // Reverse is held to a crawl: it exists to get out of trouble.
-    if (reversing && forwardSpeed < -maxForwardSpeedKmh / kMpsToKmh * 0.25f) return 0.0f;
+    if (reversing && -forwardSpeed * kMpsToKmh >= maxReverseSpeedKmh) return 0.0f;
     const float ratio = reversing ? reverseRatio : gearRatios[static_cast<std::size_t>(m_gear - 1)];
     const float torque = engineTorqueCurve.evaluate(m_rpm) * ratio * finalDrive;
     const float force = pedal * torque / wheelRadius;
@@ -150,6 +151,7 @@ void CarController::onPhysicsStep() {
         const Vec3 anchor = own.transformPoint(wheelAnchors[i]);
         const RaycastHit ground = Physics::raycast(anchor, -up, rayLength, kDefaultRaycastLayers, QueryTriggers::Ignore);
         const float previousCompression = wheel.compression;
+        const bool wasGrounded = wheel.grounded;
         wheel.grounded = static_cast<bool>(ground);
         wheel.steerDegrees = i < 2 ? m_steerDegrees : 0.0f;
         if (!wheel.grounded) {
@@ -159,7 +161,12 @@ void CarController::onPhysicsStep() {
         }
         wheel.compression = std::max(0.0f, rayLength - ground.distance);
         wheel.contactPoint = ground.point;
-        const float compressionSpeed = (wheel.compression - previousCompression) / dt;
+        // On touchdown there is no earlier compression to differ from: a jump from 0 would read
+        // as a violent compression and bounce the car off the ground.
+        const float compressionSpeed =
+            wasGrounded ? std::clamp((wheel.compression - previousCompression) / dt, -kMaxCompressionSpeed,
+                                     kMaxCompressionSpeed)
+                        : 0.0f;
         wheel.load = std::max(0.0f, suspensionSpring * wheel.compression + suspensionDamper * compressionSpeed);
     }
 
@@ -198,7 +205,9 @@ void CarController::onPhysicsStep() {
         if (rear && drivenOnGround > 0) longitudinal += drive / static_cast<float>(drivenOnGround);
 
         // Brakes and rolling resistance oppose the roll, never more than stops the wheel this step.
-        float braking = brakeForce / static_cast<float>(kWheelCount) * (m_gear == -1 ? 0.0f : m_input.brake);
+        // In reverse the brake pedal drives, so the throttle is what brakes.
+        const float pedal = m_gear == -1 ? m_input.throttle : m_input.brake;
+        float braking = brakeForce / static_cast<float>(kWheelCount) * pedal;
         if (rear) braking += handbrakeForce * 0.5f * m_input.handbrake;
         braking += rollingResistance * wheel.load;
         const float stopping = std::abs(rollSpeed) * wheelMass / dt;

@@ -44,6 +44,7 @@ public:
 
     // --- Authored settings ---
     float maxForwardSpeedKmh = 200.0f;
+    float maxReverseSpeedKmh = 30.0f;
     /// Local attachment points of the springs' tops, front-left, front-right, rear-left, rear-right.
     std::vector<Vec3> wheelAnchors{{-0.8f, 0.0f, 1.3f}, {0.8f, 0.0f, 1.3f}, {-0.8f, 0.0f, -1.3f}, {0.8f, 0.0f, -1.3f}};
     float wheelRadius = 0.35f;           ///< m

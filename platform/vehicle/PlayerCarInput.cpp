@@ -24,7 +24,7 @@ CarInput PlayerCarInput::read(const Input& input) {
     return out;
 }
 
-void PlayerCarInput::onStart() {
+void PlayerCarInput::onCreate() {
     if (!car) car = getComponent<CarController>();
 }
 

@@ -22,7 +22,7 @@ public:
     static void describe(TypeBuilder<PlayerCarInput>& t);
 
 protected:
-    void onStart() override;
+    void onCreate() override;
     void onFrame() override;
 };
 

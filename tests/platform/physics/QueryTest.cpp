@@ -24,6 +24,20 @@ struct QueryTest : PhysicsFixture {
     }
 };
 
+TEST_F(QueryTest, RaycastReachesTheSurfaceOfALargeBox) {
+    SceneObject& floor = engine.createObject("Floor");
+    floor.transform().setPosition(Vec3(0.0f, -0.5f, 0.0f));
+    floor.addComponent<BoxCollider>().size = Vec3(1000.0f, 1.0f, 1000.0f);
+    const Vec3 starts[] = {{0.0f, 0.7f, 0.0f}, {123.4f, 0.7f, -56.7f}, {-480.0f, 0.7f, 480.0f}};
+    for (const Vec3& start : starts) {
+        SCOPED_TRACE(start.x);
+        const RaycastHit hit = Physics::raycast(start, -kUp, 3.0f);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit.distance, 0.7f, 1e-3f);
+        EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
+    }
+}
+
 TEST_F(QueryTest, RaycastHitsTheNearestColliderAndMissesWithAnEmptyRecord) {
     SceneObject& near = wall("Near", Vec3(0.0f, 0.0f, 10.0f));
     wall("Far", Vec3(0.0f, 0.0f, 20.0f));

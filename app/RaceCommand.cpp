@@ -1,0 +1,325 @@
+#include "app/RaceCommand.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <ostream>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "ai/AiCarContrtoller.h"
+#include "garage/CoinsManager.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "platform/vehicle/Autopilot.h"
+#include "race/GameManager.h"
+#include "race/LevelFail_Objective.h"
+#include "race/Level_Objective_AI.h"
+#include "race/Level_Objective_Rewards.h"
+#include "scenes/CarTemplates.h"
+#include "scenes/RaceContent.h"
+#include "scenes/TrackInfo.h"
+#include "track/CarFinishLine.h"
+#include "track/Checking_CAR.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kCompleted = 0;
+constexpr int kFailed = 1;
+constexpr int kBadInput = 2;
+constexpr int kTimeout = 3;
+
+/// What the run saw of one car.
+struct CarRecord {
+    ds::Ref<ds::SceneObject> object;
+    std::string name;
+    bool ai = false;
+    float distance = 0.0f;   ///< m along the course
+    float lineDistance = 0.0f;
+    bool located = false;
+    float topSpeed = 0.0f;   ///< km/h
+};
+
+std::string textOf(const ds::Ref<ds::Text>& label) {
+    const ds::Text* t = label.get();
+    return t != nullptr ? t->text : std::string();
+}
+
+int integerOf(const ds::Ref<ds::Text>& label) {
+    const std::string text = textOf(label);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    (void)end;
+    return error == std::errc{} ? value : 0;
+}
+
+std::map<std::string, bool> unlockedMarks(const ds::PrefStore& store) {
+    std::map<std::string, bool> marks;
+    for (const ds::PrefEntry& entry : store.entries()) {
+        const auto* number = std::get_if<std::int32_t>(&entry.value);
+        marks[entry.key] = number != nullptr && *number == 3;
+    }
+    return marks;
+}
+
+void follow(CarRecord& car, const ds::RacingLine& line) {
+    const ds::SceneObject* object = car.object.get();
+    if (object == nullptr || line.empty()) return;
+    const ds::Vec3 position = object->transform().position();
+    const ds::RacingLine::Location here =
+        car.located ? line.nearest(position, car.lineDistance, 60.0f) : line.nearest(position);
+    if (car.located) {
+        float step = here.distance - car.lineDistance;
+        if (line.closed()) {
+            if (step > line.length() * 0.5f) step -= line.length();
+            if (step < -line.length() * 0.5f) step += line.length();
+        }
+        car.distance += step;
+    }
+    car.lineDistance = here.distance;
+    car.located = true;
+    if (const auto* body = object->getComponent<ds::RigidBody>()) {
+        car.topSpeed = std::max(car.topSpeed, glm::length(body->velocity()) * 3.6f);
+    }
+}
+
+}  // namespace
+
+void addRaceOptions(CLI::App& race, RaceOptions& options) {
+    race.add_option("--map", options.map, "map index 0..2")->required()->check(CLI::Range(0, 2));
+    race.add_option("--track", options.track, "track index 0..5")->required()->check(CLI::Range(0, 5));
+    race.add_option_function<int>("--car", [&options](const int& car) { options.car = car; }, "car index (writes \"CarID\")")
+        ->check(CLI::Range(0, scenes::CarTemplates::kCarCount - 1));
+    race.add_option("--driver", options.driver, "autopilot or idle")->check(CLI::IsMember({"autopilot", "idle"}));
+    race.add_option("--max-seconds", options.maxSeconds, "game seconds before giving up (timeout)")
+        ->check(CLI::PositiveNumber);
+    race.add_flag("--json", options.json, "print one JSON object");
+}
+
+int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, std::ostream& out, std::ostream& err,
+            bool (*stopRequested)()) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    // The data first: a refused file is bad input, reported before anything runs.
+    auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
+    if (!content.ok()) {
+        err << fmt::format("dunestrike: {}\n", content.error().message);
+        return kBadInput;
+    }
+    scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
+    auto created = GameRuntime::create(runtimeOptions);
+    if (!created.ok()) {
+        err << fmt::format("dunestrike: {}\n", created.error().message);
+        return kBadInput;
+    }
+    GameRuntime& runtime = *created.value();
+    ds::Engine& engine = runtime.engine();
+    ds::PrefStore& store = runtime.prefs();
+
+    // As the menu leaves them.
+    store.setInt("SELECTED_MAP", options.map);
+    store.setInt("SELECTED_TRACK", options.track);
+    if (options.car) store.setInt("CarID", *options.car);
+    const std::map<std::string, bool> marksBefore = unlockedMarks(store);
+    engine.loadScene(game::GameManager::sceneOfMap(options.map));
+
+    // The scene is built at the end of the first frame and starts in the second.
+    runtime.runFrame();
+    runtime.runFrame();
+    game::GameManager* manager = engine.findObjectOfType<game::GameManager>();
+    if (manager == nullptr) {
+        err << "dunestrike: the race scene has no race manager (see the log)\n";
+        return kBadInput;
+    }
+    ds::Ref<game::GameManager> managerRef(manager);
+    const game::CoinsManager* wallet = manager->coinManager.get();
+    const std::int32_t coinsBefore = wallet != nullptr ? wallet->totalCoins : 0;
+    const std::int32_t creditsBefore = wallet != nullptr ? wallet->totalCredits : 0;
+    const scenes::TrackInfo* track = engine.findObjectOfType<scenes::TrackInfo>();
+    const ds::RacingLine line = track != nullptr ? track->racingLine : ds::RacingLine{};
+
+    // A fresh store shows the motion-blur introduction first: confirm it as the player would.
+    if (const ds::TypeInfo* tutorial = ds::TypeRegistry::find("MotionBlurTuto")) {
+        for (ds::Component* c : engine.findComponents(*tutorial)) {
+            if (const ds::OperationInfo* ok = c->type().findOperation("Button_OkClicked")) (void)ok->invoke(*c, {});
+        }
+        for (int i = 0; i < 30; ++i) runtime.runFrame();
+    }
+    // Close the objective pop-up: its button starts the countdown.
+    if (ds::SceneObject* close = engine.findActiveObject("CloseButton")) {
+        if (auto* button = close->getComponent<ds::Button>()) button->press();
+    } else {
+        manager->Button_PopUpClose();
+    }
+
+    std::vector<CarRecord> cars;
+    if (ds::SceneObject* player = manager->spawnedCar.get()) {
+        cars.push_back(CarRecord{player, store.getString("USER_NAME"), false});
+        if (options.driver == "autopilot") {
+            if (auto* autopilot = player->getComponent<ds::Autopilot>()) autopilot->setEngaged(true);
+        }
+    }
+    for (const ds::Ref<ds::SceneObject>& ai : manager->AICars) {
+        if (const ds::SceneObject* o = ai.get()) cars.push_back(CarRecord{ai, o->name(), true});
+    }
+
+    const double start = engine.time().time();
+    std::string outcome = "timeout";
+    std::uint64_t frames = 0;
+    while (true) {
+        game::GameManager* live = managerRef.get();
+        if (live == nullptr) break;
+        if (const ds::SceneObject* s = live->showLevelCompleteGO.get(); s != nullptr && s->activeSelf()) {
+            outcome = "completed";
+            break;
+        }
+        if (const ds::SceneObject* s = live->showLevelFailedGO.get(); s != nullptr && s->activeSelf()) {
+            outcome = "failed";
+            break;
+        }
+        if (engine.time().time() - start >= options.maxSeconds) break;
+        if (stopRequested != nullptr && stopRequested()) break;
+        runtime.runFrame();
+        ++frames;
+        for (CarRecord& car : cars) follow(car, line);
+    }
+    game::GameManager* live = managerRef.get();
+    if (live == nullptr) {
+        err << "dunestrike: the race scene was left before its end screen\n";
+        return kBadInput;
+    }
+    store.flush();
+
+    // --- What the player saw ---
+    nlohmann::json rows = nlohmann::json::array();
+    const auto paid = [live](bool raceRow, std::size_t index) {
+        return std::any_of(live->paidRows().begin(), live->paidRows().end(), [&](const game::GameManager::PaidRow& r) {
+            return r.raceRow == raceRow && static_cast<std::size_t>(r.index) == index;
+        });
+    };
+    nlohmann::json raceRows = nlohmann::json::array();
+    for (std::size_t i = 0; i < live->LC_AI_List.size(); ++i) {
+        const game::Level_Objective_AI* row = live->LC_AI_List[i].get();
+        if (row == nullptr) continue;
+        raceRows.push_back({{"position", textOf(row->position)}, {"name", textOf(row->playerName)},
+                            {"time", textOf(row->timerText)}});
+        if (outcome == "completed") {
+            rows.push_back({{"title", textOf(row->playerName).empty() ? textOf(row->position)
+                                                                : textOf(row->position) + " " + textOf(row->playerName)},
+                            {"value", textOf(row->timerText)},
+                            {"passed", nullptr},
+                            {"coins", integerOf(row->coinRewardText)},
+                            {"credits", integerOf(row->creditRewardText)},
+                            {"paid", paid(true, i)}});
+        }
+    }
+    if (outcome == "completed") {
+        for (std::size_t i = 0; i < live->LC_ObjectivesList.size(); ++i) {
+            const game::Level_Objective_Rewards* row = live->LC_ObjectivesList[i].get();
+            if (row == nullptr) continue;
+            rows.push_back({{"title", textOf(row->levelObjectText)},
+                            {"value", textOf(row->levelObjectivePlayerValue)},
+                            {"passed", nullptr},
+                            {"coins", integerOf(row->coinRewardText)},
+                            {"credits", integerOf(row->creditRewardText)},
+                            {"paid", paid(false, i)}});
+        }
+    } else if (outcome == "failed" && live->LC_AI_List.empty()) {
+        for (const auto& ref : live->LF_ObjectivesList) {
+            const game::LevelFail_Objective* row = ref.get();
+            if (row == nullptr) continue;
+            const ds::Image* mark = row->checkMarkImage.get();
+            rows.push_back({{"title", textOf(row->levelFailObjectText)},
+                            {"value", textOf(row->levelFailObjectivePlayerValue)},
+                            {"passed", mark != nullptr ? nlohmann::json(mark->sprite == live->tickSprite) : nlohmann::json()},
+                            {"coins", nullptr},
+                            {"credits", nullptr},
+                            {"paid", false}});
+        }
+    }
+
+    nlohmann::json position = nullptr;
+    const game::CarFinishLine* finish = live->finishLine.get();
+    if (finish != nullptr && finish->isGameFinished) position = finish->carPosition;
+
+    nlohmann::json unlocked = nlohmann::json::array();
+    for (const auto& [key, isThree] : unlockedMarks(store)) {
+        const auto before = marksBefore.find(key);
+        // "LevelID" keys hold a level index, which can happen to be 3: they are no unlock marks.
+        if (key.ends_with("LevelID")) continue;
+        if (isThree && (before == marksBefore.end() || !before->second)) unlocked.push_back(key);
+    }
+
+    nlohmann::json carList = nlohmann::json::array();
+    for (const CarRecord& car : cars) {
+        bool finished = false;
+        if (!car.ai) {
+            finished = outcome != "timeout";
+        } else if (const ds::SceneObject* o = car.object.get()) {
+            const auto* flag = o->getComponentInChildren<game::Checking_CAR>(true);
+            finished = flag != nullptr && flag->finished;
+        }
+        carList.push_back({{"name", car.name}, {"ai", car.ai}, {"finished", finished},
+                           {"distance_m", std::round(static_cast<double>(car.distance) * 10.0) / 10.0},
+                           {"top_speed_kmh", std::round(static_cast<double>(car.topSpeed) * 10.0) / 10.0}});
+    }
+    const game::CoinsManager* walletAfter = live->coinManager.get();
+    const double simSeconds = engine.time().time() - start;
+    const double wallSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+    nlohmann::json report = {
+        {"map", options.map},
+        {"track", options.track},
+        {"car", store.getInt("CarID", 0)},
+        {"outcome", outcome},
+        {"position", position},
+        {"rows", rows},
+        {"race_rows", raceRows},
+        {"wallet",
+         {{"coins_before", coinsBefore},
+          {"coins_after", walletAfter != nullptr ? walletAfter->totalCoins : coinsBefore},
+          {"credits_before", creditsBefore},
+          {"credits_after", walletAfter != nullptr ? walletAfter->totalCredits : creditsBefore}}},
+        {"unlocked", unlocked},
+        {"course_m", track != nullptr ? std::round(static_cast<double>(track->courseLength()) * 10.0) / 10.0 : 0.0},
+        {"cars", carList},
+        {"sim_seconds", std::round(simSeconds * 1000.0) / 1000.0},
+        {"wall_seconds", std::round(wallSeconds * 1000.0) / 1000.0},
+        {"frames", frames},
+    };
+    if (options.json) {
+        out << report.dump() << '\n';
+    } else {
+        out << fmt::format("Map {} track {}: {}{}\n", options.map, options.track, outcome,
+                           position.is_null() ? std::string() : fmt::format(", position {}", position.get<int>()));
+        for (const auto& row : rows) {
+            out << fmt::format("  {:<20} {:<12} {}{}\n", row["title"].get<std::string>(), row["value"].get<std::string>(),
+                               row["coins"].is_null() ? std::string()
+                                                      : fmt::format("{} coins {} credits", row["coins"].get<int>(),
+                                                                    row["credits"].get<int>()),
+                               row["passed"].is_null() ? (row["paid"].get<bool>() ? " (paid)" : "")
+                                                       : (row["passed"].get<bool>() ? " [tick]" : " [cross]"));
+        }
+        out << fmt::format("  Wallet: {} -> {} coins, {} -> {} credits\n", coinsBefore,
+                           report["wallet"]["coins_after"].get<int>(), creditsBefore,
+                           report["wallet"]["credits_after"].get<int>());
+        for (const auto& key : unlocked) out << fmt::format("  Unlocked: {}\n", key.get<std::string>());
+        out << fmt::format("  {:.1f} s of racing in {:.2f} s\n", simSeconds, wallSeconds);
+    }
+    if (outcome == "completed") return kCompleted;
+    if (outcome == "failed") return kFailed;
+    return kTimeout;
+}
+
+}  // namespace app

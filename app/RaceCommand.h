@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "app/GameRuntime.h"
+
+namespace CLI {
+class App;
+}
+
+namespace app {
+
+/// `dunestrike race`: one level headless, from the selection keys to the end screen.
+struct RaceOptions {
+    int map = 0;
+    int track = 0;
+    std::optional<int> car;             ///< "CarID" is written only when given
+    std::string driver = "autopilot";   ///< autopilot | idle
+    double maxSeconds = 900.0;          ///< game seconds before the run counts as a timeout
+    bool json = false;
+};
+
+/// Adds the subcommand's options to `race`.
+void addRaceOptions(CLI::App& race, RaceOptions& options);
+
+/// Runs the race and prints its end screen (or one JSON object). Exit status: 0 completed,
+/// 1 failed, 3 timeout, 2 bad arguments or data.
+int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, std::ostream& out, std::ostream& err,
+            bool (*stopRequested)());
+
+}  // namespace app

@@ -1,0 +1,112 @@
+// A headless race on the test course: how fast the game simulates it, and what one physics step
+// of four cars costs.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "ai/AiCarContrtoller.h"
+#include "bench/AllocationCounter.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+#include "platform/vehicle/Autopilot.h"
+#include "scenes/AiCarTemplate.h"
+#include "scenes/PlayerCarTemplate.h"
+#include "scenes/TestCourse.h"
+#include "scenes/TestLapCounter.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+/// Three AI cars and the player's car under the autopilot on the test course, released.
+struct Race {
+    ds::Input input;
+    ds::Engine engine{ds::Engine::Options{.seed = 7}};
+    scenes::TestCourse course;
+    std::vector<scenes::TestLapCounter*> counters;
+
+    Race() {
+        ds::Physics::setGravity({0.0f, -9.81f, 0.0f});
+        ds::installInput(&input);
+        engine.addSystem(input);
+        const ds::Template& ai = scenes::AiCarTemplate::registerWith(engine);
+        const ds::Template& player = scenes::PlayerCarTemplate::registerWith(engine);
+        course = scenes::TestCourse::build(engine.activeScene());
+        std::vector<ds::SceneObject*> aiCars;
+        for (int slot = 0; slot < 4; ++slot) {
+            const bool isPlayer = slot == 3;
+            ds::SceneObject& car =
+                engine.instantiate(isPlayer ? player : ai, course.spawnPosition(slot), course.spawnRotation());
+            if (isPlayer) {
+                auto* pilot = car.getComponent<ds::Autopilot>();
+                pilot->setRacingLine(course.racingLine());
+                pilot->setEngaged(true);
+            } else {
+                scenes::AiCarTemplate::lead(engine.activeScene(), car, course.racingLine());
+                aiCars.push_back(&car);
+            }
+            auto& counter = engine.createObject("Laps").addComponent<scenes::TestLapCounter>();
+            counter.car = car;
+            counter.setCourse(course.racingLine(), scenes::TestCourse::kStartLineDistance);
+            counters.push_back(&counter);
+        }
+        for (int i = 0; i < 60; ++i) engine.runFrame(kFrame);
+        for (ds::SceneObject* car : aiCars) scenes::AiCarTemplate::release(*car);
+    }
+    ~Race() { ds::installInput(nullptr); }
+
+    bool finished(int laps) const {
+        for (const auto* c : counters) {
+            if (c->lapCount < laps) return false;
+        }
+        return true;
+    }
+};
+
+/// Simulated seconds per wall second for a whole 3-lap race of 4 cars.
+void BM_ThreeLapRaceOfFourCars(benchmark::State& state) {
+    double simulated = 0.0;
+    double wall = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto race = std::make_unique<Race>();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        int frames = 0;
+        while (!race->finished(3) && frames < 60 * 200) {
+            race->engine.runFrame(kFrame);
+            ++frames;
+        }
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += frames * static_cast<double>(kFrame);
+        benchmark::DoNotOptimize(race->counters.front()->lapCount);
+        state.PauseTiming();
+        race.reset();
+        state.ResumeTiming();
+    }
+    state.counters["simulated_s_per_wall_s"] = wall > 0.0 ? simulated / wall : 0.0;
+    state.counters["race_simulated_s"] = simulated / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ThreeLapRaceOfFourCars)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// One physics step of the race in full flight: 4 car bodies, 12 wheel spheres on joints and
+/// their rays (one frame of 0.02 s is exactly one step).
+void BM_RacePhysicsStep(benchmark::State& state) {
+    Race race;
+    for (int i = 0; i < 600; ++i) race.engine.runFrame(kFrame);  // everyone up to speed
+    const std::uint64_t before = bench::allocationCount();
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        race.engine.runFrame(ds::Time::kFixedDeltaTime);
+        ++steps;
+    }
+    const std::uint64_t allocations = bench::allocationCount() - before;
+    state.counters["allocs_per_step"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps));
+}
+BENCHMARK(BM_RacePhysicsStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <gmock/gmock.h>
+
+#include "platform/vehicle/RacingLine.h"
+
+namespace ds {
+namespace {
+
+/// A 10 × 20 m rectangle, anticlockwise from the origin: 60 m round; speeds 10, 20, 5, 15.
+RacingLine square(bool closed) {
+    auto made = RacingLine::make({{{0, 0, 0}, 10}, {{0, 0, 20}, 20}, {{-10, 0, 20}, 5}, {{-10, 0, 0}, 15}}, closed);
+    EXPECT_TRUE(made.ok());
+    return std::move(made).value();
+}
+
+TEST(RacingLineTest, RefusesLinesItCannotFollow) {
+    const struct {
+        const char* name;
+        std::vector<RacingLinePoint> points;
+        bool closed;
+        const char* message;
+    } rows[] = {
+        {"one point", {{{0, 0, 0}, 1}}, false, "at least 2 points, got 1"},
+        {"repeated point", {{{0, 0, 0}, 1}, {{0, 0, 0}, 1}}, false, "points 0 and 1 coincide"},
+        {"closing onto itself", {{{0, 0, 0}, 1}, {{0, 0, 5}, 1}, {{0, 0, 0}, 1}}, true, "points 2 and 0 coincide"},
+        {"negative speed", {{{0, 0, 0}, 1}, {{0, 0, 5}, -2}}, false, "point 1: targetSpeed must be >= 0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto made = RacingLine::make(row.points, row.closed);
+        ASSERT_FALSE(made.ok());
+        EXPECT_THAT(made.error().message, testing::HasSubstr(row.message));
+    }
+    // An open line may end where it began.
+    EXPECT_TRUE(RacingLine::make({{{0, 0, 0}, 1}, {{0, 0, 5}, 1}, {{0, 0, 0}, 1}}, false).ok());
+}
+
+TEST(RacingLineTest, PlacesDistancesOnTheLine) {
+    const RacingLine loop = square(true);
+    const RacingLine open = square(false);
+    EXPECT_FLOAT_EQ(loop.length(), 60.0f);
+    EXPECT_FLOAT_EQ(open.length(), 50.0f);
+    const struct {
+        const char* name;
+        const RacingLine* line;
+        float distance;
+        Vec3 position, direction;
+        float speed;
+    } rows[] = {
+        {"middle of the first side", &loop, 10, {0, 0, 10}, {0, 0, 1}, 15},
+        {"on the top", &loop, 25, {-5, 0, 20}, {-1, 0, 0}, 12.5f},
+        {"closing side", &loop, 55, {-5, 0, 0}, {1, 0, 0}, 12.5f},
+        {"past the end wraps", &loop, 70, {0, 0, 10}, {0, 0, 1}, 15},
+        {"before the start wraps", &loop, -5, {-5, 0, 0}, {1, 0, 0}, 12.5f},
+        {"open: clamped at the end", &open, 80, {-10, 0, 0}, {0, 0, -1}, 15},
+        {"open: clamped at the start", &open, -3, {0, 0, 0}, {0, 0, 1}, 10},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RacingLine::Location at = row.line->at(row.distance);
+        EXPECT_NEAR(glm::length(at.position - row.position), 0.0f, 1e-4f);
+        EXPECT_NEAR(glm::length(at.direction - row.direction), 0.0f, 1e-4f);
+        EXPECT_NEAR(at.targetSpeed, row.speed, 1e-4f);
+    }
+}
+
+TEST(RacingLineTest, NearestPointAndTheWindowAroundAHint) {
+    const RacingLine loop = square(true);
+    const RacingLine::Location right = loop.nearest({2, 1, 12});
+    EXPECT_NEAR(right.distance, 12.0f, 1e-4f);
+    const RacingLine::Location corner = loop.nearest({3, 0, 25});
+    EXPECT_NEAR(corner.distance, 20.0f, 1e-4f);
+    // Halfway between the two long sides: the hint keeps the search on its own side.
+    EXPECT_NEAR(loop.nearest({-5, 0, 10}, 40.0f, 8.0f).distance, 40.0f, 1e-4f);
+    EXPECT_NEAR(loop.nearest({-5, 0, 10}, 10.0f, 8.0f).distance, 10.0f, 1e-4f);
+    // A window round the seam searches both sides of it.
+    EXPECT_NEAR(loop.nearest({-1, 0, -1}, 1.0f, 5.0f).distance, 59.0f, 1e-4f);
+}
+
+TEST(RacingLineTest, ForwardDistancesAndTheSlowestStretchAhead) {
+    const RacingLine loop = square(true);
+    EXPECT_FLOAT_EQ(loop.forwardDistance(50.0f, 10.0f), 20.0f);
+    EXPECT_FLOAT_EQ(loop.forwardDistance(10.0f, 50.0f), 40.0f);
+    EXPECT_FLOAT_EQ(square(false).forwardDistance(30.0f, 10.0f), -20.0f);
+    // 10 → 20 m/s up the first side, 5 at the far corner, 15 at the last.
+    EXPECT_FLOAT_EQ(loop.lowestTargetSpeed(0.0f, 10.0f), 10.0f);
+    EXPECT_FLOAT_EQ(loop.lowestTargetSpeed(15.0f, 20.0f), 5.0f);
+    EXPECT_FLOAT_EQ(loop.lowestTargetSpeed(35.0f, 2.0f), 7.5f);  // between points: the nearer end
+    EXPECT_FLOAT_EQ(loop.lowestTargetSpeed(55.0f, 10.0f), 10.0f);  // over the seam
+}
+
+}  // namespace
+}  // namespace ds

@@ -1,0 +1,198 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/MeshCollider.h"
+#include "race/Track_Controller.h"
+#include "scenes/MapSettings.h"
+#include "scenes/RaceContent.h"
+#include "scenes/TrackBuilder.h"
+#include "scenes/TrackInfo.h"
+#include "scenes/TrackPath.h"
+#include "scenes/TrackSettings.h"
+#include "track/CarFinishLine.h"
+#include "track/Checking_CAR.h"
+#include "track/Destroy_Checking.h"
+#include "track/Obstacle_Check.h"
+
+#ifndef DUNESTRIKE_DATA_DIR
+#define DUNESTRIKE_DATA_DIR "data"
+#endif
+
+namespace scenes {
+namespace {
+
+using ::testing::HasSubstr;
+
+/// A small valid track: a square loop of 400 m with one of everything.
+nlohmann::json squareTrack() {
+    return nlohmann::json::parse(R"({
+        "schemaVersion": 1, "name": "Square",
+        "course": {"closed": true, "points": [[0, 0], [100, 0], [100, 100], [0, 100]], "width": 12},
+        "finish": 0.0, "spawn": {"at": 0.05},
+        "aiSlots": [{"at": 0.03, "offset": -3}],
+        "obstacles": [{"at": 0.3, "offset": 4}], "destroyTargets": [0.5], "boosts": [0.7],
+        "lapLine": 0.02
+    })");
+}
+
+TEST(TrackSettingsTest, ReadsAValidTrack) {
+    auto track = parseTrack(squareTrack(), "square.json");
+    ASSERT_TRUE(track.ok()) << track.error().message;
+    EXPECT_EQ(track.value().name, "Square");
+    EXPECT_EQ(track.value().points.size(), 4u);
+    EXPECT_FLOAT_EQ(track.value().obstacles[0].offset, 4.0f);
+    EXPECT_FLOAT_EQ(track.value().destroyTargets[0].at, 0.5f);
+    EXPECT_FLOAT_EQ(track.value().lapLine, 0.02f);
+}
+
+TEST(TrackSettingsTest, RefusesBadValuesNamingFileAndPath) {
+    const struct {
+        const char* name;
+        const char* path;  // JSON pointer to replace
+        const char* value;
+        const char* expected;
+    } rows[] = {
+        {"wrong version", "/schemaVersion", "2", "square.json: schemaVersion: expected 1, got 2"},
+        {"too few points", "/course/points", "[[0,0],[1,1]]", "course.points: must be at least 3 points"},
+        {"repeated point", "/course/points", "[[0,0],[0,0.1],[5,5]]", "at least 0.5 m from the point before"},
+        {"narrow road", "/course/width", "2", "course.width: must be within 4..60 m, got 2"},
+        {"placement past the end", "/obstacles/0/at", "1.5", "obstacles[0].at: must be within 0..1, got 1.5"},
+        {"unknown key", "/course/widht", "10", "course: unknown key 'widht'"},
+        {"wrong kind", "/spawn", "\"start\"", "spawn: expected an object"},
+        {"four rivals", "/aiSlots", "[0.1, 0.1, 0.1, 0.1]", "aiSlots: must be at most 3 slots, got 4"},
+        {"profile backwards", "/course/height", "[[0.5, 1], [0.2, 2]]", "course.height[1]: at must not decrease"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        nlohmann::json json = squareTrack();
+        json[nlohmann::json::json_pointer(row.path)] = nlohmann::json::parse(row.value);
+        auto track = parseTrack(json, "square.json");
+        ASSERT_FALSE(track.ok());
+        EXPECT_THAT(track.error().message, HasSubstr(row.expected));
+    }
+    nlohmann::json missing = squareTrack();
+    missing.erase("finish");
+    auto track = parseTrack(missing, "square.json");
+    ASSERT_FALSE(track.ok());
+    EXPECT_THAT(track.error().message, HasSubstr("square.json: finish: missing"));
+}
+
+TEST(MapSettingsTest, RefusesBadValues) {
+    nlohmann::json map = {{"schemaVersion", 1},
+                          {"tracks", nlohmann::json::array()},
+                          {"objectives",
+                           {{"CPU_bestTime", 50}, {"CPU_bestTime2", 60}, {"CPU_bestTime3", 70}, {"timeTrialTime", 90},
+                            {"targetObstacles", 5}, {"targetDestroy", 5}, {"topSpeedValue", 120}}}};
+    for (int pair : {1, 2, 3, 5, 6}) {
+        map["objectives"]["coinsLevel_" + std::to_string(pair) + "_Reward"] = 100;
+        map["objectives"]["CreditsLevel_" + std::to_string(pair) + "_Reward"] = 5;
+    }
+    for (int i = 0; i < 6; ++i) map["tracks"].push_back({{"track", "square"}, {"rivals", i == 5 ? 3 : 0}});
+    ASSERT_TRUE(parseMap(map, "m.json").ok()) << parseMap(map, "m.json").error().message;
+
+    const struct {
+        const char* name;
+        const char* path;
+        const char* value;
+        const char* expected;
+    } rows[] = {
+        {"rival times out of order", "/objectives/CPU_bestTime2", "40", "objectives.CPU_bestTime: must be > 0 and rising"},
+        {"five tracks", "/tracks", "[{\"track\":\"a\"},{\"track\":\"a\"},{\"track\":\"a\"},{\"track\":\"a\"},{\"track\":\"a\"}]",
+         "tracks: expected a list of 6 tracks"},
+        {"four rivals", "/tracks/2/rivals", "4", "tracks[2].rivals: must be within 0..3, got 4"},
+        {"reward as text", "/objectives/coinsLevel_3_Reward", "\"many\"", "objectives.coinsLevel_3_Reward: expected an integer"},
+        {"typo", "/objectives/timeTrailTime", "90", "objectives: unknown key 'timeTrailTime'"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        nlohmann::json bad = map;
+        bad[nlohmann::json::json_pointer(row.path)] = nlohmann::json::parse(row.value);
+        auto parsed = parseMap(bad, "m.json");
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_THAT(parsed.error().message, HasSubstr(row.expected));
+    }
+}
+
+TEST(RaceContentTest, TheShippedMapsAndTracksLoad) {
+    auto content = RaceContent::load(DUNESTRIKE_DATA_DIR);
+    ASSERT_TRUE(content.ok()) << content.error().message;
+    for (int map = 0; map < 3; ++map) {
+        for (const MapSettings::TrackSlot& slot : content.value().map(map).tracks) {
+            EXPECT_LE(static_cast<std::size_t>(slot.rivals), content.value().track(slot.track).aiSlots.size());
+        }
+    }
+}
+
+TEST(TrackPathTest, SamplesTheSplineThroughItsPointsAndSlowsForBends) {
+    auto track = parseTrack(squareTrack(), "square.json");
+    ASSERT_TRUE(track.ok());
+    const TrackPath path = TrackPath::make(track.value());
+    EXPECT_GT(path.length(), 300.0f);
+    EXPECT_LT(path.length(), 450.0f);  // the curve swings a little wide of the corners
+    EXPECT_NEAR(glm::distance(path.at(0.0f).position, ds::Vec3(0.0f)), 0.0f, 1e-3f);
+    EXPECT_NEAR(glm::distance(path.at(1.0f).position, path.at(0.0f).position), 0.0f, 1e-2f);  // closed
+    EXPECT_NEAR(path.at(0.0f).width, 12.0f, 1e-4f);
+    const ds::RacingLine line = path.racingLine(40.0f, 9.0f);
+    float slowest = 1e9f;
+    for (const auto& p : line.points()) slowest = std::min(slowest, p.targetSpeed);
+    EXPECT_LT(slowest, 30.0f);
+}
+
+TEST(TrackBuilderTest, MakesAnInactiveTrackWithEverythingTheRulesLookFor) {
+    ds::Engine engine;
+    auto track = parseTrack(squareTrack(), "square.json");
+    ASSERT_TRUE(track.ok());
+    TrackBuilder::Built built;
+    {
+        ds::Engine::ConstructionBatch batch(engine);
+        ds::SceneObject& parent = engine.createObject("Tracks");
+        TrackBuilder::Slot slot;
+        slot.mapIndex = 2;
+        slot.levelIndex = 5;
+        slot.rivals = 1;
+        slot.raceLevel = true;
+        built = TrackBuilder::build(engine.activeScene(), parent, track.value(), slot);
+    }
+    ds::SceneObject& root = built.controller->object();
+    EXPECT_FALSE(root.activeSelf());
+    EXPECT_EQ(built.finishLine->mapIndex, 2);
+    EXPECT_EQ(built.finishLine->levelIndex, 5);
+    EXPECT_TRUE(built.finishLine->isAI_Level);
+    ASSERT_NE(built.lapLine, nullptr);
+    ASSERT_EQ(built.rivals.size(), 1u);
+    EXPECT_EQ(built.controller->AI_Car_1.get(), built.rivals[0]);
+    EXPECT_FALSE(built.controller->AI_Car_2);
+    EXPECT_NE(built.rivals[0]->getComponentInChildren<game::Checking_CAR>(true), nullptr);
+    EXPECT_NE(built.controller->SpawnPoint.get(), nullptr);
+
+    std::map<std::string, int> tags;
+    for (const ds::Collider* c : root.getComponentsInChildren<ds::Collider>(true)) {
+        ++tags[c->object().tag()];
+        if (c->isTrigger) {
+            EXPECT_EQ(c->object().layer(), 2) << c->object().name();  // rays do not see volumes
+        }
+    }
+    EXPECT_EQ(tags["OBSTACLE"], 1);
+    EXPECT_EQ(tags["DESTROY_TRIGGER"], 1);
+    EXPECT_EQ(tags["OutOfBounds"], 1);
+    EXPECT_EQ(tags["AI_TRIGGER"], 1);
+    EXPECT_GE(tags["CenterPoint"], 5);
+    EXPECT_NE(root.getComponentInChildren<game::Obstacle_Check>(true), nullptr);
+    EXPECT_NE(root.getComponentInChildren<game::Destroy_Checking>(true), nullptr);
+
+    const TrackInfo* info = root.getComponent<TrackInfo>();
+    ASSERT_NE(info, nullptr);
+    // The lap line lies behind the start: the finish opens on the third pass of the line.
+    EXPECT_EQ(info->finishPasses, 3);
+    EXPECT_NEAR(info->courseLength(), 3.0f * info->lapLength - info->spawnDistance, 1.0f);
+}
+
+}  // namespace
+}  // namespace scenes

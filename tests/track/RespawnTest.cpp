@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/RigidBody.h"
+#include "tests/race/RaceFixture.h"
+#include "track/CarRespawn_Flip.h"
+#include "track/RespawnSystem.h"
+
+namespace game::testing {
+namespace {
+
+/// A race scene with ground under the track and a car body carrying the respawn rules.
+struct RespawnFixture : RaceFixture {
+    RespawnFixture() {
+        build(0, 2);
+        ds::SceneObject& ground = engine.createObject("Ground");
+        auto& box = ground.addComponent<ds::BoxCollider>();
+        box.size = {400.0f, 1.0f, 400.0f};
+        box.center = {0.0f, -0.5f, 0.0f};
+        ds::SceneObject& car = engine.createObject("Car");
+        car.transform().setPosition({0.0f, 1.0f, 0.0f});
+        body = &car.addComponent<ds::RigidBody>();
+        car.addComponent<ds::BoxCollider>().size = {1.8f, 0.8f, 4.0f};
+        respawn = &car.addComponent<RespawnSystem>();
+        flip = &car.addComponent<CarRespawn_Flip>();
+        frames(1);
+    }
+    ds::Collider& volume(const std::string& tag, const ds::Vec3& position, float yawDegrees = 0.0f) {
+        ds::SceneObject& object = engine.createObject(tag);
+        object.setTag(tag);
+        object.transform().setPosition(position);
+        object.transform().setEulerAngles({0.0f, yawDegrees, 0.0f});
+        auto& box = object.addComponent<ds::BoxCollider>();
+        box.isTrigger = true;
+        return box;
+    }
+
+    ds::RigidBody* body = nullptr;
+    RespawnSystem* respawn = nullptr;
+    CarRespawn_Flip* flip = nullptr;
+};
+
+TEST_F(RespawnFixture, LeavingTheBoundsOverGroundPlacesTheCarOnTheLastCheckpointAtOnce) {
+    ds::Collider& a = volume("CenterPoint", {10.0f, 1.0f, 0.0f});
+    ds::Collider& b = volume("CenterPoint", {20.0f, 1.0f, 5.0f}, 90.0f);
+    ds::HookDispatch::triggerEnter(*respawn, a);
+    ds::HookDispatch::triggerEnter(*respawn, b);
+    body->setVelocity({5.0f, 0.0f, 0.0f});
+    ds::HookDispatch::triggerExit(*respawn, volume("OutOfBounds", {0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(body->object().transform().position(), ds::Vec3(20.0f, 1.0f, 5.0f));
+    EXPECT_NEAR(body->object().transform().eulerAngles().y, 90.0f, 0.01f);
+    EXPECT_FALSE(respawn->isOutOfBounds);
+    EXPECT_TRUE(body->useGravity);
+    EXPECT_EQ(body->velocity(), ds::kVec3Zero);
+}
+
+TEST_F(RespawnFixture, LeavingTheBoundsBeforeAnyCheckpointReturnsToTheSpawnPoint) {
+    manager->spawnPoint->transform().setPosition({-30.0f, 1.0f, 12.0f});
+    ds::HookDispatch::triggerExit(*respawn, volume("OutOfBounds", {0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(body->object().transform().position(), ds::Vec3(-30.0f, 1.0f, 12.0f));
+    EXPECT_FALSE(respawn->respawnPoint);
+}
+
+TEST_F(RespawnFixture, OffTheWorldTheCarIsPulledWithGravityOffUntilGroundIsBelow) {
+    ds::HookDispatch::triggerEnter(*respawn, volume("CenterPoint", {0.0f, 1.0f, 0.0f}));
+    body->object().transform().setPosition({300.0f, -20.0f, 0.0f});  // past the ground's edge
+    frames(1);
+    ds::HookDispatch::triggerExit(*respawn, volume("OutOfBounds", {0.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(respawn->isOutOfBounds);
+    frames(5);
+    EXPECT_FALSE(body->useGravity);
+    EXPECT_LT(body->velocity().x, -1.0f);  // heading back
+    for (int i = 0; i < 600 && respawn->isOutOfBounds; ++i) frames(1);
+    EXPECT_FALSE(respawn->isOutOfBounds);
+    EXPECT_NEAR(body->object().transform().position().x, 0.0f, 0.5f);
+}
+
+TEST_F(RespawnFixture, AnUpsideDownCarIsRightedInTheSameFrame) {
+    const ds::Quat start = flip->initialRotation;
+    body->object().transform().setEulerAngles({0.0f, 0.0f, 180.0f});
+    body->setAngularVelocity({0.0f, 0.0f, 3.0f});
+    frames(1);
+    EXPECT_GT(body->object().transform().up().y, 0.99f);
+    EXPECT_NEAR(glm::dot(body->object().transform().rotation(), start), 1.0f, 1e-4f);
+    EXPECT_TRUE(flip->flipped);
+    frames(1);
+    EXPECT_FALSE(flip->flipped);
+}
+
+TEST_F(RespawnFixture, ACarOnItsSideIsNotFlipped) {
+    body->object().transform().setEulerAngles({0.0f, 0.0f, 89.5f});  // on its side, up axis level
+    body->setAngularVelocity(ds::kVec3Zero);
+    body->isKinematic = true;
+    frames(1);
+    EXPECT_FALSE(flip->flipped);
+}
+
+}  // namespace
+}  // namespace game::testing
