@@ -9,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
+#include "services/Ads_Manager.h"
 
 namespace scenes {
 
@@ -50,6 +51,18 @@ void buildShopScene(ds::Scene& scene) {
                     s->GiveCreditReward_WatchAd(s->CreditRewards[static_cast<std::size_t>(i)]);
                 }
             });
+    }
+
+    // Free coins and credits for a watched video: the manager notes which reward is wanted, then
+    // shows the video; the reward is paid through the store when the video has run to its end.
+    auto& ads = scene.createObject("AdsManager").addComponent<game::Ads_Manager>();
+    ads.storeManager = store;
+    UiKit::button(canvas, "Button_CoinsAdClicked", "FREE COINS", {470.0f, 110.0f}, {280.0f, 64.0f})
+        .onClick.bind(ads, &game::Ads_Manager::Button_CoinsAdClicked);
+    UiKit::button(canvas, "Button_CreditsAdClicked", "FREE CREDITS", {810.0f, 110.0f}, {280.0f, 64.0f})
+        .onClick.bind(ads, &game::Ads_Manager::Button_CreditsAdClicked);
+    for (const char* name : {"Button_CoinsAdClicked", "Button_CreditsAdClicked"}) {
+        canvas.find(name)->getComponent<ds::Button>()->onClick.bind(ads, &game::Ads_Manager::ShowRewardedAd);
     }
 
     ds::SceneObject& controller = scene.createObject("SceneController");
