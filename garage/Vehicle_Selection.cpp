@@ -95,18 +95,17 @@ void Vehicle_Selection::applyControlSet(bool owned) {
 
 void Vehicle_Selection::NextCar() {
     if (ID < static_cast<std::int32_t>(vehicles.size()) - 1) ++ID;
-    ds::PrefStore& store = ds::prefs();
-    store.setInt(SavedKeys::kCarId, ID);
-    if (ds::SceneObject* shown = ds::engine().findWithTag(kCarTag)) ds::engine().destroy(*shown);
-    ID = store.getInt(SavedKeys::kCarId, 0);
-    showCar();
     // The finish ("Mesh_ID") is left as the player chose it, whichever car is shown next.
-    applyControlSet(carShownOwned());
-    showPrice();
+    stepToCar();
 }
 
 void Vehicle_Selection::PrevCar() {
     if (ID > 0) --ID;
+    stepToCar();
+}
+
+void Vehicle_Selection::stepToCar() {
+    // "CarID" follows the car shown, owned or not; the shown car is read back from it.
     ds::PrefStore& store = ds::prefs();
     store.setInt(SavedKeys::kCarId, ID);
     if (ds::SceneObject* shown = ds::engine().findWithTag(kCarTag)) ds::engine().destroy(*shown);

@@ -61,6 +61,7 @@ protected:
     void onStart() override;
 
 private:
+    void stepToCar();
     void showCar();
     void applyControlSet(bool owned);
     void showPrice();
