@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "garage/CameraRotate.h"
+#include "garage/Garage_Camera.h"
+#include "garage/TouchCam.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/widgets/OrbitCamera.h"
+
+namespace game {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+/// An engine fed by a scripted Input, and a camera looking at the origin from 5 m behind it.
+struct CameraFixture : testing::Test {
+    CameraFixture() {
+        ds::installInput(&input);
+        engine.addSystem(input);
+        camera.transform().setPosition({0.0f, 0.0f, -5.0f});
+    }
+    ~CameraFixture() override { ds::installInput(nullptr); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
+    }
+
+    ds::Input input;
+    ds::Engine engine;
+    ds::SceneObject& camera = engine.createObject("Camera");
+};
+
+TEST(CameraRotateMath, ClampAngleWrapsOnceThenClamps) {
+    const struct {
+        float angle, min, max, expected;
+    } rows[] = {
+        {370.0f, -80.0f, 80.0f, 10.0f},  // brought to 10, within the limits
+        {-370.0f, -80.0f, 80.0f, -10.0f},
+        {100.0f, -80.0f, 80.0f, 80.0f},
+        {-100.0f, -80.0f, 80.0f, -80.0f},
+        {800.0f, -1000.0f, 1000.0f, 440.0f},  // wrapped once only
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.angle);
+        EXPECT_FLOAT_EQ(CameraRotate::ClampAngle(row.angle, row.min, row.max), row.expected);
+    }
+}
+
+TEST_F(CameraFixture, DragPitchStopsAtTheLimitsAndHoldingKeepsTheTurnAway) {
+    auto& orbit = camera.addComponent<CameraRotate>();
+    frames(1);
+    // Drag downward hard: pitch rises by 200 × 0.02 × ("Mouse Y" = 0.1 per pixel) per frame.
+    input.queueMouseButton(ds::MouseButton::Left, true);
+    for (int i = 0; i < 30; ++i) {
+        input.queueMouseMove({0.0f, -100.0f});
+        frames(1);
+    }
+    EXPECT_FLOAT_EQ(orbit.yDeg, 80.0f);
+    // Held without moving for far longer than the idle time: no automatic turn.
+    const float yaw = orbit.xDeg;
+    frames(200);
+    EXPECT_FLOAT_EQ(orbit.idleTimer, 0.0f);
+    EXPECT_FLOAT_EQ(orbit.xDeg, yaw);
+    input.queueMouseButton(ds::MouseButton::Left, false);
+    frames(1);
+}
+
+TEST_F(CameraFixture, AutomaticTurnStartsAfterTheIdleTimeUnlessSwitchedOff) {
+    const struct {
+        float rotateOnOff;
+        bool turns;
+    } rows[] = {{1.0f, true}, {0.0f, false}, {-1.0f, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rotateOnOff);
+        ds::SceneObject& rig = engine.createObject("Rig");
+        auto& orbit = rig.addComponent<CameraRotate>();
+        orbit.rotateOnOff = row.rotateOnOff;
+        frames(1);
+        const float yaw = orbit.xDeg;
+        frames(48);  // 0.02 per frame: not past 1 yet
+        EXPECT_FLOAT_EQ(orbit.xDeg, yaw);
+        frames(300);
+        EXPECT_EQ(orbit.xDeg != yaw, row.turns);
+        engine.destroy(rig);
+        frames(1);
+    }
+}
+
+TEST_F(CameraFixture, WheelZoomsByTheSameFractionAndStaysWithinTheLimits) {
+    auto& orbit = camera.addComponent<CameraRotate>();
+    frames(1);
+    // One notch reads 0.1 on "Mouse ScrollWheel": 0.1 × 0.02 × 40 = 8 % of the distance.
+    input.queueWheel(1.0f);
+    frames(1);
+    EXPECT_NEAR(orbit.desiredDistance, 5.0f * 0.92f, 1e-4f);
+    input.queueWheel(1.0f);
+    frames(1);
+    EXPECT_NEAR(orbit.desiredDistance, 5.0f * 0.92f * 0.92f, 1e-4f);
+    for (int i = 0; i < 100; ++i) {
+        input.queueWheel(5.0f);
+        frames(1);
+    }
+    EXPECT_FLOAT_EQ(orbit.desiredDistance, orbit.minDistance);
+    for (int i = 0; i < 100; ++i) {
+        input.queueWheel(-5.0f);
+        frames(1);
+    }
+    EXPECT_FLOAT_EQ(orbit.desiredDistance, orbit.maxDistance);
+}
+
+TEST_F(CameraFixture, TouchDragTurnsTheRigAndPinchStartsFromTheFingers) {
+    ds::SceneObject& rig = engine.createObject("Rig");
+    auto& touch = rig.addComponent<TouchCam>();
+    touch.CameraRig = rig;
+    touch.Camera = camera;
+    touch.xrot = 30.0f;
+    frames(1);
+    // One finger 100 px upward: pitch down by 100 × 0.05 = 5 degrees.
+    input.queueTouch(0, ds::TouchPhase::Began, {400.0f, 300.0f});
+    frames(1);
+    input.queueTouch(0, ds::TouchPhase::Moved, {400.0f, 400.0f});
+    frames(1);
+    EXPECT_NEAR(touch.xrot, 25.0f, 1e-4f);
+    touch.xrot = 3.0f;
+    input.queueTouch(0, ds::TouchPhase::Moved, {400.0f, 500.0f});
+    frames(1);
+    EXPECT_FLOAT_EQ(touch.xrot, 0.0f);  // never below 0
+    input.queueTouch(0, ds::TouchPhase::Ended, {400.0f, 500.0f});
+    frames(2);
+
+    // Two fingers down in the same frame: the pinch starts from their distance.
+    input.queueTouch(1, ds::TouchPhase::Began, {100.0f, 100.0f});
+    input.queueTouch(2, ds::TouchPhase::Began, {400.0f, 500.0f});
+    frames(1);
+    EXPECT_FLOAT_EQ(touch.touchDistance, 500.0f);
+}
+
+TEST_F(CameraFixture, GarageCameraGlidesToItsStationAndSwitchesTheOrbitCamera) {
+    ds::SceneObject& stationA = engine.createObject("A");
+    ds::SceneObject& stationB = engine.createObject("B");
+    stationA.transform().setPosition({0.0f, 0.0f, -5.0f});
+    stationB.transform().setPosition({6.0f, 0.0f, -5.0f});
+    ds::SceneObject& look = engine.createObject("Look");
+    auto& orbit = camera.addComponent<ds::OrbitCamera>();
+    auto& garage = camera.addComponent<Garage_Camera>();
+    garage.points = {stationA, stationB};
+    garage.target = look;
+    garage.OrbitCam = orbit;
+    frames(1);
+    EXPECT_EQ(garage.currentTarget.get(), &stationA);
+
+    garage.SwitchTarget(1);
+    frames(1);
+    // One frame moves 0.3 × (1/60) of the way: 6 m × 0.005.
+    EXPECT_NEAR(camera.transform().position().x, 0.03f, 1e-4f);
+    frames(6000);
+    EXPECT_NEAR(camera.transform().position().x, 6.0f, 1e-3f);
+    EXPECT_NEAR(glm::dot(camera.transform().forward(), glm::normalize(ds::Vec3(-6.0f, 0.0f, 5.0f))), 1.0f, 1e-4f);
+
+    garage.ChangeToFixedCamera();
+    EXPECT_TRUE(garage.changeCam);
+    EXPECT_FALSE(orbit.enabled());
+    garage.EnableOrbitCamera();
+    EXPECT_FALSE(garage.changeCam);
+    EXPECT_TRUE(orbit.enabled());
+}
+
+}  // namespace
+}  // namespace game
