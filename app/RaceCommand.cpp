@@ -148,19 +148,23 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     const scenes::TrackInfo* track = engine.findObjectOfType<scenes::TrackInfo>();
     const ds::RacingLine line = track != nullptr ? track->racingLine : ds::RacingLine{};
 
-    // A fresh store shows the motion-blur introduction first: confirm it as the player would.
-    if (const ds::TypeInfo* tutorial = ds::TypeRegistry::find("MotionBlurTuto")) {
-        for (ds::Component* c : engine.findComponents(*tutorial)) {
-            if (const ds::OperationInfo* ok = c->type().findOperation("Button_OkClicked")) (void)ok->invoke(*c, {});
-        }
-        for (int i = 0; i < 30; ++i) runtime.runFrame();
+    // A fresh store shows the motion-blur introduction first: confirm it as the player would. It
+    // lets the objective pop-up through a moment later.
+    if (ds::SceneObject* ok = engine.findActiveObject("Button_OkClicked")) {
+        if (auto* button = ok->getComponent<ds::Button>()) button->press();
+    }
+    ds::SceneObject* close = engine.findActiveObject("CloseButton");
+    for (int frame = 0; close == nullptr && frame < 120; ++frame) {
+        runtime.runFrame();
+        close = engine.findActiveObject("CloseButton");
     }
     // Close the objective pop-up: its button starts the countdown.
-    if (ds::SceneObject* close = engine.findActiveObject("CloseButton")) {
-        if (auto* button = close->getComponent<ds::Button>()) button->press();
-    } else {
-        manager->Button_PopUpClose();
+    auto* closeButton = close != nullptr ? close->getComponent<ds::Button>() : nullptr;
+    if (closeButton == nullptr) {
+        err << "dunestrike: the race scene shows no objective pop-up to close\n";
+        return kBadInput;
     }
+    closeButton->press();
 
     std::vector<CarRecord> cars;
     if (ds::SceneObject* player = manager->spawnedCar.get()) {

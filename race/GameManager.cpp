@@ -11,6 +11,8 @@
 #include "platform/core/Log.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/Light.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/sdk/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -62,7 +64,10 @@ ds::CarController* carControllerOf(const ds::Ref<ds::SceneObject>& car) {
 }  // namespace
 
 void GameManager::describe(ds::TypeBuilder<GameManager>& t) {
-    t.field("countsRoot", &GameManager::countsRoot)
+    t.field("directionLight", &GameManager::directionLight)
+        .field("dayLightskyBox", &GameManager::dayLightskyBox)
+        .field("nightSkyBox", &GameManager::nightSkyBox)
+        .field("countsRoot", &GameManager::countsRoot)
         .field("totalCarsText", &GameManager::totalCarsText)
         .field("coinManager", &GameManager::coinManager)
         .field("speedometer", &GameManager::speedometer)
@@ -155,6 +160,7 @@ void GameManager::describe(ds::TypeBuilder<GameManager>& t) {
         .operation("EnableControlPanel", &GameManager::EnableControlPanel)
         .operation("Button_PopUpClose", &GameManager::Button_PopUpClose)
         .operation("UpdateCarControls", &GameManager::UpdateCarControls)
+        .operation("ChnageSkyBox", &GameManager::ChnageSkyBox)
         .operation("UpdateBoosterValue", &GameManager::UpdateBoosterValue)
         .operation("Button_BoosterClicked", &GameManager::Button_BoosterClicked)
         .operation("ShowLevelCompleted", &GameManager::ShowLevelCompleted)
@@ -293,6 +299,19 @@ void GameManager::UpdateCarControls() {
     const bool wheel = ds::prefs().getInt("SELECT_CONTROL", 0) == 1;
     show(steerWheelGO, wheel);
     show(LRButtonsGO, !wheel);
+}
+
+void GameManager::ChnageSkyBox() {
+    // Only the forest has a night: the desert and the snow keep the sky their scene was built with.
+    if (storedMap() != 0) return;
+    const int track = storedTrack();
+    const bool night = track == 2 || track == 4;
+    ds::RenderSettings& sky = object().scene().service<ds::RenderSettings>();
+    sky.skybox = night ? nightSkyBox : dayLightskyBox;
+    sky.fog = !night;
+    sky.ambientIntensity = night ? 0.2f : 1.24f;
+    sky.reflectionIntensity = night ? 0.1f : 1.0f;
+    if (ds::Light* sun = directionLight.get()) sun->intensity = night ? 0.41f : 1.25f;
 }
 
 void GameManager::setLookBehind(bool behind) {

@@ -6,11 +6,13 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Template.h"
+#include "platform/render/Material.h"
 
 namespace ds {
 class CountdownDisplay;
 class FollowCamera;
 class Image;
+class Light;
 class SceneObject;
 class Text;
 }  // namespace ds
@@ -35,6 +37,9 @@ public:
     /// The live race manager of the current scene; empty once its scene is gone.
     static ds::Ref<GameManager> instance;
 
+    ds::Ref<ds::Light> directionLight;
+    ds::MaterialRef dayLightskyBox;
+    ds::MaterialRef nightSkyBox;
     ds::Ref<ds::CountdownDisplay> countsRoot;
     ds::Ref<ds::Text> totalCarsText;
     ds::Ref<CoinsManager> coinManager;
@@ -130,6 +135,9 @@ public:
     void EnableControlPanel();
     void Button_PopUpClose();
     void UpdateCarControls();
+    /// Map 0's sky, fog, ambient and reflection intensity and sun for the selected track (night
+    /// on tracks 2 and 4); the other maps keep their scene's own. The scene decides when it runs.
+    void ChnageSkyBox();
     void UpdateBoosterValue();
     void Button_BoosterClicked();
     void ShowLevelCompleted();

@@ -10,6 +10,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/PostProcessProfile.h"
+#include "platform/render/PostProcessVolume.h"
+#include "platform/render/RenderAssets.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -18,11 +23,13 @@
 #include "platform/widgets/CountdownDisplay.h"
 #include "platform/widgets/FloatingText.h"
 #include "effects/FastMotionBlur.h"
+#include "frontend/MotionBlurTuto.h"
 #include "race/GameManager.h"
 #include "race/LevelFail_Objective.h"
 #include "race/Level_Objective_AI.h"
 #include "race/Level_Objective_Rewards.h"
 #include "race/Track_Controller.h"
+#include "scenes/MenuParts.h"
 #include "scenes/RaceCarTemplates.h"
 #include "scenes/RaceContent.h"
 #include "scenes/SceneStyle.h"
@@ -91,6 +98,45 @@ void registerRowTemplates(ds::Engine& engine) {
     });
 }
 
+/// Each map's own environment; the forest's is switched between day and night by the race
+/// manager's ChnageSkyBox.
+struct Environment {
+    ds::Color fogColor;
+    float fogDensity;  ///< per metre
+    ds::Color sunColor;
+};
+constexpr std::array<Environment, 3> kEnvironments = {{
+    {{0.62f, 0.70f, 0.64f, 1.0f}, 0.004f, {1.0f, 0.96f, 0.86f, 1.0f}},
+    {{0.86f, 0.74f, 0.56f, 1.0f}, 0.003f, {1.0f, 0.90f, 0.74f, 1.0f}},
+    {{0.86f, 0.90f, 0.96f, 1.0f}, 0.006f, {0.92f, 0.96f, 1.0f, 1.0f}},
+}};
+
+struct SkyMaterials {
+    ds::MaterialRef day;
+    ds::MaterialRef night;
+};
+
+SkyMaterials registerSkyMaterials() {
+    ds::Material& day = ds::renderAssets().addMaterial(ds::Material("SkyDay", "Skybox"));
+    day.setVector(ds::Shader::propertyToID("_Tint"), {0.55f, 0.74f, 0.95f, 1.0f});
+    ds::Material& night = ds::renderAssets().addMaterial(ds::Material("SkyNight", "Skybox"));
+    night.setVector(ds::Shader::propertyToID("_Tint"), {0.05f, 0.07f, 0.16f, 1.0f});
+    return {ds::MaterialRef{&day}, ds::MaterialRef{&night}};
+}
+
+struct BlurProfiles {
+    ds::PostProcessProfileRef off;
+    ds::PostProcessProfileRef on;
+};
+
+BlurProfiles registerBlurProfiles() {
+    ds::PostProcessProfile off("MotionBlurOff");
+    ds::PostProcessProfile on("MotionBlurOn");
+    on.motionBlur = true;
+    return {ds::PostProcessProfileRef{&ds::PostProcessProfile::add(std::move(off))},
+            ds::PostProcessProfileRef{&ds::PostProcessProfile::add(std::move(on))}};
+}
+
 struct Screens {
     ds::SceneObject* complete = nullptr;
     ds::SceneObject* failed = nullptr;
@@ -131,10 +177,35 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     cameraObject.addComponent<ds::AudioListener>();
     auto& follow = cameraObject.addComponent<ds::FollowCamera>();
     cameraObject.addComponent<game::FastMotionBlur>().setEnabled(false);
+    // The player's motion-blur choice, applied through the volume's profile.
+    const BlurProfiles blur = registerBlurProfiles();
+    auto& volume = cameraObject.addComponent<ds::PostProcessVolume>();
+    volume.profile = blur.off;
+
+    // Sky, fog and the sun: the map's own; the race manager turns the forest to night on some tracks.
+    const Environment& environment = kEnvironments[map];
+    const SkyMaterials skies = registerSkyMaterials();
+    ds::RenderSettings& sky = scene.service<ds::RenderSettings>();
+    sky.skybox = skies.day;
+    sky.fog = true;
+    sky.fogColor = environment.fogColor;
+    sky.fogDensity = environment.fogDensity;
+    sky.ambientIntensity = 1.24f;
+    sky.reflectionIntensity = 1.0f;
+    ds::SceneObject& sunObject = scene.createObject("Sun");
+    sunObject.transform().setRotation(ds::quatFromEulerDegrees({50.0f, -30.0f, 0.0f}));
+    auto& sun = sunObject.addComponent<ds::Light>();
+    sun.lightType = ds::LightType::Directional;
+    sun.color = environment.sunColor;
+    sun.intensity = 1.25f;
+    sun.shadows = true;
     scene.createObject("MiniMapTarget").addComponent<game::MiniMapTarget>();
 
     ds::SceneObject& managerObject = scene.createObject("GameManager");
     auto& manager = managerObject.addComponent<game::GameManager>();
+    manager.directionLight = sun;
+    manager.dayLightskyBox = skies.day;
+    manager.nightSkyBox = skies.night;
     manager.vehicleCameraController = follow;
     manager.carPrefabs = cars;
     manager.coinManager = wallet;
@@ -251,6 +322,36 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         popUps[t] = &popUp;
     }
 
+    // The first race's motion-blur introduction, over the pop-ups. Confirming it brings back the
+    // pop-up panel that the race manager hid at start.
+    {
+        ds::SceneObject& tutorialObject = scene.createObject("MotionBlurTuto");
+        auto& tutorial = tutorialObject.addComponent<game::MotionBlurTuto>();
+        tutorial.pVolume = volume;
+        tutorial.mb_On = blur.on;
+        tutorial.mb_Off = blur.off;
+        tutorial.motionBlurID = 1;
+        tutorial.levelObj = popUpPanel;
+        ds::SceneObject& intro = UiKit::panel(canvas, "MotionBlurPanel", {640.0f, 360.0f}, {760.0f, 420.0f}, kPanelColor);
+        tutorial.motionBlurGO = intro;
+        UiKit::label(intro, "Title", "MOTION BLUR", {380.0f, 360.0f}, {700.0f, 60.0f}, 40);
+        UiKit::label(intro, "Hint", "You can change this later in the settings", {380.0f, 300.0f}, {700.0f, 40.0f}, 24);
+        ds::Button& off = UiKit::button(intro, "MotionBlurOff", "OFF", {220.0f, 200.0f}, {260.0f, 120.0f});
+        off.onClick.bind(tutorial, &game::MotionBlurTuto::Change_selected_MotionBlur, 0);
+        ds::Button& on = UiKit::button(intro, "MotionBlurOn", "ON", {540.0f, 200.0f}, {260.0f, 120.0f});
+        on.onClick.bind(tutorial, &game::MotionBlurTuto::Change_selected_MotionBlur, 1);
+        tutorial.MB_Off_HighLight_GO =
+            UiKit::image(off.object(), "MB_Off_HighLight_GO", MenuSprites::kHighlight, {130.0f, 60.0f}, {270.0f, 130.0f}, kHighlightColor).object();
+        tutorial.MB_On_HighLight_GO =
+            UiKit::image(on.object(), "MB_On_HighLight_GO", MenuSprites::kHighlight, {130.0f, 60.0f}, {270.0f, 130.0f}, kHighlightColor).object();
+        ds::Button& ok = UiKit::button(intro, "Button_OkClicked", "OK", {380.0f, 70.0f});
+        ok.onClick.bind(tutorial, &game::MotionBlurTuto::Button_OkClicked);
+        // The panel makes way for the objective pop-up.
+        ok.onClick.addListener([panel = ds::Ref<ds::SceneObject>(intro)] {
+            if (ds::SceneObject* shown = panel.get()) shown->setActive(false);
+        });
+    }
+
     // End screens and the pause screen.
     const auto endScreen = [&](const char* name, const char* title) -> ds::SceneObject& {
         ds::SceneObject& screen = UiKit::panel(canvas, name, {640.0f, 360.0f}, {1000.0f, 600.0f}, kPanelColor);
@@ -298,6 +399,8 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
             (t == 2 ? manager.LapFinishL3 : manager.LapFinishL6) = *built.lapLine;
         }
     }
+    // The forest's night tracks, applied as the scene is built from the selection the menu left.
+    manager.ChnageSkyBox();
 }
 
 }  // namespace scenes
