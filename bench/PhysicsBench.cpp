@@ -6,6 +6,7 @@
 #include "AllocationCounter.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/BulletHeap.h"
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/Physics.h"
@@ -86,6 +87,7 @@ void physicsStepFourCars(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) engine.runFrame(ds::Time::kFixedDeltaTime);
 
     const std::uint64_t allocationsBefore = bench::allocationCount();
+    const std::uint64_t bulletBefore = ds::detail::BulletHeap::systemAllocations();
     std::uint64_t steps = 0;
     for (auto _ : state) {
         engine.runFrame(ds::Time::kFixedDeltaTime);
@@ -94,6 +96,10 @@ void physicsStepFourCars(benchmark::State& state) {
     const std::uint64_t allocations = bench::allocationCount() - allocationsBefore;
     state.counters["allocations_per_step"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps > 0 ? steps : 1));
+    // Bullet's own blocks (through the physics layer's heap, not operator new).
+    state.counters["bullet_allocations_per_step"] =
+        benchmark::Counter(static_cast<double>(ds::detail::BulletHeap::systemAllocations() - bulletBefore) /
+                           static_cast<double>(steps > 0 ? steps : 1));
     benchmark::DoNotOptimize(engine.findObjectOfType<BenchDriver>()->hits);
 }
 BENCHMARK(physicsStepFourCars)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

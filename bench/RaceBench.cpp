@@ -10,6 +10,7 @@
 #include "bench/AllocationCounter.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/physics/BulletHeap.h"
 #include "platform/physics/Physics.h"
 #include "platform/vehicle/Autopilot.h"
 #include "scenes/AiCarTemplate.h"
@@ -98,6 +99,7 @@ void BM_RacePhysicsStep(benchmark::State& state) {
     Race race;
     for (int i = 0; i < 600; ++i) race.engine.runFrame(kFrame);  // everyone up to speed
     const std::uint64_t before = bench::allocationCount();
+    const std::uint64_t bulletBefore = ds::detail::BulletHeap::systemAllocations();
     std::int64_t steps = 0;
     for (auto _ : state) {
         race.engine.runFrame(ds::Time::kFixedDeltaTime);
@@ -106,6 +108,9 @@ void BM_RacePhysicsStep(benchmark::State& state) {
     const std::uint64_t allocations = bench::allocationCount() - before;
     state.counters["allocs_per_step"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps));
+    // Bullet's own blocks (through the physics layer's heap, not operator new).
+    state.counters["bullet_allocs_per_step"] = benchmark::Counter(
+        static_cast<double>(ds::detail::BulletHeap::systemAllocations() - bulletBefore) / static_cast<double>(steps));
 }
 BENCHMARK(BM_RacePhysicsStep)->Unit(benchmark::kMicrosecond);
 

@@ -69,7 +69,24 @@ public:
         return c;
     }
 
+    /// Whether the narrow test of a broadphase candidate can report anything: checked before
+    /// Bullet's exact ray test, which costs far more than these checks. A body counts while one
+    /// of its colliders could be reported.
+    bool worthTesting(const btCollisionObject* object) const {
+        const int index = object->getUserIndex();
+        if (index < 0 || static_cast<std::size_t>(index) >= m_world->table.size()) return true;
+        const detail::TableEntry& e = m_world->table[static_cast<std::size_t>(index)];
+        if (e.collider != nullptr) return reportable(e.collider);
+        if (e.body == nullptr) return true;
+        return std::any_of(e.body->children.begin(), e.body->children.end(),
+                           [this](const ColliderState* c) { return reportable(c); });
+    }
+
 private:
+    bool reportable(const ColliderState* c) const {
+        return m_filter.passes(c) && !c->owner->containsPoint(m_origin);
+    }
+
     WorldImpl* m_world;
     QueryFilter m_filter;
     Vec3 m_origin;
@@ -89,6 +106,10 @@ class ClosestRay : public btCollisionWorld::RayResultCallback {
 public:
     ClosestRay(const RayFilter& filter) : m_filter(filter) {
         m_flags |= kRayFlags;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return RayResultCallback::needsCollision(proxy) &&
+               m_filter.worthTesting(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         ColliderState* c = m_filter.accept(r);
@@ -115,6 +136,10 @@ public:
         btVector3 normal;
     };
     AllRays(const RayFilter& filter) : m_filter(filter) { m_flags |= kRayFlags; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return RayResultCallback::needsCollision(proxy) &&
+               m_filter.worthTesting(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         if (ColliderState* c = m_filter.accept(r)) {
             m_collisionObject = r.m_collisionObject;

@@ -14,6 +14,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "platform/physics/BulletHeap.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/ConfigurableJoint.h"
@@ -163,6 +164,10 @@ struct WorldImpl {
 
     static std::vector<WorldImpl*>& liveWorlds();
 
+    // First member: Bullet's allocations go through BulletHeap from the world's first one on.
+    struct HeapInstaller {
+        HeapInstaller() { BulletHeap::install(); }
+    } heapInstaller;
     PhysicsWorld* self;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -184,7 +189,8 @@ struct WorldImpl {
 
     std::vector<ContactPair> previous;
     std::vector<ContactPair> current;
-    std::vector<PendingEvent> events;
+    std::vector<PendingEvent> events;  // the first eventCount are this step's
+    std::size_t eventCount = 0;
     std::uint64_t steps = 0;
     Vec3 appliedGravity{0.0f};
 };

@@ -634,6 +634,7 @@ void syncBeforeStep(WorldImpl& w) {
         bool moved = pose != b->synced;
         Vec3 position = pose.position;
         Quat rotation = pose.rotation;
+        const bool swept = b->kinematic && (b->movePosition || b->moveRotation);
         if (b->movePosition) {
             position = *b->movePosition;
             moved = true;
@@ -675,8 +676,11 @@ void syncBeforeStep(WorldImpl& w) {
         if (moved || comMoved) {
             const btTransform t = bodyTransformFor(*b, position, rotation);
             b->body->setWorldTransform(t);
-            // A kinematic body derives its velocity from the last pose to this one.
-            if (!b->kinematic) b->body->setInterpolationWorldTransform(t);
+            // A kinematic body moved by movePosition / moveRotation sweeps: Bullet derives its
+            // velocity from the last pose to this one, and it pushes what is in the way. Set
+            // by its transform it jumps like a dynamic one; a sweep would give it the jump's
+            // speed for a step, and a car placed on the grid would fling its jointed wheels.
+            if (!swept) b->body->setInterpolationWorldTransform(t);
             b->body->updateInertiaTensor();
             w.world.updateSingleAabb(b->body.get());
             b->synced = Pose{position, rotation, pose.scale};
@@ -910,9 +914,20 @@ void writeBack(WorldImpl& w) {
     }
 }
 
+// Resets a record for reuse; its contact list keeps its capacity, so steady contact traffic
+// allocates nothing.
+void resetCollision(Collision& c) {
+    c.collider = {};
+    c.rigidbody = {};
+    c.thisCollider = {};
+    c.contacts.clear();
+    c.relativeVelocity = Vec3(0.0f);
+    c.impulse = Vec3(0.0f);
+}
+
 void fillCollision(WorldImpl& w, const ContactPair& pair, Collision& forLow, Collision& forHigh) {
-    forLow = Collision{};
-    forHigh = Collision{};
+    resetCollision(forLow);
+    resetCollision(forHigh);
     forLow.collider = pair.high->owner;
     forLow.thisCollider = pair.low->owner;
     forHigh.collider = pair.low->owner;
@@ -1008,9 +1023,11 @@ void gatherContacts(WorldImpl& w) {
     }
     if (w.current.size() != found) sortUnique();
 
-    w.events.clear();
+    // Events of earlier steps stay in the list as spare records (see resetCollision).
+    w.eventCount = 0;
     auto add = [&](PendingEvent::Kind kind, const ContactPair& pair) {
-        PendingEvent& e = w.events.emplace_back();
+        if (w.eventCount == w.events.size()) w.events.emplace_back();
+        PendingEvent& e = w.events[w.eventCount++];
         e.kind = kind;
         e.low = pair.low->owner;
         e.high = pair.high->owner;
@@ -1094,7 +1111,7 @@ void PhysicsWorld::simulate(float stepSeconds) {
 
 void PhysicsWorld::deliverEvents() {
     WorldImpl& w = *m_impl;
-    for (std::size_t i = 0; i < w.events.size(); ++i) {
+    for (std::size_t i = 0; i < w.eventCount; ++i) {
         detail::PendingEvent& e = w.events[i];
         Collider* low = e.low.get();
         Collider* high = e.high.get();
@@ -1105,7 +1122,7 @@ void PhysicsWorld::deliverEvents() {
         if (!detail::inWorld(w, *low) || !detail::inWorld(w, *high)) continue;
         detail::deliverSide(w, *high, *low, e.kind, e.forHigh);
     }
-    w.events.clear();
+    w.eventCount = 0;
 }
 
 std::uint64_t PhysicsWorld::stepCount() const { return m_impl->steps; }

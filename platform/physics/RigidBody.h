@@ -38,7 +38,8 @@ public:
     float angularDrag = 0.05f;   ///< 1/s
     bool useGravity = true;
     /// Moved only by the transform, movePosition and moveRotation; pushes dynamic bodies but is
-    /// not pushed, and forces on it are dropped.
+    /// not pushed, and forces on it are dropped. movePosition / moveRotation sweep it there (it
+    /// moves with the matching velocity for the step); setting the transform jumps it at rest.
     bool isKinematic = false;
     /// In the object's local space (scaled like a point of the object), metres.
     Vec3 centerOfMass{0.0f};

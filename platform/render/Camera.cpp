@@ -1,5 +1,8 @@
 #include "platform/render/Camera.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Engine.h"
@@ -34,10 +37,31 @@ Mat4 Camera::projectionMatrix() const {
     return glm::perspectiveRH_NO(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
 }
 
+namespace {
+// Kept by the cameras themselves, so the renderer's per-frame walk neither searches the scene nor
+// allocates.
+std::vector<Camera*>& enabledList() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
+}  // namespace
+
+void Camera::onEnable() {
+    auto& cameras = enabledList();
+    const auto at = std::upper_bound(cameras.begin(), cameras.end(), this, [](const Camera* a, const Camera* b) {
+        return a->creationOrder() < b->creationOrder();
+    });
+    cameras.insert(at, this);
+}
+
+void Camera::onDisable() { std::erase(enabledList(), this); }
+
+std::span<Camera* const> Camera::enabledCameras() { return enabledList(); }
+
 Camera* Camera::main() {
-    Engine& engine = Engine::current();
     Camera* first = nullptr;
-    for (Camera* camera : engine.findObjectsOfType<Camera>()) {
+    for (Camera* camera : enabledCameras()) {
+        if (camera->isDestroying()) continue;
         if (camera->object().compareTag("MainCamera")) return camera;
         if (first == nullptr) first = camera;
     }

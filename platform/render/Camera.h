@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/core/Component.h"
 #include "platform/render/Matrix.h"
@@ -35,8 +36,14 @@ public:
 
     /// The camera tagged "MainCamera", else the first active and enabled camera; nullptr if none.
     static Camera* main();
+    /// Every enabled camera on an active object, in creation order; valid until one changes.
+    static std::span<Camera* const> enabledCameras();
 
     static void describe(TypeBuilder<Camera>& t);
+
+protected:
+    void onEnable() override;
+    void onDisable() override;
 };
 
 }  // namespace ds

@@ -17,9 +17,13 @@ void RenderSystem::frameEnd(Engine& engine) {
     if (m_screen->width() != Screen::width() || m_screen->height() != Screen::height()) {
         m_screen->setSize(Screen::width(), Screen::height());
     }
-    std::vector<Camera*> cameras = engine.findObjectsOfType<Camera>();
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    for (Camera* camera : cameras) {
+    m_cameras.assign(Camera::enabledCameras().begin(), Camera::enabledCameras().end());
+    std::stable_sort(m_cameras.begin(), m_cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // By index: an effect may switch a camera off while it runs.
+    for (std::size_t c = 0; c < m_cameras.size(); ++c) {
+        Camera* camera = m_cameras[c];
+        if (camera->isDestroying() || &camera->object().scene().engine() != &engine) continue;
         m_effects.clear();
         camera->object().getComponents(m_effects);
         std::erase_if(m_effects, [](const ImageEffect* e) { return !e->isActiveAndEnabled(); });

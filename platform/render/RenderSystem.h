@@ -27,6 +27,7 @@ public:
 private:
     std::unique_ptr<RenderImage> m_screen;
     std::vector<ImageEffect*> m_effects;  // reused every frame
+    std::vector<Camera*> m_cameras;       // reused every frame
     unsigned long long m_frames = 0;
 };
 

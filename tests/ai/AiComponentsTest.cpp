@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -118,6 +119,38 @@ TEST_F(AiFixture, TemplateWaitsForTheStartWithTheWheelLayoutApplied) {
     step(1);
     EXPECT_FLOAT_EQ(references->wheelFL->getComponent<ds::SphereCollider>()->radius, 0.5f);
     EXPECT_FLOAT_EQ(controller->maxRayLength, 0.5f + editor->DeltaRayLength - editor->wheelYPosition);
+}
+
+TEST_F(AiFixture, CarMovedOnToItsGridSlotBeforeTheFirstStepDrivesLikeOneMadeThere) {
+    // The race places each car after making it: the whole tree jumps with its root, body and
+    // wheels alike. Nothing may fly off when the world first steps, and once released the car
+    // must do what one made on that spot does.
+    floor();
+    const Vec3 slot{12.0f, 1.0f, -7.0f};
+    const ds::Quat heading = glm::angleAxis(glm::radians(135.0f), ds::kUp);
+    ds::SceneObject& moved = aiCar({0.0f, 1.0f, 40.0f});
+    moved.transform().setPosition(slot);
+    moved.transform().setRotation(heading);
+    ds::SceneObject& madeThere = aiCar(slot + Vec3(30.0f, 0.0f, 0.0f));
+    madeThere.transform().setRotation(heading);
+    const auto bodies = moved.getComponentsInChildren<ds::RigidBody>();
+    ASSERT_EQ(bodies.size(), 5u);
+    float fastest = 0.0f;
+    for (int i = 0; i < 50; ++i) {
+        step();
+        for (const ds::RigidBody* body : bodies) fastest = std::max(fastest, glm::length(body->velocity()));
+    }
+    EXPECT_LT(fastest, 3.0f);
+    scenes::AiCarTemplate::release(moved);
+    scenes::AiCarTemplate::release(madeThere);
+    // With no target the released car wanders in a circle; the two runs part only by rounding
+    // (their coordinates differ), so compare them over the first second.
+    step(50);
+    const Vec3 offset = madeThere.transform().position() - Vec3(30.0f, 0.0f, 0.0f) - moved.transform().position();
+    EXPECT_LT(glm::length(offset), 0.01f);
+    EXPECT_LT(glm::length(moved.getComponent<ds::RigidBody>()->velocity() -
+                          madeThere.getComponent<ds::RigidBody>()->velocity()),
+              0.01f);
 }
 
 TEST_F(AiFixture, DisabledControllerPushesNothingAndReleasedOneDrives) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "platform/core/Template.h"
 #include "platform/physics/ConfigurableJoint.h"
+
+#include <algorithm>
 
 namespace ds::test {
 namespace {
@@ -61,6 +64,73 @@ TEST_F(JointTest, WheelsOnSpringsCarryACarBody) {
     for (RigidBody* wheel : wheels) EXPECT_NEAR(wheel->position().y, 0.34f, 0.03f);
     const float sag = (100.0f * 9.81f / 4.0f) / 10000.0f;
     EXPECT_NEAR(car.position().y - wheels[0]->position().y, 0.5f - sag, 0.01f);
+}
+
+// A car as its template builds it: a body with four wheel bodies below it, each on a joint to it.
+SceneObject& buildJointedCar(Scene& scene, bool kinematicBody) {
+    SceneObject& root = scene.createObject("Car");
+    root.addComponent<BoxCollider>().size = Vec3(2.0f, 0.5f, 4.0f);
+    RigidBody& car = root.addComponent<RigidBody>();
+    car.mass = 100.0f;
+    car.isKinematic = kinematicBody;
+    SceneObject& wheels = scene.createObject("Wheels", &root);
+    for (const Vec3 offset : {Vec3(-1, -0.5f, 1.5f), Vec3(1, -0.5f, 1.5f), Vec3(-1, -0.5f, -1.5f), Vec3(1, -0.5f, -1.5f)}) {
+        SceneObject& w = scene.createObject("Wheel", &wheels);
+        w.transform().setLocalPosition(offset);
+        w.addComponent<SphereCollider>().radius = 0.34f;
+        RigidBody& wheel = w.addComponent<RigidBody>();
+        wheel.mass = 5.0f;
+        auto& joint = w.addComponent<ConfigurableJoint>();
+        joint.connectedBody = &car;
+        joint.xMotion = joint.zMotion = JointMotion::Locked;
+        joint.yMotion = JointMotion::Limited;
+        joint.linearLimit = 0.25f;
+        joint.yDrive = JointDrive{10000.0f, 1000.0f, 1e6f};
+    }
+    return root;
+}
+
+TEST_F(JointTest, MovingAFreshCarTreeBeforeItsFirstStepKeepsItTogether) {
+    // Placed from a template, then moved by its root before the world has stepped: the wheels
+    // must come along at rest, whether the body is dynamic or waiting kinematic for the start.
+    ground();
+    const Template& dynamicCar =
+        engine.templates().add("DynamicCar", [](Scene& scene) -> SceneObject& { return buildJointedCar(scene, false); });
+    const Template& waitingCar =
+        engine.templates().add("WaitingCar", [](Scene& scene) -> SceneObject& { return buildJointedCar(scene, true); });
+    const struct {
+        const char* name;
+        const Template* source;
+        Vec3 moveTo;
+    } rows[] = {
+        {"dynamic, 5 m along x", &dynamicCar, Vec3(5.0f, 0.9f, 0.0f)},
+        {"dynamic, 40 m away and turned", &dynamicCar, Vec3(-30.0f, 0.9f, 25.0f)},
+        {"kinematic, 5 m along x", &waitingCar, Vec3(5.0f, 0.9f, 0.0f)},
+        {"kinematic, 40 m away and turned", &waitingCar, Vec3(-30.0f, 0.9f, 25.0f)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SceneObject& car = engine.instantiate(*row.source, Vec3(0.0f, 0.9f, 60.0f), kQuatIdentity);
+        car.transform().setPosition(row.moveTo);
+        if (row.moveTo.x < 0.0f) car.transform().setEulerAngles(Vec3(0.0f, 90.0f, 0.0f));
+        float fastest = 0.0f;
+        for (int i = 0; i < 50; ++i) {
+            step();
+            for (RigidBody* body : car.getComponentsInChildren<RigidBody>()) {
+                fastest = std::max(fastest, glm::length(body->velocity()));
+            }
+        }
+        EXPECT_LT(fastest, 3.0f);
+        const Vec3 at = car.transform().position();
+        EXPECT_NEAR(at.x, row.moveTo.x, 0.1f);
+        EXPECT_NEAR(at.z, row.moveTo.z, 0.1f);
+        for (RigidBody* wheel : car.getComponentsInChildren<RigidBody>()) {
+            if (&wheel->object() == &car) continue;
+            EXPECT_LT(glm::length(wheel->position() - at), 2.2f);
+        }
+        engine.destroy(car);
+        step();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "platform/physics/BulletHeap.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <vector>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+namespace ds::detail {
+
+namespace {
+
+constexpr std::size_t kGranule = 16;      // bytes; block sizes are multiples of it
+constexpr std::size_t kLargestSmall = 2048;  // bytes; larger blocks go straight to the system
+constexpr std::size_t kSlabBytes = 64 * 1024;
+constexpr std::size_t kClasses = kLargestSmall / kGranule;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct Slab {
+    std::byte* begin;
+    std::byte* end;
+    std::size_t sizeClass;
+};
+
+struct Heap {
+    std::array<FreeBlock*, kClasses> free{};
+    std::vector<Slab> slabs;  // sorted by address
+    std::uint64_t systemAllocations = 0;
+    bool installed = false;
+};
+
+Heap& heap() {
+    // Never destroyed: Bullet objects with static lifetime may free into it at exit.
+    static Heap* const h = new Heap();
+    return *h;
+}
+
+std::size_t classOf(std::size_t size) { return (std::max<std::size_t>(size, 1) + kGranule - 1) / kGranule - 1; }
+
+void refill(Heap& h, std::size_t sizeClass) {
+    const std::size_t blockBytes = (sizeClass + 1) * kGranule;
+    auto* slab = static_cast<std::byte*>(std::malloc(kSlabBytes));
+    if (slab == nullptr) return;
+    h.systemAllocations += 1;
+    const Slab entry{slab, slab + kSlabBytes, sizeClass};
+    h.slabs.insert(std::upper_bound(h.slabs.begin(), h.slabs.end(), entry,
+                                    [](const Slab& a, const Slab& b) { return a.begin < b.begin; }),
+                   entry);
+    for (std::size_t offset = 0; offset + blockBytes <= kSlabBytes; offset += blockBytes) {
+        auto* block = reinterpret_cast<FreeBlock*>(slab + offset);
+        block->next = h.free[sizeClass];
+        h.free[sizeClass] = block;
+    }
+}
+
+void* allocate(std::size_t size) {
+    Heap& h = heap();
+    if (size > kLargestSmall) {
+        h.systemAllocations += 1;
+        return std::malloc(size);
+    }
+    const std::size_t sizeClass = classOf(size);
+    if (h.free[sizeClass] == nullptr) refill(h, sizeClass);
+    FreeBlock* block = h.free[sizeClass];
+    if (block == nullptr) return nullptr;
+    h.free[sizeClass] = block->next;
+    return block;
+}
+
+void release(void* memory) {
+    if (memory == nullptr) return;
+    Heap& h = heap();
+    auto* p = static_cast<std::byte*>(memory);
+    auto after = std::upper_bound(h.slabs.begin(), h.slabs.end(), p,
+                                  [](const std::byte* q, const Slab& s) { return q < s.begin; });
+    if (after != h.slabs.begin()) {
+        const Slab& slab = *(after - 1);
+        if (p < slab.end) {
+            auto* block = static_cast<FreeBlock*>(memory);
+            block->next = h.free[slab.sizeClass];
+            h.free[slab.sizeClass] = block;
+            return;
+        }
+    }
+    std::free(memory);  // a large block
+}
+
+}  // namespace
+
+void BulletHeap::install() {
+    Heap& h = heap();
+    if (h.installed) return;
+    h.installed = true;
+    btAlignedAllocSetCustom(allocate, release);
+}
+
+std::uint64_t BulletHeap::systemAllocations() { return heap().systemAllocations; }
+
+}  // namespace ds::detail

@@ -1,0 +1,169 @@
+// Counts every heap allocation of this test program through operator new, and Bullet's through
+// the physics layer's heap, so a test can show that steady physics steps make none.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "PhysicsFixture.h"
+#include "platform/physics/BulletHeap.h"
+#include "platform/physics/ConfigurableJoint.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/TriangleMesh.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+namespace {
+void* countedAllocation(std::size_t size) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+void* countedOrAbort(std::size_t size) {
+    if (void* p = countedAllocation(size)) return p;
+    std::abort();
+}
+}  // namespace
+
+// Every form that pairs with a plain delete, so no block crosses between two allocators.
+void* operator new(std::size_t size) { return countedOrAbort(size); }
+void* operator new[](std::size_t size) { return countedOrAbort(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace ds::test {
+namespace {
+
+/// Steers like a computer car: a ray down and two ahead, a push forward and a turn every step,
+/// so the car circles over the triangles of the ground.
+class CircleDriver : public Component {
+public:
+    Ref<RigidBody> body;
+    int hits = 0;
+
+protected:
+    void onPhysicsStep() override {
+        RigidBody* rb = body.get();
+        const Transform& t = rb->transform();
+        const bool grounded = Physics::raycast(t.position(), -t.up(), 1.5f).isHit;
+        hits += Physics::raycast(t.transformPoint({-1, 0, 2.1f}), t.forward(), 10.0f).isHit ? 1 : 0;
+        hits += Physics::raycast(t.transformPoint({1, 0, 2.1f}), t.forward(), 10.0f).isHit ? 1 : 0;
+        rb->centerOfMass = grounded ? Vec3(0, -0.4f, 0) : Vec3(0);
+        if (grounded) {
+            // About 8 m/s round a circle of 10 m radius.
+            if (glm::length(rb->velocity()) < 8.0f) rb->addForce(t.forward() * 4000.0f);
+            rb->setAngularVelocity(t.up() * 0.8f);
+        }
+    }
+};
+
+/// Drops a ball from 1 m every half second, so a collision record is made again and again.
+class Dropper : public Component {
+public:
+    Ref<RigidBody> ball;
+    int landings = 0;
+
+protected:
+    void onPhysicsStep() override {
+        if (++m_steps % 25 != 0) return;
+        ball->transform().setPosition(Vec3(0.0f, 1.0f, 40.0f));
+        ball->setVelocity(Vec3(0.0f));
+    }
+    void onCollisionEnter(const Collision& contact) override {
+        if (!contact.contacts.empty()) ++landings;
+    }
+
+private:
+    int m_steps = 0;
+};
+
+/// A 120 m square of 2 m cells.
+std::shared_ptr<TriangleMesh> groundMesh() {
+    auto mesh = std::make_shared<TriangleMesh>();
+    const int cells = 60;
+    for (int z = 0; z <= cells; ++z) {
+        for (int x = 0; x <= cells; ++x) {
+            mesh->positions.push_back({static_cast<float>(x * 2 - 60), 0.0f, static_cast<float>(z * 2 - 60)});
+        }
+    }
+    const auto at = [&](int x, int z) { return static_cast<std::uint32_t>(z * (cells + 1) + x); };
+    for (int z = 0; z < cells; ++z) {
+        for (int x = 0; x < cells; ++x) {
+            mesh->indices.insert(mesh->indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z + 1)});
+            mesh->indices.insert(mesh->indices.end(), {at(x, z), at(x + 1, z + 1), at(x + 1, z)});
+        }
+    }
+    return mesh;
+}
+
+using SteadyStateTest = PhysicsFixture;
+
+// A race's steps run fifty times a second for minutes on end: once every list has grown to its
+// working size, a step of cars on jointed wheels, their rays, triggers and contact events must
+// not touch the heap.
+TEST_F(SteadyStateTest, StepsOfJointedCarsOnAMeshAllocateNothing) {
+    engine.createObject("Ground").addComponent<MeshCollider>().sharedMesh = groundMesh();
+    SceneObject& zone = engine.createObject("Zone");
+    zone.transform().setPosition(Vec3(0.0f, 1.0f, 0.0f));
+    auto& zoneBox = zone.addComponent<BoxCollider>();
+    zoneBox.size = Vec3(30.0f, 2.0f, 30.0f);
+    zoneBox.isTrigger = true;
+    std::vector<CircleDriver*> drivers;
+    for (int car = 0; car < 4; ++car) {
+        SceneObject& root = engine.createObject("Car");
+        root.transform().setPosition({static_cast<float>(car * 12 - 18), 1.0f, 0.0f});
+        root.addComponent<BoxCollider>().size = {2.0f, 0.6f, 4.0f};
+        RigidBody& body = root.addComponent<RigidBody>();
+        body.mass = 1000.0f;
+        body.angularDrag = 2.0f;
+        for (const Vec3 offset : {Vec3(-1, -0.5f, 1.5f), Vec3(1, -0.5f, 1.5f), Vec3(-1, -0.5f, -1.5f),
+                                  Vec3(1, -0.5f, -1.5f)}) {
+            SceneObject& wheel = engine.createObject("Wheel", &root);
+            wheel.transform().setLocalPosition(offset);
+            wheel.addComponent<SphereCollider>().radius = 0.34f;
+            RigidBody& wheelBody = wheel.addComponent<RigidBody>();
+            wheelBody.mass = 20.0f;
+            auto& joint = wheel.addComponent<ConfigurableJoint>();
+            joint.connectedBody = &body;
+            joint.xMotion = joint.zMotion = JointMotion::Locked;
+            joint.angularYMotion = joint.angularZMotion = JointMotion::Locked;
+            joint.yDrive = JointDrive{10000.0f, 100.0f, 1e6f};
+        }
+        auto& driver = root.addComponent<CircleDriver>();
+        driver.body = &body;
+        drivers.push_back(&driver);
+    }
+    RigidBody& ball = sphereBody("Ball", Vec3(0.0f, 1.0f, 40.0f), 0.3f, 1.0f);
+    auto& dropper = ball.object().addComponent<Dropper>();
+    dropper.ball = &ball;
+
+    stepFor(10.0f);  // warm up: first uses grow the lists
+    const long before = g_allocations.load();
+    const std::uint64_t bulletBefore = detail::BulletHeap::systemAllocations();
+    const int landingsBefore = dropper.landings;
+    stepFor(10.0f);
+    const long ours = g_allocations.load() - before;
+    const std::uint64_t bullets = detail::BulletHeap::systemAllocations() - bulletBefore;
+
+    EXPECT_EQ(ours, 0);
+    EXPECT_EQ(bullets, 0u);
+    // The run did what it is meant to: cars on their wheels, rays hitting, balls landing.
+    EXPECT_GT(dropper.landings - landingsBefore, 15);
+    for (const CircleDriver* driver : drivers) {
+        EXPECT_NEAR(driver->body->position().y, 0.8f, 0.4f);
+        EXPECT_GT(glm::length(driver->body->velocity()), 2.0f);
+    }
+}
+
+}  // namespace
+}  // namespace ds::test
