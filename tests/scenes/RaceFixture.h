@@ -46,8 +46,7 @@ public:
 
     Entry& addAi(int slot) { return addAiAt(course.spawnPosition(slot), course.spawnRotation(), slot); }
 
-    /// An AI car placed where it is made: moving a fresh car by hand before its first physics step
-    /// leaves its wheel joints with a stale rest pose.
+    /// An AI car made at its place on the course, led by a course follower.
     Entry& addAiAt(const ds::Vec3& position, const ds::Quat& rotation, int number = 0) {
         ds::SceneObject& car = engine.instantiate(*aiTemplate, position, rotation);
         car.setName("AiCar" + std::to_string(number));
