@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "platform/core/Engine.h"
 
 namespace {
@@ -21,13 +21,13 @@ void frameWithThousandComponents(benchmark::State& state) {
     // Warm up: starts, first-frame growth of internal lists.
     for (int i = 0; i < 10; ++i) engine.runFrame(1.0f / 60.0f);
 
-    const std::uint64_t allocationsBefore = bench::allocationCount();
+    const std::uint64_t allocationsBefore = ds::test::allocationCount();
     std::uint64_t frames = 0;
     for (auto _ : state) {
         engine.runFrame(1.0f / 60.0f);
         ++frames;
     }
-    const std::uint64_t allocations = bench::allocationCount() - allocationsBefore;
+    const std::uint64_t allocations = ds::test::allocationCount() - allocationsBefore;
     state.counters["allocations_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames > 0 ? frames : 1));
     benchmark::DoNotOptimize(engine.findObjectOfType<Spinner>()->angle);

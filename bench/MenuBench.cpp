@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "garage/Vehicle_Selection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -50,7 +50,7 @@ void nextCar(benchmark::State& state) {
     game.loadMenu();
     game::Vehicle_Selection* chooser = game.engine.findObjectOfType<game::Vehicle_Selection>();
     bool forward = true;
-    const std::uint64_t allocationsBefore = bench::allocationCount();
+    const std::uint64_t allocationsBefore = ds::test::allocationCount();
     std::uint64_t steps = 0;
     for (auto _ : state) {
         // Old car destroyed, new one made with its customisation applied.
@@ -66,7 +66,7 @@ void nextCar(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["allocations_per_step"] = benchmark::Counter(
-        static_cast<double>(bench::allocationCount() - allocationsBefore) / static_cast<double>(steps > 0 ? steps : 1));
+        static_cast<double>(ds::test::allocationCount() - allocationsBefore) / static_cast<double>(steps > 0 ? steps : 1));
     benchmark::DoNotOptimize(chooser->ID);
 }
 BENCHMARK(nextCar)->Unit(benchmark::kMicrosecond);

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/BulletHeap.h"
@@ -86,14 +86,14 @@ void physicsStepFourCars(benchmark::State& state) {
     // Settle and let every list reach its working size.
     for (int i = 0; i < 100; ++i) engine.runFrame(ds::Time::kFixedDeltaTime);
 
-    const std::uint64_t allocationsBefore = bench::allocationCount();
+    const std::uint64_t allocationsBefore = ds::test::allocationCount();
     const std::uint64_t bulletBefore = ds::detail::BulletHeap::systemAllocations();
     std::uint64_t steps = 0;
     for (auto _ : state) {
         engine.runFrame(ds::Time::kFixedDeltaTime);
         ++steps;
     }
-    const std::uint64_t allocations = bench::allocationCount() - allocationsBefore;
+    const std::uint64_t allocations = ds::test::allocationCount() - allocationsBefore;
     state.counters["allocations_per_step"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps > 0 ? steps : 1));
     // Bullet's own blocks (through the physics layer's heap, not operator new).

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "ai/AiCarContrtoller.h"
-#include "bench/AllocationCounter.h"
+#include "tests/support/AllocationCounter.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/physics/BulletHeap.h"
@@ -98,14 +98,14 @@ BENCHMARK(BM_ThreeLapRaceOfFourCars)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_RacePhysicsStep(benchmark::State& state) {
     Race race;
     for (int i = 0; i < 600; ++i) race.engine.runFrame(kFrame);  // everyone up to speed
-    const std::uint64_t before = bench::allocationCount();
+    const std::uint64_t before = ds::test::allocationCount();
     const std::uint64_t bulletBefore = ds::detail::BulletHeap::systemAllocations();
     std::int64_t steps = 0;
     for (auto _ : state) {
         race.engine.runFrame(ds::Time::kFixedDeltaTime);
         ++steps;
     }
-    const std::uint64_t allocations = bench::allocationCount() - before;
+    const std::uint64_t allocations = ds::test::allocationCount() - before;
     state.counters["allocs_per_step"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps));
     // Bullet's own blocks (through the physics layer's heap, not operator new).

@@ -6,39 +6,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/AllocationCounter.h"
 #include "platform/audio/AudioHistory.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
-
-// Counts heap allocations while armed, to pin the per-frame budget of the audio system.
-namespace {
-bool g_countAllocations = false;
-int g_allocations = 0;
-}  // namespace
-
-namespace {
-void* countedAlloc(std::size_t size) noexcept {
-    if (g_countAllocations) ++g_allocations;
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) std::abort();
-    return p;
-}
-}  // namespace
-
-// Every unaligned form, so each allocation and its release pair up under the sanitizers too.
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAlloc(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace ds::test {
 
@@ -444,16 +418,15 @@ TEST_F(AudioTest, SteadyStateFrameDoesNotAllocate) {
     runFrames(1);  // the mix at its largest
 
     // Sounds advance, one-shots and a clip end, and a pause holds everything meanwhile.
-    g_allocations = 0;
-    g_countAllocations = true;
+    const std::uint64_t before = allocationCount();
     for (int i = 0; i < 10; ++i) audio.frameEnd(engine);
     AudioListener::setPaused(true);
     audio.frameEnd(engine);
     AudioListener::setPaused(false);
     audio.frameEnd(engine);
-    g_countAllocations = false;
+    const std::uint64_t allocations = allocationCount() - before;
 
-    EXPECT_EQ(g_allocations, 0);
+    EXPECT_EQ(allocations, 0u);
     EXPECT_FALSE(ending.isPlaying());
     EXPECT_EQ(sources[0]->activeOneShotCount(), 0u);
     EXPECT_EQ(backend->voices.size(), 8u);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -13,33 +12,7 @@
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/TriangleMesh.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-namespace {
-void* countedAllocation(std::size_t size) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* countedOrAbort(std::size_t size) {
-    if (void* p = countedAllocation(size)) return p;
-    std::abort();
-}
-}  // namespace
-
-// Every form that pairs with a plain delete, so no block crosses between two allocators.
-void* operator new(std::size_t size) { return countedOrAbort(size); }
-void* operator new[](std::size_t size) { return countedOrAbort(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedAllocation(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#include "tests/support/AllocationCounter.h"
 
 namespace ds::test {
 namespace {
@@ -148,14 +121,14 @@ TEST_F(SteadyStateTest, StepsOfJointedCarsOnAMeshAllocateNothing) {
     dropper.ball = &ball;
 
     stepFor(10.0f);  // warm up: first uses grow the lists
-    const long before = g_allocations.load();
+    const std::uint64_t before = allocationCount();
     const std::uint64_t bulletBefore = detail::BulletHeap::systemAllocations();
     const int landingsBefore = dropper.landings;
     stepFor(10.0f);
-    const long ours = g_allocations.load() - before;
+    const std::uint64_t ours = allocationCount() - before;
     const std::uint64_t bullets = detail::BulletHeap::systemAllocations() - bulletBefore;
 
-    EXPECT_EQ(ours, 0);
+    EXPECT_EQ(ours, 0u);
     EXPECT_EQ(bullets, 0u);
     // The run did what it is meant to: cars on their wheels, rays hitting, balls landing.
     EXPECT_GT(dropper.landings - landingsBefore, 15);

@@ -1,23 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
 #include "UiFixture.h"
-
-// Counts every allocation in this test program, so a test can show a stretch of frames makes none.
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    std::abort();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/AllocationCounter.h"
 
 namespace ds::test {
 namespace {
@@ -36,9 +23,9 @@ TEST_F(UiFixture, SteadyFramesDoNotAllocate) {
     input.queueTouch(1, TouchPhase::Began, {300, 300});
     for (int i = 0; i < 3; ++i) frame();  // warm up: first uses grow buffers
 
-    const long before = g_allocations.load();
+    const std::uint64_t before = allocationCount();
     for (int i = 0; i < 60; ++i) frame();
-    EXPECT_EQ(g_allocations.load() - before, 0);
+    EXPECT_EQ(allocationCount() - before, 0u);
 }
 
 }  // namespace
