@@ -9,8 +9,10 @@
 #include <fmt/format.h>
 
 #include "app/GameRuntime.h"
+#include "app/PlayCommand.h"
 #include "app/PrefValue.h"
 #include "app/RaceCommand.h"
+#include "app/ScreenshotCommand.h"
 #include "app/ScriptRunner.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
@@ -130,10 +132,10 @@ int runBench(const std::vector<std::string>& args, std::ostream& err) {
 }  // namespace
 
 int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, bool (*stopRequested)()) {
-    CLI::App cli{"Dunestrike: a car-racing game. Without a subcommand it plays in a window (coming soon)."};
+    CLI::App cli{"Dunestrike: a car-racing game. Without a subcommand it plays in a window when there is a display."};
     cli.name("dunestrike");
     cli.set_version_flag("--version", std::string("dunestrike ") + DUNESTRIKE_VERSION);
-    cli.require_subcommand(1);
+    cli.require_subcommand(0, 1);
 
     GlobalOptions options;
     cli.add_option("--store", options.store, "preference store file (default: the user's data folder)");
@@ -177,6 +179,19 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     RaceOptions raceOptions;
     addRaceOptions(*race, raceOptions);
 
+    // play
+    CLI::App* play = cli.add_subcommand("play", "play in a window (the default when there is a display)");
+    play->fallthrough();
+    PlayOptions playOptions;
+    addPlayOptions(*play, playOptions);
+
+    // screenshot
+    CLI::App* screenshot =
+        cli.add_subcommand("screenshot", "render a scene off-screen after some simulated seconds into a PNG");
+    screenshot->fallthrough();
+    ScreenshotOptions screenshotOptions;
+    addScreenshotOptions(*screenshot, screenshotOptions);
+
     // bench
     CLI::App* bench = cli.add_subcommand("bench", "run the benchmarks (Google Benchmark options pass through)");
     bench->allow_extras();
@@ -190,6 +205,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     } catch (const CLI::ParseError& e) {
         std::string message = e.what();
         std::replace(message.begin(), message.end(), '\n', ' ');
+        // With the subcommand optional (a window by default), a mistyped one reads as an extra argument.
+        if (dynamic_cast<const CLI::ExtrasError*>(&e) != nullptr && cli.get_subcommands().empty()) {
+            message = "unknown subcommand: " + message;
+        }
         err << "dunestrike: " << message << " (see --help)\n";
         return kBadInput;
     }
@@ -207,6 +226,26 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
         return runRace(runtimeOptions, raceOptions, out, err, stopRequested);
     }
     if (bench->parsed()) return runBench(bench->remaining(), err);
+    if (screenshot->parsed()) {
+        RuntimeOptions runtimeOptions;
+        // A picture never touches the player's saves: a fresh store in memory unless --store names one.
+        runtimeOptions.storePath = options.store;
+        runtimeOptions.dataDir = dataDirectory();
+        runtimeOptions.seed = options.seed;
+        runtimeOptions.developerMode = options.developer;
+        runtimeOptions.network = *ds::Network::parse(options.network);
+        return runScreenshot(runtimeOptions, screenshotOptions, out, err);
+    }
+    if (play->parsed() || (cli.get_subcommands().empty() && displayAvailable())) {
+        RuntimeOptions runtimeOptions;
+        runtimeOptions.storePath = storePath(options);
+        runtimeOptions.dataDir = dataDirectory();
+        runtimeOptions.seed = options.seed;
+        runtimeOptions.developerMode = options.developer;
+        runtimeOptions.network = *ds::Network::parse(options.network);
+        return runPlay(runtimeOptions, playOptions, err, stopRequested);
+    }
+    err << "dunestrike: a subcommand is required when there is no display to play on (see --help)\n";
     return kBadInput;
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -14,6 +15,10 @@ using testing::HasSubstr;
 
 struct CommandFixture : testing::Test {
     CommandFixture() {
+        // Without a subcommand the game opens its window when a display exists: these tests
+        // are about the command line, never a window.
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
         dir = std::filesystem::temp_directory_path() /
               ("dunestrike-cmd-" + std::to_string(::getpid()) + "-" +
                testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -1,0 +1,109 @@
+#include "app/PlayCommand.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ostream>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "app/ScreenshotCommand.h"
+#include "platform/core/Log.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/render/gl/GameWindow.h"
+#include "scenes/RaceContent.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kBadInput = 2;
+/// A frame never advances the game by more than this, however long the stall before it.
+constexpr double kMaxFrameSeconds = 0.1;
+/// Frame rate while the application is paused (minimised, focus lost): nothing is drawn.
+constexpr double kPausedFramesPerSecond = 10.0;
+
+bool hasEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+}  // namespace
+
+void addPlayOptions(CLI::App& play, PlayOptions& options) {
+    play.add_option("--size", options.size, "window size WxH");
+    play.add_flag("--fullscreen", options.fullscreen, "start in borderless fullscreen (F11 or Alt+Enter switches)");
+    play.add_flag("--no-vsync", options.noVsync, "do not wait for the display's refresh");
+}
+
+bool displayAvailable() { return hasEnvironment("DISPLAY") || hasEnvironment("WAYLAND_DISPLAY"); }
+
+int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, std::ostream& err,
+            bool (*stopRequested)()) {
+    auto size = parseWindowSize(options.size);
+    if (!size.ok()) {
+        err << fmt::format("dunestrike: {}\n", size.error().message);
+        return kBadInput;
+    }
+    auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
+    if (!content.ok()) {
+        err << fmt::format("dunestrike: {}\n", content.error().message);
+        return kBadInput;
+    }
+    scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
+
+    RuntimeOptions windowed = runtimeOptions;
+    windowed.headless = false;  // the system clock; ads close by the player; links may open
+    auto created = GameRuntime::create(windowed);
+    if (!created.ok()) {
+        err << fmt::format("dunestrike: {}\n", created.error().message);
+        return kBadInput;
+    }
+    GameRuntime& runtime = *created.value();
+    ds::WindowOptions windowOptions;
+    windowOptions.width = size.value().first;
+    windowOptions.height = size.value().second;
+    windowOptions.fullscreen = options.fullscreen;
+    windowOptions.vsync = !options.noVsync;
+    auto opened = ds::GameWindow::open(runtime.engine(), runtime.input(), runtime.ui(), windowOptions);
+    if (!opened.ok()) {
+        err << fmt::format("dunestrike: {}\n", opened.error().message);
+        return kBadInput;
+    }
+    ds::GameWindow& window = *opened.value();
+    ds::Engine& engine = runtime.engine();
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    auto nextFrame = last;
+    while (!engine.quitRequested() && (stopRequested == nullptr || !stopRequested())) {
+        if (!window.pumpEvents()) break;
+        const auto now = Clock::now();
+        const double elapsed = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameSeconds);
+        last = now;
+        runtime.runFrame(static_cast<float>(elapsed));
+        if (!engine.applicationPaused()) window.present();
+
+        // Pace to the target rate whatever vsync or the monitor does; without a target, vsync paces.
+        const int target = engine.time().targetFrameRate();
+        const double framesPerSecond = engine.applicationPaused() ? kPausedFramesPerSecond
+                                       : target > 0               ? static_cast<double>(target)
+                                                                  : 0.0;
+        if (framesPerSecond > 0.0) {
+            nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond));
+            const auto wake = Clock::now();
+            // Behind by more than a frame (a stall): start counting again from now.
+            if (nextFrame < wake) nextFrame = wake;
+            std::this_thread::sleep_until(nextFrame);
+        } else {
+            nextFrame = Clock::now();
+        }
+    }
+    runtime.prefs().flush();
+    return kOk;
+}
+
+}  // namespace app

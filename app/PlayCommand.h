@@ -1,0 +1,32 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "app/GameRuntime.h"
+
+namespace CLI {
+class App;
+}
+
+namespace app {
+
+/// `dunestrike play`: the game in a window, from the first scene, until the window closes.
+struct PlayOptions {
+    std::string size = "1280x720";  ///< window size WxH in screen points
+    bool fullscreen = false;
+    bool noVsync = false;
+};
+
+void addPlayOptions(CLI::App& play, PlayOptions& options);
+
+/// True when a display server is there to open a window on (DISPLAY or WAYLAND_DISPLAY is set).
+bool displayAvailable();
+
+/// Opens the window, loads scene 0 as the application start does and runs frames paced to the
+/// target frame rate (frame time capped at 0.1 s after a stall). The store is flushed on close.
+/// Exit status: 0 closed, 2 no window or bad data.
+int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, std::ostream& err,
+            bool (*stopRequested)());
+
+}  // namespace app

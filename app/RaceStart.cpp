@@ -1,0 +1,50 @@
+#include "app/RaceStart.h"
+
+#include "platform/core/Engine.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/Button.h"
+#include "platform/vehicle/Autopilot.h"
+#include "race/GameManager.h"
+
+namespace app {
+
+ds::Status startRace(GameRuntime& runtime, int map, int track, bool autopilot) {
+    ds::Engine& engine = runtime.engine();
+    runtime.prefs().setInt("SELECTED_MAP", map);
+    runtime.prefs().setInt("SELECTED_TRACK", track);
+    engine.loadScene(game::GameManager::sceneOfMap(map));
+    // The scene is built at the end of the first frame and starts in the second.
+    runtime.runFrame();
+    runtime.runFrame();
+    game::GameManager* manager = engine.findObjectOfType<game::GameManager>();
+    if (manager == nullptr) return ds::Error{"the race scene has no race manager (see the log)"};
+    ds::Ref<game::GameManager> managerRef(manager);
+
+    // A fresh store shows the motion-blur introduction first: confirm it as the player would, with
+    // its OK button (which also clears the introduction off the screen).
+    if (ds::SceneObject* okObject = engine.findActiveObject("Button_OkClicked")) {
+        if (auto* ok = okObject->getComponent<ds::Button>()) ok->press();
+        for (int i = 0; i < 30; ++i) runtime.runFrame();
+    } else if (const ds::TypeInfo* tutorial = ds::TypeRegistry::find("MotionBlurTuto")) {
+        for (ds::Component* c : engine.findComponents(*tutorial)) {
+            if (const ds::OperationInfo* ok = c->type().findOperation("Button_OkClicked")) (void)ok->invoke(*c, {});
+        }
+        for (int i = 0; i < 30; ++i) runtime.runFrame();
+    }
+    manager = managerRef.get();
+    if (manager == nullptr) return ds::Error{"the race scene was left before the race started"};
+    // The objective pop-up's button starts the countdown.
+    if (ds::SceneObject* close = engine.findActiveObject("CloseButton")) {
+        if (auto* button = close->getComponent<ds::Button>()) button->press();
+    } else {
+        manager->Button_PopUpClose();
+    }
+    if (autopilot) {
+        if (ds::SceneObject* player = manager->spawnedCar.get()) {
+            if (auto* pilot = player->getComponent<ds::Autopilot>()) pilot->setEngaged(true);
+        }
+    }
+    return ds::okStatus();
+}
+
+}  // namespace app

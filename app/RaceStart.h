@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/GameRuntime.h"
+#include "platform/core/Result.h"
+
+namespace app {
+
+/// Takes a fresh runtime into a race as the menu and the player would: writes "SELECTED_MAP" and
+/// "SELECTED_TRACK", loads the map's scene, confirms the motion-blur introduction, closes the
+/// objective pop-up (which starts the countdown) and, with `autopilot`, lets the autopilot drive
+/// the player's car. Fails when the race data is refused or the scene has no race manager.
+ds::Status startRace(GameRuntime& runtime, int map, int track, bool autopilot);
+
+}  // namespace app

@@ -1,0 +1,157 @@
+#include "app/ScreenshotCommand.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "app/RaceStart.h"
+#include "platform/render/gl/GameWindow.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/PngFile.h"
+#include "race/GameManager.h"
+#include "scenes/GameScenes.h"
+#include "scenes/RaceContent.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kBadInput = 2;
+constexpr int kMaxSide = 8192;
+
+struct SceneChoice {
+    int buildIndex = -1;           ///< -1: by name
+    std::string name;
+    std::optional<int> raceMap;    ///< the map of a race scene
+};
+
+std::optional<int> parseInt(const std::string& text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+SceneChoice chooseScene(const std::string& scene) {
+    using L = scenes::SceneList;
+    SceneChoice choice;
+    if (const auto index = parseInt(scene)) {
+        choice.buildIndex = *index;
+    } else {
+        choice.name = scene;
+        if (scene == L::kForestName) choice.buildIndex = L::kForest;
+        if (scene == L::kDesertName) choice.buildIndex = L::kDesert;
+        if (scene == L::kSnowName) choice.buildIndex = L::kSnow;
+    }
+    for (int map = 0; map < 3; ++map) {
+        if (choice.buildIndex >= 0 && game::GameManager::sceneOfMap(map) == choice.buildIndex) choice.raceMap = map;
+    }
+    return choice;
+}
+
+}  // namespace
+
+void addScreenshotOptions(CLI::App& screenshot, ScreenshotOptions& options) {
+    screenshot.add_option("--scene", options.scene, "scene build index or name (1 the menu, 2..4 the race maps)")
+        ->required();
+    screenshot.add_option_function<int>("--map", [&options](const int& map) { options.map = map; },
+                                        "a race's map 0..2 (else the scene's own)")
+        ->check(CLI::Range(0, 2));
+    screenshot.add_option("--track", options.track, "a race's track 0..5")->check(CLI::Range(0, 5));
+    screenshot.add_option("--seconds", options.seconds, "simulated seconds before the picture")
+        ->check(CLI::Range(0.0, 3600.0));
+    screenshot.add_option("--size", options.size, "image size WxH in pixels");
+    screenshot.add_option("--out", options.out, "PNG file to write")->required();
+}
+
+ds::Result<std::pair<int, int>> parseWindowSize(const std::string& text) {
+    const std::size_t x = text.find('x');
+    const auto width = x == std::string::npos ? std::nullopt : parseInt(text.substr(0, x));
+    const auto height = x == std::string::npos ? std::nullopt : parseInt(text.substr(x + 1));
+    if (!width || !height || *width < 1 || *height < 1 || *width > kMaxSide || *height > kMaxSide) {
+        return ds::Error{fmt::format("--size: expected WxH with sides 1..{}, got '{}'", kMaxSide, text)};
+    }
+    return std::pair<int, int>(*width, *height);
+}
+
+ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, const ScreenshotOptions& options) {
+    auto size = parseWindowSize(options.size);
+    if (!size.ok()) return size.error();
+    const SceneChoice scene = chooseScene(options.scene);
+    if (options.map && !scene.raceMap) {
+        return ds::Error{fmt::format("--map: scene {} is not a race scene", options.scene)};
+    }
+    if (options.map && scene.raceMap && *options.map != *scene.raceMap) {
+        return ds::Error{fmt::format("--map {} does not match scene {} (map {})", *options.map, options.scene,
+                                     *scene.raceMap)};
+    }
+    if (scene.raceMap) {
+        // The data first: a refused file is bad input, reported before anything runs.
+        auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
+        if (!content.ok()) return content.error();
+        scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
+    }
+
+    RuntimeOptions headless = runtimeOptions;
+    headless.headless = true;  // simulated clock and frames: the same picture every run
+    auto created = GameRuntime::create(headless);
+    if (!created.ok()) return created.error();
+    GameRuntime& runtime = *created.value();
+
+    // No display is needed: the offscreen driver renders with the same GL code into memory.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    ds::WindowOptions windowOptions;
+    windowOptions.width = size.value().first;
+    windowOptions.height = size.value().second;
+    windowOptions.vsync = false;
+    auto window = ds::GameWindow::open(runtime.engine(), runtime.input(), runtime.ui(), windowOptions);
+    if (!window.ok()) return window.error();
+    ds::GameWindow& game = *window.value();
+    // Only the last frame is drawn: the frames before it just advance the game.
+    game.renderer().setDrawing(false);
+
+    if (scene.raceMap) {
+        if (ds::Status started = startRace(runtime, *scene.raceMap, options.track, true); !started.ok()) {
+            return started.error();
+        }
+    } else {
+        const bool known = scene.buildIndex >= 0 ? runtime.engine().loadScene(scene.buildIndex)
+                                                 : runtime.engine().loadScene(scene.name);
+        if (!known) return ds::Error{fmt::format("--scene: no scene {} in the build", options.scene)};
+        runtime.runFrame();
+    }
+    const auto frames = static_cast<long>(std::lround(options.seconds / GameRuntime::kHeadlessFrameSeconds));
+    for (long i = 0; i < frames; ++i) runtime.runFrame();
+    game.renderer().setDrawing(true);
+    runtime.runFrame();
+
+    Screenshot shot;
+    shot.width = game.renderer().viewportWidth();
+    shot.height = game.renderer().viewportHeight();
+    shot.rgba = game.renderer().readPixels();
+    return shot;
+}
+
+int runScreenshot(const RuntimeOptions& runtimeOptions, const ScreenshotOptions& options, std::ostream& out,
+                  std::ostream& err) {
+    auto shot = captureScreenshot(runtimeOptions, options);
+    if (!shot.ok()) {
+        err << fmt::format("dunestrike: {}\n", shot.error().message);
+        return kBadInput;
+    }
+    const Screenshot& image = shot.value();
+    if (ds::Status written = ds::writePng(options.out, image.width, image.height, image.rgba); !written.ok()) {
+        err << fmt::format("dunestrike: {}\n", written.error().message);
+        return kBadInput;
+    }
+    out << fmt::format("Wrote {} ({}x{}, scene {} after {} s)\n", options.out, image.width, image.height,
+                       options.scene, options.seconds);
+    return kOk;
+}
+
+}  // namespace app

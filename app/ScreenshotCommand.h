@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/GameRuntime.h"
+#include "platform/core/Result.h"
+
+namespace CLI {
+class App;
+}
+
+namespace app {
+
+/// `dunestrike screenshot`: one scene rendered off-screen after some simulated time.
+struct ScreenshotOptions {
+    std::string scene;          ///< build index or scene name
+    std::optional<int> map;     ///< a race's map 0..2 (implied by a race scene)
+    int track = 0;              ///< a race's track 0..5
+    double seconds = 3.0;       ///< simulated seconds before the picture (after the race starts)
+    std::string size = "1280x720";
+    std::string out;            ///< PNG file
+};
+
+/// A rendered frame: RGBA bytes, top row first.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+void addScreenshotOptions(CLI::App& screenshot, ScreenshotOptions& options);
+
+/// "WxH" with both sides 1..8192, or why not.
+ds::Result<std::pair<int, int>> parseWindowSize(const std::string& text);
+
+/// Runs the scene headless on the fixed step and seed (a race with the autopilot driving) and draws
+/// its last frame off-screen. Uses SDL's offscreen video driver unless SDL_VIDEODRIVER says otherwise.
+ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, const ScreenshotOptions& options);
+
+/// Captures and writes the PNG. Exit status: 0 written, 2 bad arguments, data or no renderer.
+int runScreenshot(const RuntimeOptions& runtimeOptions, const ScreenshotOptions& options, std::ostream& out,
+                  std::ostream& err);
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#include "platform/render/gl/GlProgram.h"
+
+#include <string>
+
+#include <fmt/format.h>
+
+namespace ds {
+
+namespace {
+
+Result<GlShaderName> compile(std::string_view label, GLenum stage, std::string_view source) {
+    GlShaderName shader(glCreateShader(stage));
+    const char* text = source.data();
+    const auto length = static_cast<GLint>(source.size());
+    glShaderSource(shader.get(), 1, &text, &length);
+    glCompileShader(shader.get());
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &compiled);
+    if (compiled == GL_TRUE) return shader;
+    GLint logLength = 0;
+    glGetShaderiv(shader.get(), GL_INFO_LOG_LENGTH, &logLength);
+    std::string log(static_cast<std::size_t>(logLength > 0 ? logLength : 1), '\0');
+    glGetShaderInfoLog(shader.get(), logLength, nullptr, log.data());
+    return Error{fmt::format("{}: {} shader does not compile: {}", label,
+                             stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log.c_str())};
+}
+
+}  // namespace
+
+Result<GlProgram> GlProgram::build(std::string_view label, std::string_view vertexSource,
+                                   std::string_view fragmentSource) {
+    auto vertex = compile(label, GL_VERTEX_SHADER, vertexSource);
+    if (!vertex.ok()) return vertex.error();
+    auto fragment = compile(label, GL_FRAGMENT_SHADER, fragmentSource);
+    if (!fragment.ok()) return fragment.error();
+    GlProgram program;
+    program.m_program = GlProgramName(glCreateProgram());
+    glAttachShader(program.id(), vertex.value().get());
+    glAttachShader(program.id(), fragment.value().get());
+    glLinkProgram(program.id());
+    glDetachShader(program.id(), vertex.value().get());
+    glDetachShader(program.id(), fragment.value().get());
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program.id(), GL_LINK_STATUS, &linked);
+    if (linked == GL_TRUE) return program;
+    GLint logLength = 0;
+    glGetProgramiv(program.id(), GL_INFO_LOG_LENGTH, &logLength);
+    std::string log(static_cast<std::size_t>(logLength > 0 ? logLength : 1), '\0');
+    glGetProgramInfoLog(program.id(), logLength, nullptr, log.data());
+    return Error{fmt::format("{}: program does not link: {}", label, log.c_str())};
+}
+
+}  // namespace ds

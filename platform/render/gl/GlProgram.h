@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/core/Result.h"
+#include "platform/render/gl/GlName.h"
+
+namespace ds {
+
+/// A linked vertex + fragment shader program (GLSL 3.30 core). Move-only; dies before the context.
+class GlProgram {
+public:
+    /// Compiles and links; the error names the stage (`label` prefixes it) and carries GL's log.
+    static Result<GlProgram> build(std::string_view label, std::string_view vertexSource,
+                                   std::string_view fragmentSource);
+
+    GLuint id() const { return m_program.get(); }
+    /// -1 when the program has no such active uniform.
+    GLint uniform(const char* name) const { return glGetUniformLocation(m_program.get(), name); }
+
+private:
+    GlProgramName m_program;
+};
+
+}  // namespace ds

@@ -1,0 +1,213 @@
+#include "platform/render/gl/SdlInputFeed.h"
+
+#include <array>
+#include <utility>
+
+#include <SDL.h>
+
+#include "platform/render/gl/SdlWindow.h"
+
+namespace ds {
+
+namespace {
+
+struct ScancodeKey {
+    SDL_Scancode scancode;
+    Key key;
+};
+
+// Letters and digits are contiguous in both enums; the rest by hand.
+constexpr std::array<ScancodeKey, 52> kOtherKeys = {{
+    {SDL_SCANCODE_ESCAPE, Key::Escape},       {SDL_SCANCODE_SPACE, Key::Space},
+    {SDL_SCANCODE_RETURN, Key::Return},       {SDL_SCANCODE_BACKSPACE, Key::Backspace},
+    {SDL_SCANCODE_TAB, Key::Tab},             {SDL_SCANCODE_DELETE, Key::Delete},
+    {SDL_SCANCODE_INSERT, Key::Insert},       {SDL_SCANCODE_HOME, Key::Home},
+    {SDL_SCANCODE_END, Key::End},             {SDL_SCANCODE_PAGEUP, Key::PageUp},
+    {SDL_SCANCODE_PAGEDOWN, Key::PageDown},   {SDL_SCANCODE_LEFT, Key::Left},
+    {SDL_SCANCODE_RIGHT, Key::Right},         {SDL_SCANCODE_UP, Key::Up},
+    {SDL_SCANCODE_DOWN, Key::Down},           {SDL_SCANCODE_LSHIFT, Key::LeftShift},
+    {SDL_SCANCODE_RSHIFT, Key::RightShift},   {SDL_SCANCODE_LCTRL, Key::LeftControl},
+    {SDL_SCANCODE_RCTRL, Key::RightControl},  {SDL_SCANCODE_LALT, Key::LeftAlt},
+    {SDL_SCANCODE_RALT, Key::RightAlt},       {SDL_SCANCODE_F1, Key::F1},
+    {SDL_SCANCODE_F2, Key::F2},               {SDL_SCANCODE_F3, Key::F3},
+    {SDL_SCANCODE_F4, Key::F4},               {SDL_SCANCODE_F5, Key::F5},
+    {SDL_SCANCODE_F6, Key::F6},               {SDL_SCANCODE_F7, Key::F7},
+    {SDL_SCANCODE_F8, Key::F8},               {SDL_SCANCODE_F9, Key::F9},
+    {SDL_SCANCODE_F10, Key::F10},             {SDL_SCANCODE_F11, Key::F11},
+    {SDL_SCANCODE_F12, Key::F12},             {SDL_SCANCODE_MINUS, Key::Minus},
+    {SDL_SCANCODE_EQUALS, Key::Equals},       {SDL_SCANCODE_LEFTBRACKET, Key::LeftBracket},
+    {SDL_SCANCODE_RIGHTBRACKET, Key::RightBracket}, {SDL_SCANCODE_SEMICOLON, Key::Semicolon},
+    {SDL_SCANCODE_APOSTROPHE, Key::Quote},    {SDL_SCANCODE_COMMA, Key::Comma},
+    {SDL_SCANCODE_PERIOD, Key::Period},       {SDL_SCANCODE_SLASH, Key::Slash},
+    {SDL_SCANCODE_BACKSLASH, Key::Backslash}, {SDL_SCANCODE_GRAVE, Key::Backquote},
+    {SDL_SCANCODE_KP_ENTER, Key::KeypadEnter}, {SDL_SCANCODE_KP_8, Key::Up},
+    {SDL_SCANCODE_KP_2, Key::Down},           {SDL_SCANCODE_KP_4, Key::Left},
+    {SDL_SCANCODE_KP_6, Key::Right},          {SDL_SCANCODE_AC_BACK, Key::Escape},
+    {SDL_SCANCODE_KP_MINUS, Key::Minus},      {SDL_SCANCODE_KP_PLUS, Key::Equals},
+}};
+
+std::optional<MouseButton> mouseButtonOf(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return MouseButton::Left;
+        case SDL_BUTTON_RIGHT: return MouseButton::Right;
+        case SDL_BUTTON_MIDDLE: return MouseButton::Middle;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<Key> SdlInputFeed::keyFromScancode(int scancode) {
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        return static_cast<Key>(static_cast<int>(Key::A) + (scancode - SDL_SCANCODE_A));
+    }
+    // SDL orders the digit row 1..9, 0.
+    if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) {
+        return static_cast<Key>(static_cast<int>(Key::Digit1) + (scancode - SDL_SCANCODE_1));
+    }
+    if (scancode == SDL_SCANCODE_0) return Key::Digit0;
+    for (const ScancodeKey& entry : kOtherKeys) {
+        if (entry.scancode == scancode) return entry.key;
+    }
+    return std::nullopt;
+}
+
+SdlInputFeed::SdlInputFeed(Engine& engine, Input& input, SdlWindow& window)
+    : m_engine(&engine), m_input(&input), m_window(&window) {
+    // SDL starts with text input on; it is wanted only while a field is being edited.
+    SDL_StopTextInput();
+}
+
+SdlInputFeed::Pumped SdlInputFeed::pump() {
+    if (m_input->textFocus() != m_textInput) {
+        m_textInput = m_input->textFocus();
+        if (m_textInput) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
+    Pumped pumped;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) handle(event, pumped);
+    return pumped;
+}
+
+Vec2 SdlInputFeed::toPixels(float xPoints, float yPoints) const {
+    const float scale = m_window->pixelScale();
+    return Vec2(xPoints * scale, static_cast<float>(m_window->pixelHeight()) - yPoints * scale);
+}
+
+void SdlInputFeed::setPaused(bool paused) {
+    if (m_engine->applicationPaused() != paused) m_engine->setApplicationPaused(paused);
+}
+
+int SdlInputFeed::fingerSlot(std::int64_t sdlFinger, bool allocate) {
+    if (auto found = m_fingers.find(sdlFinger); found != m_fingers.end()) return found->second;
+    if (!allocate) return -1;
+    const int id = m_nextFinger++;
+    m_fingers.emplace(sdlFinger, id);
+    return id;
+}
+
+void SdlInputFeed::handle(const SDL_Event& event, Pumped& pumped) {
+    switch (event.type) {
+        case SDL_QUIT:
+            pumped.quit = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                    pumped.resized = true;
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    m_minimised = true;
+                    setPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    setPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                    m_minimised = false;
+                    pumped.resized = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (!m_minimised) setPaused(false);
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            setPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setPaused(false);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (event.key.repeat != 0) break;
+            const bool down = event.type == SDL_KEYDOWN;
+            const SDL_Scancode code = event.key.keysym.scancode;
+            const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+            if (code == SDL_SCANCODE_F11 || (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))) {
+                if (down) {
+                    m_window->toggleFullscreen();
+                    pumped.resized = true;
+                }
+                break;
+            }
+            if (const auto key = keyFromScancode(code)) m_input->queueKey(*key, down);
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (m_input->textFocus()) m_input->queueText(event.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+            m_input->queueMousePosition(toPixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.which == SDL_TOUCH_MOUSEID) break;
+            const auto button = mouseButtonOf(event.button.button);
+            if (!button) break;
+            // The press lands where the button went down, not where the pointer was last seen.
+            m_input->queueMousePosition(toPixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+            m_input->queueMouseButton(*button, event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) break;
+            float notches = event.wheel.preciseY;
+            if (event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches != 0.0f) m_input->queueWheel(notches);
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            const bool began = event.type == SDL_FINGERDOWN;
+            const int id = fingerSlot(event.tfinger.fingerId, began);
+            if (id < 0) break;
+            // Finger positions are fractions of the window; the UI wants framebuffer pixels, y up.
+            const Vec2 position(event.tfinger.x * static_cast<float>(m_window->pixelWidth()),
+                                (1.0f - event.tfinger.y) * static_cast<float>(m_window->pixelHeight()));
+            const TouchPhase phase = began                             ? TouchPhase::Began
+                                     : event.type == SDL_FINGERMOTION ? TouchPhase::Moved
+                                                                      : TouchPhase::Ended;
+            m_input->queueTouch(id, phase, position);
+            if (event.type == SDL_FINGERUP) {
+                m_fingers.erase(event.tfinger.fingerId);
+                // Ids are reused once every finger is up, so they stay small.
+                if (m_fingers.empty()) m_nextFinger = 0;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace ds

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/input/Key.h"
+
+union SDL_Event;
+
+namespace ds {
+
+class SdlWindow;
+
+/// Turns SDL's events into the Input queue: keys by scancode (so WASD is the same keys on any
+/// layout; repeats dropped), the mouse in framebuffer pixels from the bottom-left, the wheel in
+/// notches away from the player, touches in pixels (never also as mouse clicks), typed text while
+/// a UI field has focus. F11 and Alt+Enter switch fullscreen and reach no game code. Losing focus
+/// or minimising pauses the application; getting it back resumes.
+class SdlInputFeed {
+public:
+    /// What the events of one pump asked of the window loop.
+    struct Pumped {
+        bool quit = false;     ///< the window was closed
+        bool resized = false;  ///< the framebuffer size may have changed
+    };
+
+    SdlInputFeed(Engine& engine, Input& input, SdlWindow& window);
+
+    /// Drains SDL's event queue.
+    Pumped pump();
+    /// Handles one event (pump calls it; tests feed made-up events).
+    void handle(const SDL_Event& event, Pumped& pumped);
+
+    /// The key an SDL scancode stands for, or nothing for keys the game does not know.
+    static std::optional<Key> keyFromScancode(int scancode);
+
+private:
+    Vec2 toPixels(float xPoints, float yPoints) const;
+    void setPaused(bool paused);
+    int fingerSlot(std::int64_t sdlFinger, bool allocate);
+
+    Engine* m_engine;
+    Input* m_input;
+    SdlWindow* m_window;
+    bool m_textInput = false;
+    bool m_minimised = false;
+    std::unordered_map<std::int64_t, int> m_fingers;  // SDL finger id → our finger id
+    int m_nextFinger = 0;
+};
+
+}  // namespace ds

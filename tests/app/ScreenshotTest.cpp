@@ -1,0 +1,138 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <sstream>
+
+#include <stb_image.h>
+#include <unistd.h>
+
+#include "app/Commands.h"
+#include "app/ScreenshotCommand.h"
+
+namespace app {
+namespace {
+
+using testing::HasSubstr;
+
+RuntimeOptions runtimeOptions() {
+    RuntimeOptions options;  // no store path: a fresh store in memory
+    options.dataDir = DUNESTRIKE_DATA_DIR;
+    return options;
+}
+
+Screenshot capture(const std::string& scene, double seconds) {
+    ScreenshotOptions options;
+    options.scene = scene;
+    options.seconds = seconds;
+    options.size = "480x270";
+    auto shot = captureScreenshot(runtimeOptions(), options);
+    EXPECT_TRUE(shot.ok()) << (shot.ok() ? "" : shot.error().message);
+    return shot.ok() ? std::move(shot.value()) : Screenshot{};
+}
+
+/// Colour-histogram bins (4 bits per channel) holding more than 0.5 % of the pixels.
+int fullBins(const Screenshot& shot) {
+    std::array<int, 4096> bins{};
+    const std::size_t pixels = shot.rgba.size() / 4;
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t* p = &shot.rgba[i * 4];
+        ++bins[static_cast<std::size_t>((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4))];
+    }
+    return static_cast<int>(std::count_if(bins.begin(), bins.end(), [&](int n) {
+        return static_cast<double>(n) > 0.005 * static_cast<double>(pixels);
+    }));
+}
+
+double differingFraction(const Screenshot& a, const Screenshot& b) {
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 1.0;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > 16) {
+                ++differing;
+                break;
+            }
+        }
+    }
+    return static_cast<double>(differing) / static_cast<double>(a.rgba.size() / 4);
+}
+
+TEST(ScreenshotTest, MenuAndRaceAreNotBlankAndDifferAndARaceRepeatsExactly) {
+    const Screenshot menu = capture("1", 0.5);
+    const Screenshot race = capture("2", 1.0);
+    ASSERT_EQ(menu.width, 480);
+    ASSERT_EQ(menu.height, 270);
+    ASSERT_EQ(race.rgba.size(), menu.rgba.size());
+    // The title page is two flat colours with a title over them; a race shows sky, road, cars and HUD.
+    EXPECT_GE(fullBins(menu), 2);
+    EXPECT_GE(fullBins(race), 6);
+    EXPECT_GT(differingFraction(menu, race), 0.3);
+    // The fixed seed and simulated frames make the same picture every run.
+    EXPECT_EQ(capture("Forest_Map 1", 1.0).rgba, race.rgba);
+}
+
+struct ScreenshotCommandTest : testing::Test {
+    ScreenshotCommandTest() {
+        dir = std::filesystem::temp_directory_path() / ("dunestrike-shot-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    ~ScreenshotCommandTest() override { std::filesystem::remove_all(dir); }
+
+    int run(std::vector<std::string> args) {
+        out.str({});
+        err.str({});
+        args.insert(args.begin(), "dunestrike");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        return runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, nullptr);
+    }
+
+    std::filesystem::path dir;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(ScreenshotCommandTest, WritesAPngOfTheAskedSize) {
+    const std::string file = (dir / "menu.png").string();
+    ASSERT_EQ(run({"screenshot", "--scene", "MainMenu", "--seconds", "0", "--size", "200x100", "--out", file}), 0)
+        << err.str();
+    EXPECT_THAT(out.str(), HasSubstr(file));
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(file.c_str(), &width, &height, &channels, 4);
+    ASSERT_NE(pixels, nullptr);
+    stbi_image_free(pixels);
+    EXPECT_EQ(width, 200);
+    EXPECT_EQ(height, 100);
+}
+
+TEST_F(ScreenshotCommandTest, BadArgumentsGiveOneLineAndWriteNothing) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    } rows[] = {
+        {"size without x", {"--scene", "1", "--size", "640"}, "--size"},
+        {"zero side", {"--scene", "1", "--size", "0x100"}, "--size"},
+        {"map for the menu", {"--scene", "1", "--map", "1"}, "not a race scene"},
+        {"map against the scene", {"--scene", "2", "--map", "1"}, "does not match"},
+        {"unknown scene", {"--scene", "Moon"}, "Moon"},
+        {"no output", {"--scene", "1"}, "--out"},
+    };
+    const std::string file = (dir / "bad.png").string();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> args{"screenshot"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        if (std::string(row.name) != "no output") args.insert(args.end(), {"--out", file});
+        EXPECT_EQ(run(args), 2);
+        const std::string message = err.str();
+        EXPECT_THAT(message, HasSubstr(row.message));
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+}  // namespace
+}  // namespace app
