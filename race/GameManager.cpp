@@ -653,29 +653,32 @@ void GameManager::EnableAIObjectivesForTrack(std::int32_t trackIndex, std::int32
     }
 }
 
+namespace {
+/// A row made from its template under the holder, its component kept in the row list.
+template <class Row>
+void instantiateRow(const ds::TemplateRef& source, ds::SceneObject* holder, std::vector<ds::Ref<Row>>& rows) {
+    ds::SceneObject& row = ds::engine().instantiate(*source.target);
+    row.setParent(holder, true);
+    rows.emplace_back(row.getComponentInChildren<Row>(true));
+}
+}  // namespace
+
 void GameManager::InstantiateObjectiveResult() {
     ++instantiateCount;
     if (!levelObjectiveReward) return;
-    ds::SceneObject& row = ds::engine().instantiate(*levelObjectiveReward.target);
-    row.setParent(levelObjectiveHolder.get(), true);
-    LC_ObjectivesList.emplace_back(row.getComponentInChildren<Level_Objective_Rewards>(true));
+    instantiateRow(levelObjectiveReward, levelObjectiveHolder.get(), LC_ObjectivesList);
     instantiateFailRow();
 }
 
 void GameManager::AI_InstantiateObjectiveResult() {
     ++instantiateCount;
     if (!levelComplete_AIPrefab) return;
-    ds::SceneObject& row = ds::engine().instantiate(*levelComplete_AIPrefab.target);
-    row.setParent(levelObjectiveHolder.get(), true);
-    LC_AI_List.emplace_back(row.getComponentInChildren<Level_Objective_AI>(true));
+    instantiateRow(levelComplete_AIPrefab, levelObjectiveHolder.get(), LC_AI_List);
     instantiateFailRow();
 }
 
 void GameManager::instantiateFailRow() {
-    if (!levelFailObjectivePrefab) return;
-    ds::SceneObject& row = ds::engine().instantiate(*levelFailObjectivePrefab.target);
-    row.setParent(levelFailObjectiveHolder.get(), true);
-    LF_ObjectivesList.emplace_back(row.getComponentInChildren<LevelFail_Objective>(true));
+    if (levelFailObjectivePrefab) instantiateRow(levelFailObjectivePrefab, levelFailObjectiveHolder.get(), LF_ObjectivesList);
 }
 
 void GameManager::SetLevelObjectives(std::string levelObjectiveText, std::string levelObjectiveValue,
