@@ -17,6 +17,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiPulse.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/EngineSound.h"
 #include "platform/vehicle/FollowCamera.h"
@@ -539,15 +540,20 @@ void GameManager::playerPlaceStep() {
 void GameManager::timeTrialWarning() {
     ds::Text* label = timeTrailText.get();
     ds::AudioSource* alarm = label != nullptr ? label->object().getComponent<ds::AudioSource>() : nullptr;
+    ds::UiPulse* pulse = label != nullptr ? label->object().getComponent<ds::UiPulse>() : nullptr;
     if (timeTrialTime < 4.0f) {
         if (alarm != nullptr) alarm->setEnabled(true);
+        if (pulse != nullptr) pulse->setEnabled(true);
         if (label != nullptr) label->color = kWarningRed;
     }
     if (timeTrialTime <= 0.9f) {
         if (ds::Image* picture = timeUpImage.get()) picture->object().setActive(true);
         if (label != nullptr) label->object().setActive(false);
     }
-    if (timeTrialTime <= 0.0f && alarm != nullptr) alarm->setEnabled(false);
+    if (timeTrialTime <= 0.0f) {
+        if (alarm != nullptr) alarm->setEnabled(false);
+        if (pulse != nullptr) pulse->setEnabled(false);
+    }
 }
 
 // --- Boost --------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiPulse.h"
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/widgets/CountdownDisplay.h"
 #include "platform/widgets/FloatingText.h"
@@ -261,6 +262,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     auto& alarm = trial.object().addComponent<ds::AudioSource>();
     alarm.loop = true;
     alarm.setEnabled(false);
+    trial.object().addComponent<ds::UiPulse>().setEnabled(false);
     manager.timeTrailText = trial;
     manager.timeUpImage = UiKit::image(*groupObjects[1], "TimeUp", "timeup", {200.0f, 100.0f}, {200.0f, 60.0f});
     manager.timeUpImage->object().setActive(false);

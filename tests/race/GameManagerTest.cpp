@@ -195,9 +195,14 @@ TEST_F(RaceFixture, TimeTrialRunsOutOnceAndFails) {
     m.EnableControlPanel();
     seconds(0.5f);
     EXPECT_EQ(m.timeTrailText->text, "00:04");
+    ds::UiPulse* pulse = m.timeTrailText->object().getComponent<ds::UiPulse>();
+    ASSERT_NE(pulse, nullptr);
+    EXPECT_FALSE(pulse->enabled());
     seconds(2.0f);
     EXPECT_EQ(m.timeTrailText->color, ds::Color(1.0f, 0.0f, 0.0f, 1.0f));  // under 4 s
+    EXPECT_TRUE(pulse->enabled());
     seconds(3.0f);
+    EXPECT_FALSE(pulse->enabled());
     EXPECT_TRUE(m.failureRequested());
     EXPECT_TRUE(m.istimeCounter);
     const float stopped = m.timeTrialTime;

@@ -11,6 +11,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiPulse.h"
 #include "race/GameManager.h"
 #include "race/LevelFail_Objective.h"
 #include "race/Level_Objective_AI.h"
@@ -113,6 +114,7 @@ struct RaceWorld {
             m.bestTimeText = label(engine, "BestTime");
             m.cpuBestTimeText = label(engine, "CpuBestTime");
             m.timeTrailText = label(engine, "TimeTrail");
+            m.timeTrailText->object().addComponent<ds::UiPulse>().setEnabled(false);
             m.ObstacleCountText = label(engine, "ObstacleCount");
             m.destroyCountText = label(engine, "DestroyCount");
             m.topSpeedValueText = label(engine, "TopSpeed");
