@@ -705,11 +705,7 @@ void GameManager::SetLevelObjectives(std::string levelObjectiveText, std::string
         if (ds::Text* l = row->levelObjectText.get()) l->color = kRowGreen;
         if (ds::Text* l = row->levelObjectivePlayerValue.get()) l->color = kRowGreen;
     }
-    m_paidRows.push_back(PaidRow{false, index});
-    if (CoinsManager* wallet = coinManager.get()) {
-        wallet->SetMoney(coinReward);
-        wallet->SetCredit(creditReward);
-    }
+    payRow(false, index, coinReward, creditReward);
 }
 
 void GameManager::AI_SetLevelObjectives(std::string position, std::string playerName, std::string timerValue,
@@ -732,7 +728,12 @@ void GameManager::AI_SetLevelObjectives(std::string position, std::string player
             if (ds::Text* l = label->get()) l->color = kRowGreen;
         }
     }
-    m_paidRows.push_back(PaidRow{true, index});
+    payRow(true, index, coinReward, creditReward);
+}
+
+void GameManager::payRow(bool raceRow, std::int32_t index, std::int32_t coinReward, std::int32_t creditReward) {
+    // Coins first, then credits, each through the wallet so its labels and the store follow.
+    m_paidRows.push_back(PaidRow{raceRow, index});
     if (CoinsManager* wallet = coinManager.get()) {
         wallet->SetMoney(coinReward);
         wallet->SetCredit(creditReward);

@@ -195,6 +195,7 @@ private:
     void InstantiateObjectiveResult();
     void AI_InstantiateObjectiveResult();
     void instantiateFailRow();
+    void payRow(bool raceRow, std::int32_t index, std::int32_t coinReward, std::int32_t creditReward);
     void CheckingLevelFailObjectives();
     void playerPlaceStep();
     void timeTrialWarning();
