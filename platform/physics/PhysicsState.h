@@ -70,6 +70,8 @@ struct BodyState {
     int depth = 0;
     int tableIndex = -1;
 
+    // Always kept up to date (bounds of children read it); the body collides with it unless
+    // its lone convex child sits at the centre of mass, when it uses the child's shape itself.
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderState*> children;  // compound children by index, creation order

@@ -205,6 +205,33 @@ void applyMassProps(BodyState& b) {
     b.body->updateInertiaTensor();
 }
 
+// The shape the body collides with. Bullet's compound path costs a child pass per contact
+// pair, so a body made of one convex collider placed exactly at its centre of mass (a wheel
+// sphere) uses that collider's shape directly; they collide alike.
+btCollisionShape* collisionShapeFor(const BodyState& b) {
+    if (b.children.size() != 1) return b.compound.get();
+    const ColliderState& c = *b.children.front();
+    const ShapeSpec::Kind kind = c.builtSpec.kind;
+    if (kind != ShapeSpec::Kind::Sphere && kind != ShapeSpec::Kind::Box && kind != ShapeSpec::Kind::Capsule) {
+        return b.compound.get();
+    }
+    const btTransform frame = comFrame(b, c.childLocal);
+    if (!(frame.getOrigin() == btVector3(0, 0, 0))) return b.compound.get();
+    // A sphere looks the same turned any way; the others must be unturned.
+    if (kind != ShapeSpec::Kind::Sphere && !(frame.getBasis() == btMatrix3x3::getIdentity())) return b.compound.get();
+    return c.shape.get();
+}
+
+// Points the body at its current collision shape; cached pair algorithms are shape specific,
+// so they go when it changes.
+void useShape(WorldImpl& w, BodyState& b, btCollisionShape* shape) {
+    b.body->setCollisionShape(shape);
+    if (b.inDynamicsWorld && b.body->getBroadphaseHandle() != nullptr) {
+        w.world.getPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), &w.dispatcher);
+        w.world.updateSingleAabb(b.body.get());
+    }
+}
+
 void rebuildCompound(WorldImpl& w, BodyState& b) {
     auto fresh = std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
     for (std::size_t i = 0; i < b.children.size(); ++i) {
@@ -212,15 +239,11 @@ void rebuildCompound(WorldImpl& w, BodyState& b) {
         c->childIndex = static_cast<int>(i);
         fresh->addChildShape(comFrame(b, c->childLocal), c->shape.get());
     }
-    b.body->setCollisionShape(fresh.get());
     if (b.compound) w.retiredCompounds.push_back(std::move(b.compound));
     b.compound = std::move(fresh);
     recomputeInertia(b);
     applyMassProps(b);
-    if (b.inDynamicsWorld && b.body->getBroadphaseHandle() != nullptr) {
-        w.world.getPairCache()->cleanProxyFromPairs(b.body->getBroadphaseHandle(), &w.dispatcher);
-        w.world.updateSingleAabb(b.body.get());
-    }
+    useShape(w, b, collisionShapeFor(b));
     b.compoundDirty = false;
 }
 
@@ -667,6 +690,10 @@ void syncBeforeStep(WorldImpl& w) {
             for (int i = 0; i < count; ++i) {
                 const ColliderState* c = b->children[static_cast<std::size_t>(i)];
                 b->compound->updateChildTransform(i, comFrame(*b, c->childLocal), i == count - 1);
+            }
+            // A lone child moved off the centre (or back onto it) changes the shape to collide with.
+            if (btCollisionShape* shape = collisionShapeFor(*b); shape != b->body->getCollisionShape()) {
+                useShape(w, *b, shape);
             }
             if (childMoved) {
                 recomputeInertia(*b);

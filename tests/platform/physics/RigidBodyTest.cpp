@@ -145,6 +145,29 @@ TEST_F(RigidBodyTest, CentreOfMassMovesCheaplyAndChangesHowForcesTurnTheBody) {
     EXPECT_NEAR(glm::length(body.position() - before), 0.0f, 1e-5f);
 }
 
+// A body of one collider at its centre of mass collides with the bare shape; once the centre
+// of mass moves off it the collider must stay where the object is, and back again.
+TEST_F(RigidBodyTest, LoneColliderStaysOnTheObjectAsTheCentreOfMassMovesOffAndBack) {
+    ground();
+    RigidBody& ball = sphereBody("Ball", Vec3(0.0f, 2.0f, 0.0f), 0.5f);
+    RigidBody& crate = boxBody("Crate", Vec3(5.0f, 2.0f, 0.0f), Vec3(1.0f, 1.0f, 1.0f));
+    stepFor(2.0f);
+    struct Case {
+        Vec3 centerOfMass;
+    };
+    for (const Case& c : {Case{Vec3(0.0f, -0.3f, 0.0f)}, Case{Vec3(0.2f, 0.3f, 0.0f)}, Case{Vec3(0.0f)}}) {
+        SCOPED_TRACE(testing::Message() << "centre of mass y " << c.centerOfMass.y);
+        ball.centerOfMass = c.centerOfMass;
+        crate.centerOfMass = c.centerOfMass;
+        stepFor(2.0f);
+        EXPECT_NEAR(ball.position().y, 0.5f, 0.02f);
+        EXPECT_NEAR(crate.position().y, 0.5f, 0.02f);
+        const RaycastHit hit = Physics::raycast(crate.position() + Vec3(0.0f, 5.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f));
+        EXPECT_EQ(hit.collider.get(), crate.object().getComponent<Collider>());
+        EXPECT_NEAR(hit.point.y, crate.position().y + 0.5f, 0.02f);
+    }
+}
+
 TEST_F(RigidBodyTest, RestsOnTheGroundAndTeleportsWhenItsTransformIsSet) {
     ground();
     RigidBody& body = sphereBody("Ball", Vec3(0.0f, 2.0f, 0.0f), 0.5f);
