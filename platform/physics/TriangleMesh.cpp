@@ -24,4 +24,22 @@ Status TriangleMesh::validate(const std::string& name) const {
     return okStatus();
 }
 
+TriangleMesh TriangleMesh::flatGrid(int cells, float cellSize) {
+    TriangleMesh mesh;
+    const float half = 0.5f * static_cast<float>(cells) * cellSize;
+    for (int z = 0; z <= cells; ++z) {
+        for (int x = 0; x <= cells; ++x) {
+            mesh.positions.push_back({static_cast<float>(x) * cellSize - half, 0.0f, static_cast<float>(z) * cellSize - half});
+        }
+    }
+    const auto at = [cells](int x, int z) { return static_cast<std::uint32_t>(z * (cells + 1) + x); };
+    for (int z = 0; z < cells; ++z) {
+        for (int x = 0; x < cells; ++x) {
+            mesh.indices.insert(mesh.indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z + 1)});
+            mesh.indices.insert(mesh.indices.end(), {at(x, z), at(x + 1, z + 1), at(x + 1, z)});
+        }
+    }
+    return mesh;
+}
+
 }  // namespace ds

@@ -23,6 +23,10 @@ struct TriangleMesh {
     /// Ok, or why the mesh cannot be used (index count, an index past the positions, a
     /// non-finite position); `name` prefixes the message.
     Status validate(const std::string& name) const;
+
+    /// A flat square ground of `cells` × `cells` square cells of `cellSize` metres at y = 0,
+    /// centred on the origin, facing up.
+    static TriangleMesh flatGrid(int cells, float cellSize);
 };
 
 }  // namespace ds

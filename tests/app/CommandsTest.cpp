@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "CommandLine.h"
 #include "app/Commands.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -13,7 +14,7 @@ namespace {
 
 using testing::HasSubstr;
 
-struct CommandFixture : testing::Test {
+struct CommandFixture : testing::Test, test::CommandLine {
     CommandFixture() {
         // Without a subcommand the game opens its window when a display exists: these tests
         // are about the command line, never a window.
@@ -27,19 +28,8 @@ struct CommandFixture : testing::Test {
     }
     ~CommandFixture() override { std::filesystem::remove_all(dir); }
 
-    int run(std::vector<std::string> args) {
-        out.str({});
-        err.str({});
-        args.insert(args.begin(), "dunestrike");
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        return runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, nullptr);
-    }
-
     std::filesystem::path dir;
     std::string store;
-    std::ostringstream out;
-    std::ostringstream err;
 };
 
 TEST_F(CommandFixture, PrefsRoundTripWithOptionsOnEitherSide) {

@@ -8,6 +8,7 @@
 #include <stb_image.h>
 #include <unistd.h>
 
+#include "CommandLine.h"
 #include "app/Commands.h"
 #include "app/ScreenshotCommand.h"
 
@@ -73,25 +74,14 @@ TEST(ScreenshotTest, MenuAndRaceAreNotBlankAndDifferAndARaceRepeatsExactly) {
     EXPECT_EQ(capture("Forest_Map 1", 1.0).rgba, race.rgba);
 }
 
-struct ScreenshotCommandTest : testing::Test {
+struct ScreenshotCommandTest : testing::Test, test::CommandLine {
     ScreenshotCommandTest() {
         dir = std::filesystem::temp_directory_path() / ("dunestrike-shot-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     ~ScreenshotCommandTest() override { std::filesystem::remove_all(dir); }
 
-    int run(std::vector<std::string> args) {
-        out.str({});
-        err.str({});
-        args.insert(args.begin(), "dunestrike");
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        return runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, nullptr);
-    }
-
     std::filesystem::path dir;
-    std::ostringstream out;
-    std::ostringstream err;
 };
 
 TEST_F(ScreenshotCommandTest, WritesAPngOfTheAskedSize) {

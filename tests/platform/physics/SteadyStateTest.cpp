@@ -62,21 +62,7 @@ private:
 
 /// A 120 m square of 2 m cells.
 std::shared_ptr<TriangleMesh> groundMesh() {
-    auto mesh = std::make_shared<TriangleMesh>();
-    const int cells = 60;
-    for (int z = 0; z <= cells; ++z) {
-        for (int x = 0; x <= cells; ++x) {
-            mesh->positions.push_back({static_cast<float>(x * 2 - 60), 0.0f, static_cast<float>(z * 2 - 60)});
-        }
-    }
-    const auto at = [&](int x, int z) { return static_cast<std::uint32_t>(z * (cells + 1) + x); };
-    for (int z = 0; z < cells; ++z) {
-        for (int x = 0; x < cells; ++x) {
-            mesh->indices.insert(mesh->indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z + 1)});
-            mesh->indices.insert(mesh->indices.end(), {at(x, z), at(x + 1, z + 1), at(x + 1, z)});
-        }
-    }
-    return mesh;
+    return std::make_shared<TriangleMesh>(TriangleMesh::flatGrid(60, 2.0f));
 }
 
 using SteadyStateTest = PhysicsFixture;
