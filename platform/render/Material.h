@@ -17,7 +17,15 @@ class Texture;
 
 /// A shader with its property values: floats, vectors, matrices and textures by property number
 /// (Shader::propertyToID), each texture with its offset and scale. The headless model keeps the
-/// values so effects and tests can read back exactly what a draw would use. Setting a property
+/// values so effects and tests can read back exactly what a draw would use.
+///
+/// Shaders the window's renderer draws scene meshes with, and the properties they read:
+/// - "Standard": lit by the sun (with its shadows) and the scene's ambient light, fogged;
+///   "_Color" (vector, tint, default white) × "_MainTex" (texture, with offset and scale; white
+///   when unset) × the mesh's vertex colours; "_Glossiness" (float 0..1, default 0.2).
+/// - "Unlit": the same colour product without lighting or shadows, fogged.
+/// - "Transparent": as "Unlit", blended by alpha, drawn after the opaque meshes without depth writes.
+/// Other shader names belong to image effects (blit passes) and are drawn as "Standard" on meshes. Setting a property
 /// that already exists allocates nothing.
 class Material {
 public:

@@ -39,6 +39,17 @@ Material* RenderAssets::findMaterial(std::string_view name) const {
     return it == m_materials.end() ? nullptr : it->second.get();
 }
 
+std::shared_ptr<const Mesh> RenderAssets::addMesh(Mesh mesh) {
+    auto shared = std::make_shared<const Mesh>(std::move(mesh));
+    m_meshes[shared->name] = shared;
+    return shared;
+}
+
+std::shared_ptr<const Mesh> RenderAssets::findMesh(std::string_view name) const {
+    auto it = m_meshes.find(name);
+    return it == m_meshes.end() ? nullptr : it->second;
+}
+
 namespace detail {
 
 Result<const Texture2D*> resolveTexture(const nlohmann::json& j) {

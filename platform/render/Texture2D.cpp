@@ -1,9 +1,23 @@
 #include "platform/render/Texture2D.h"
 
+#include "platform/core/Assert.h"
+
 namespace ds {
 
+Texture2D::Texture2D(std::string name, int width, int height, std::vector<std::uint8_t> rgba)
+    : Texture(std::move(name), width, height) {
+    setPixels(std::move(rgba));
+}
+
+void Texture2D::setPixels(std::vector<std::uint8_t> rgba) {
+    DS_ASSERT(rgba.size() == static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) * 4,
+              "a texture needs four bytes per pixel");
+    m_pixels = std::move(rgba);
+    ++m_revision;
+}
+
 const Texture2D& Texture2D::white() {
-    static const Texture2D texture("white", 1, 1);
+    static const Texture2D texture("white", 1, 1, {255, 255, 255, 255});
     return texture;
 }
 

@@ -1,19 +1,43 @@
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Texture.h"
 
 namespace ds {
 
-/// A picture the game makes itself (procedural art), by name. The headless model keeps its name
-/// and size; the window's renderer uploads the pixels.
+/// How a texture repeats past its edges and how it is sampled between texels.
+enum class TextureWrap { Repeat, Clamp };
+enum class TextureFilter { Linear, Nearest };
+
+/// A picture the game makes itself (procedural art), by name: RGBA bytes, row 0 at the bottom
+/// (texture coordinate v = 0), so a uv of (0, 0) is the picture's bottom-left corner. The headless
+/// model keeps the pixels; the window's renderer uploads them on first use and again whenever
+/// `revision()` changes. A texture made with a size but no pixels reads as white.
 class Texture2D : public Texture {
 public:
     Texture2D(std::string name, int width, int height) : Texture(std::move(name), width, height) {}
+    /// `rgba` holds width × height × 4 bytes; a shorter or longer array is a bug.
+    Texture2D(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+
+    const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+    /// Replaces the pixels (same size); the renderer uploads them again.
+    void setPixels(std::vector<std::uint8_t> rgba);
+    std::uint64_t revision() const { return m_revision; }
+
+    TextureWrap wrap = TextureWrap::Repeat;
+    TextureFilter filter = TextureFilter::Linear;
+    bool mipmaps = true;
 
     /// The platform's plain white 1×1 texture ("blur everywhere" as a mask, "no tint" as a map).
     static const Texture2D& white();
+
+private:
+    std::vector<std::uint8_t> m_pixels;
+    std::uint64_t m_revision = 0;
 };
 
 /// A texture named by a component field; textures live in `renderAssets()`, which outlives every
