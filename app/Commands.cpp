@@ -243,7 +243,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
         runtimeOptions.seed = options.seed;
         runtimeOptions.developerMode = options.developer;
         runtimeOptions.network = *ds::Network::parse(options.network);
-        return runPlay(runtimeOptions, playOptions, err, stopRequested);
+        return runPlay(runtimeOptions, playOptions, out, err, stopRequested);
     }
     err << "dunestrike: a subcommand is required when there is no display to play on (see --help)\n";
     return kBadInput;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "app/ScreenshotCommand.h"
+#include "app/UiTrace.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/gl/GameWindow.h"
@@ -37,11 +39,13 @@ void addPlayOptions(CLI::App& play, PlayOptions& options) {
     play.add_option("--size", options.size, "window size WxH");
     play.add_flag("--fullscreen", options.fullscreen, "start in borderless fullscreen (F11 or Alt+Enter switches)");
     play.add_flag("--no-vsync", options.noVsync, "do not wait for the display's refresh");
+    play.add_flag("--trace-ui", options.traceUi,
+                  "print scene loads, clickable buttons with their screen rectangles, and presses (for tools)");
 }
 
 bool displayAvailable() { return hasEnvironment("DISPLAY") || hasEnvironment("WAYLAND_DISPLAY"); }
 
-int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, std::ostream& err,
+int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, std::ostream& out, std::ostream& err,
             bool (*stopRequested)()) {
     auto size = parseWindowSize(options.size);
     if (!size.ok()) {
@@ -75,6 +79,12 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
     }
     ds::GameWindow& window = *opened.value();
     ds::Engine& engine = runtime.engine();
+    std::optional<UiTrace> trace;
+    if (options.traceUi) {
+        trace.emplace(runtime.ui(), out, [&window](ds::Vec2 pixel) { return window.window().screenPointOf(pixel); });
+        engine.addSystem(*trace);
+        trace->sceneLoaded(engine, engine.activeScene());
+    }
 
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -102,6 +112,7 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
             nextFrame = Clock::now();
         }
     }
+    if (trace) engine.removeSystem(*trace);
     runtime.prefs().flush();
     return kOk;
 }

@@ -16,6 +16,7 @@ struct PlayOptions {
     std::string size = "1280x720";  ///< window size WxH in screen points
     bool fullscreen = false;
     bool noVsync = false;
+    bool traceUi = false;  ///< print what the window shows, for tools that drive it
 };
 
 void addPlayOptions(CLI::App& play, PlayOptions& options);
@@ -26,7 +27,7 @@ bool displayAvailable();
 /// Opens the window, loads scene 0 as the application start does and runs frames paced to the
 /// target frame rate (frame time capped at 0.1 s after a stall). The store is flushed on close.
 /// Exit status: 0 closed, 2 no window or bad data.
-int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, std::ostream& err,
+int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, std::ostream& out, std::ostream& err,
             bool (*stopRequested)());
 
 }  // namespace app

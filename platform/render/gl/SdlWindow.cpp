@@ -65,6 +65,14 @@ float SdlWindow::pixelScale() const {
     return points > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(points) : 1.0f;
 }
 
+Vec2 SdlWindow::screenPointOf(Vec2 framebufferPixel) const {
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(m_window, &x, &y);
+    const float scale = pixelScale();
+    return {static_cast<float>(x) + framebufferPixel.x / scale,
+            static_cast<float>(y) + (static_cast<float>(pixelHeight()) - framebufferPixel.y) / scale};
+}
+
 void SdlWindow::resize(int width, int height) { SDL_SetWindowSize(m_window, width, height); }
 
 void SdlWindow::setFullscreen(bool fullscreen) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/Math.h"
 #include "platform/core/Result.h"
 
 struct SDL_Window;
@@ -35,6 +36,10 @@ public:
     int pixelHeight() const;
     /// Pixels per screen point (1 unless HiDPI).
     float pixelScale() const;
+
+    /// Where a framebuffer pixel (origin bottom-left) is on the desktop, in screen points from its
+    /// top-left corner: what a tool outside the game points the real pointer at.
+    Vec2 screenPointOf(Vec2 framebufferPixel) const;
 
     void resize(int width, int height);
     /// Borderless fullscreen at the desktop's size, or back to the window.
