@@ -10,6 +10,8 @@
 #include <fmt/format.h>
 
 #include "app/ScreenshotCommand.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/al/OpenAlBackend.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/gl/GameWindow.h"
@@ -74,6 +76,8 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
         return kBadInput;
     }
     ds::GameWindow& window = *opened.value();
+    // Sound only in a window: OpenAL when there is a device, else silence and one line on the log.
+    runtime.audio().setBackend(ds::openAudioBackend());
     ds::Engine& engine = runtime.engine();
 
     using Clock = std::chrono::steady_clock;
