@@ -12,6 +12,7 @@
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/EngineSound.h"
 #include "platform/vehicle/PlayerCarInput.h"
+#include "scenes/GameSounds.h"
 
 namespace scenes {
 
@@ -57,8 +58,9 @@ ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene) {
 
     ds::SceneObject& sound = scene.createObject("EngineSound", &root);
     auto& source = sound.addComponent<ds::AudioSource>();
+    source.clip = GameSounds::clip(GameSounds::kEngine);
     source.loop = true;
-    source.playOnAwake = false;
+    source.playOnAwake = false;  // EngineSound starts and stops it
     auto& engineSound = sound.addComponent<ds::EngineSound>();
     engineSound.car = controller;
     engineSound.source = source;
