@@ -11,6 +11,7 @@
 #include "platform/vehicle/BodyPause.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/EngineSound.h"
+#include "platform/vehicle/ImpactSound.h"
 #include "platform/vehicle/PlayerCarInput.h"
 #include "scenes/GameSounds.h"
 
@@ -64,6 +65,13 @@ ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene) {
     auto& engineSound = sound.addComponent<ds::EngineSound>();
     engineSound.car = controller;
     engineSound.source = source;
+
+    // Knocks on hard hits, on the body's own object where its collisions arrive.
+    auto& knockSource = root.addComponent<ds::AudioSource>();
+    knockSource.playOnAwake = false;
+    auto& knock = root.addComponent<ds::ImpactSound>();
+    knock.source = knockSource;
+    knock.clip = GameSounds::clip(GameSounds::kCollision);
     return root;
 }
 
