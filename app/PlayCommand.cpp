@@ -12,6 +12,8 @@
 
 #include "app/ScreenshotCommand.h"
 #include "app/UiTrace.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/al/OpenAlBackend.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/gl/GameWindow.h"
@@ -78,6 +80,8 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
         return kBadInput;
     }
     ds::GameWindow& window = *opened.value();
+    // Sound only in a window: OpenAL when there is a device, else silence and one line on the log.
+    runtime.audio().setBackend(ds::openAudioBackend());
     ds::Engine& engine = runtime.engine();
     std::optional<UiTrace> trace;
     if (options.traceUi) {

@@ -20,6 +20,7 @@
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
+#include "scenes/GameSounds.h"
 
 namespace scenes {
 
@@ -85,12 +86,16 @@ ds::SceneObject& AiCarTemplate::build(ds::Scene& scene) {
     // Sounds: the engine and the skid.
     ds::SceneObject& engineSound = child(scene, root, "EngineSound", {0.0f, 0.0f, 0.0f});
     auto& engineSource = engineSound.addComponent<ds::AudioSource>();
+    engineSource.clip = GameSounds::clip(GameSounds::kEngine);
     engineSource.loop = true;
-    engineSource.playOnAwake = false;
+    engineSource.volume = 0.6f;
+    engineSource.spatialBlend = 1.0f;
     ds::SceneObject& skidSound = child(scene, root, "SkidSound", {0.0f, 0.0f, 0.0f});
     auto& skidSource = skidSound.addComponent<ds::AudioSource>();
+    skidSource.clip = GameSounds::clip(GameSounds::kSkid);
     skidSource.loop = true;
-    skidSource.playOnAwake = false;
+    skidSource.mute = true;  // the controller lets it through while the car slides
+    skidSource.spatialBlend = 1.0f;
 
     // Obstacle rays: left, centre (entry 1, which decides a head-on case), right.
     auto& sensors = root.addComponent<Torvane::Sensors>();

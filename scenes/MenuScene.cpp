@@ -1,5 +1,3 @@
-#include <cmath>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,6 @@
 #include "frontend/Track_ID.h"
 #include "garage/CoinsManager.h"
 #include "garage/MainUtility.h"
-#include "platform/audio/AudioLibrary.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Scene.h"
 #include "platform/sdk/UrlOpener.h"
@@ -27,6 +24,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "scenes/GameSounds.h"
 #include "scenes/MenuParts.h"
 #include "scenes/SceneBuilders.h"
 #include "scenes/SceneStyle.h"
@@ -44,35 +42,15 @@ constexpr int kTrackButtons = 6;
 constexpr int kLevelIcons = 10;  // positions map + level (+ 1) reach 9
 constexpr std::string_view kStorePageHost = "apps.dunestrike.example";
 
-/// A short plucked note, or a slow two-note loop for the music: the menu's own sounds.
-ds::AudioClip tone(std::string name, float hz, float seconds, float secondHz = 0.0f) {
-    constexpr int kRate = 22050;
-    const auto count = static_cast<std::size_t>(seconds * kRate);
-    std::vector<float> samples(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const float t = static_cast<float>(i) / kRate;
-        const float pitch = secondHz > 0.0f && t > seconds * 0.5f ? secondHz : hz;
-        const float envelope = secondHz > 0.0f ? 0.25f : 0.4f * (1.0f - t / seconds);
-        samples[i] = envelope * std::sin(2.0f * std::numbers::pi_v<float> * pitch * t);
-    }
-    return ds::AudioClip(std::move(name), std::move(samples), kRate);
-}
-
-ds::AudioClipRef clip(std::string_view name, float hz, float seconds, float secondHz = 0.0f) {
-    ds::AudioLibrary& library = ds::audioLibrary();
-    if (const ds::AudioClip* made = library.find(name)) return ds::AudioClipRef{made};
-    return ds::AudioClipRef{&library.add(tone(std::string(name), hz, seconds, secondHz))};
-}
-
 void addSounds(MenuContext& context) {
     ds::SceneObject& object = context.scene->createObject("SoundManager");
     object.addComponent<ds::AudioSource>().playOnAwake = false;
     auto& sound = object.addComponent<game::SoundManager>();
-    sound.normalUIClip = clip("ui_click", 880.0f, 0.08f);
-    sound.selectedUIClip = clip("ui_select", 1175.0f, 0.1f);
-    sound.customizeUIClip = clip("ui_customize", 660.0f, 0.12f);
-    sound.buyUIClip = clip("buy", 660.0f, 0.25f);
-    sound.carChangeArrowClip = clip("ui_car_change", 520.0f, 0.1f);
+    sound.normalUIClip = GameSounds::clip(GameSounds::kClick);
+    sound.selectedUIClip = GameSounds::clip(GameSounds::kSelect);
+    sound.customizeUIClip = GameSounds::clip(GameSounds::kCustomize);
+    sound.buyUIClip = GameSounds::clip(GameSounds::kBuy);
+    sound.carChangeArrowClip = GameSounds::clip(GameSounds::kCarChange);
     context.sound = &sound;
 }
 
@@ -82,7 +60,7 @@ void addMusic(ds::Scene& scene, ds::Slider& slider, ds::Image& fill) {
     source.playOnAwake = false;
     source.loop = true;
     auto& music = object.addComponent<game::AudioManager>();
-    music.randomMenuMusics = {clip("menu_music_0", 220.0f, 8.0f, 277.2f), clip("menu_music_1", 196.0f, 8.0f, 246.9f)};
+    music.randomMenuMusics = {GameSounds::clip(GameSounds::kMenuMusic0), GameSounds::clip(GameSounds::kMenuMusic1)};
     music.musicSlider = slider;
     music.yellowImageMusic = fill;
     slider.onValueChanged.addListener([ref = ds::Ref<game::AudioManager>(music)](float) {

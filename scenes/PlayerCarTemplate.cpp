@@ -11,7 +11,9 @@
 #include "platform/vehicle/BodyPause.h"
 #include "platform/vehicle/CarController.h"
 #include "platform/vehicle/EngineSound.h"
+#include "platform/vehicle/ImpactSound.h"
 #include "platform/vehicle/PlayerCarInput.h"
+#include "scenes/GameSounds.h"
 
 namespace scenes {
 
@@ -57,11 +59,19 @@ ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene) {
 
     ds::SceneObject& sound = scene.createObject("EngineSound", &root);
     auto& source = sound.addComponent<ds::AudioSource>();
+    source.clip = GameSounds::clip(GameSounds::kEngine);
     source.loop = true;
-    source.playOnAwake = false;
+    source.playOnAwake = false;  // EngineSound starts and stops it
     auto& engineSound = sound.addComponent<ds::EngineSound>();
     engineSound.car = controller;
     engineSound.source = source;
+
+    // Knocks on hard hits, on the body's own object where its collisions arrive.
+    auto& knockSource = root.addComponent<ds::AudioSource>();
+    knockSource.playOnAwake = false;
+    auto& knock = root.addComponent<ds::ImpactSound>();
+    knock.source = knockSource;
+    knock.clip = GameSounds::clip(GameSounds::kCollision);
     return root;
 }
 

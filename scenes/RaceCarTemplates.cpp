@@ -8,6 +8,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/vehicle/CarController.h"
 #include "scenes/CarTemplates.h"
+#include "scenes/GameSounds.h"
 #include "scenes/PlayerCarTemplate.h"
 #include "track/Booster_Script.h"
 #include "track/CarRespawn_Flip.h"
@@ -39,6 +40,7 @@ ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car) {
     root.addComponent<game::Vehicle_Obstacle>();
     ds::SceneObject& boost = scene.createObject("BoostEffect", &root);
     auto& boostSound = boost.addComponent<ds::AudioSource>();
+    boostSound.clip = GameSounds::clip(GameSounds::kBoost);
     boostSound.loop = true;
     boostSound.volume = 0.0f;
     boost.setActive(false);

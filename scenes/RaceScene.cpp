@@ -30,6 +30,7 @@
 #include "race/Level_Objective_AI.h"
 #include "race/Level_Objective_Rewards.h"
 #include "race/Track_Controller.h"
+#include "scenes/GameSounds.h"
 #include "scenes/MenuParts.h"
 #include "scenes/RaceCarTemplates.h"
 #include "scenes/RaceContent.h"
@@ -162,14 +163,26 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     const std::vector<ds::TemplateRef> cars = RaceCarTemplates::registerAll(engine);
 
     scene.createObject("AdsManager").addComponent<game::Ads_Manager>();
-    {
-        ds::SceneObject& audio = scene.createObject("InGameAudioManager");
-        audio.addComponent<ds::AudioSource>().playOnAwake = false;
-        audio.addComponent<game::InGameAudioManager>();
-        ds::SceneObject& sounds = scene.createObject("InGameSoundManager");
-        sounds.addComponent<ds::AudioSource>().playOnAwake = false;
-        sounds.addComponent<game::InGameSoundManager>();
-    }
+    ds::SceneObject& countdownAudio = scene.createObject("InGameAudioManager");
+    auto& countdownSource = countdownAudio.addComponent<ds::AudioSource>();
+    countdownSource.playOnAwake = false;
+    countdownSource.clip = GameSounds::clip(GameSounds::kCountdown);
+    // The manager plays it as the scene starts, under the objective pop-up: that pass stays
+    // silent, and the pop-up's close button replays it in step with the countdown.
+    countdownSource.mute = true;
+    auto& countdownSound = countdownAudio.addComponent<game::InGameAudioManager>();
+    ds::SceneObject& sounds = scene.createObject("InGameSoundManager");
+    sounds.addComponent<ds::AudioSource>().playOnAwake = false;
+    auto& buttonSounds = sounds.addComponent<game::InGameSoundManager>();
+    buttonSounds.pauseButtonClip = GameSounds::clip(GameSounds::kPause);
+    buttonSounds.buttonUIClip = GameSounds::clip(GameSounds::kButton);
+    buttonSounds.boosterUIClip = GameSounds::clip(GameSounds::kBooster);
+    buttonSounds.reSpawnClip = GameSounds::clip(GameSounds::kRespawn);
+    // The in-race buttons' sounds: 0 pause, 1 any other button, 2 boost, 3 respawn.
+    const auto clickSound = [&buttonSounds](ds::Button& button, std::int32_t id = 1) -> ds::Button& {
+        button.onClick.bind(buttonSounds, &game::InGameSoundManager::PlayUIAudio, id);
+        return button;
+    };
 
     // The race camera, with the boost's motion blur switched off until a boost burns.
     ds::SceneObject& cameraObject = scene.createObject("RaceCamera");
@@ -260,6 +273,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     manager.bestTimeText = UiKit::label(*groupObjects[0], "BestTime", "00:00", {200.0f, 140.0f}, {400.0f, 40.0f}, 28);
     ds::Text& trial = UiKit::label(*groupObjects[1], "TimeTrail", "00:00", {200.0f, 100.0f}, {400.0f, 40.0f}, 32);
     auto& alarm = trial.object().addComponent<ds::AudioSource>();
+    alarm.clip = GameSounds::clip(GameSounds::kTimeAlarm);
     alarm.loop = true;
     alarm.setEnabled(false);
     trial.object().addComponent<ds::UiPulse>().setEnabled(false);
@@ -286,15 +300,15 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     ds::SceneObject& wheel = group(controls, "SteerWheel", {200.0f, 100.0f}, {220.0f, 220.0f});
     UiKit::image(wheel, "Wheel", "wheel", {110.0f, 110.0f}, {200.0f, 200.0f});
     manager.steerWheelGO = wheel;
-    ds::Button& boost = UiKit::button(controls, "BoostButton", "BOOST", {1140.0f, 220.0f}, {160.0f, 100.0f});
+    ds::Button& boost = clickSound(UiKit::button(controls, "BoostButton", "BOOST", {1140.0f, 220.0f}, {160.0f, 100.0f}), 2);
     ds::Image& boostGauge = *boost.object().getComponent<ds::Image>();
     boostGauge.imageType = ds::ImageType::Filled;
     boostGauge.setFillAmount(0.0f);
     boost.onClick.bind(manager, &game::GameManager::Button_BoosterClicked);
     manager.boosterImage = boostGauge;
-    UiKit::button(controls, "RespawnButton", "RESPAWN", {960.0f, 80.0f}, {200.0f, 72.0f})
+    clickSound(UiKit::button(controls, "RespawnButton", "RESPAWN", {960.0f, 80.0f}, {200.0f, 72.0f}), 3)
         .onClick.bind(manager, &game::GameManager::Button_OnReSpawnClicked);
-    UiKit::button(controls, "PauseButton", "II", {60.0f, 660.0f}, {80.0f, 72.0f})
+    clickSound(UiKit::button(controls, "PauseButton", "II", {60.0f, 660.0f}, {80.0f, 72.0f}), 0)
         .onClick.bind(manager, &game::GameManager::Button_Pause_Game);
     controls.setActive(false);
 
@@ -314,8 +328,12 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     for (std::size_t t = 0; t < popUps.size(); ++t) {
         ds::SceneObject& popUp = group(popUpPanel, "PopUp" + std::to_string(t), {380.0f, 210.0f}, {760.0f, 420.0f});
         UiKit::label(popUp, "Title", kLevelLabels[map][t], {380.0f, 330.0f}, {700.0f, 60.0f}, 40);
-        ds::Button& close = UiKit::button(popUp, "CloseButton", "GO", {380.0f, 80.0f});
+        ds::Button& close = clickSound(UiKit::button(popUp, "CloseButton", "GO", {380.0f, 80.0f}));
         close.onClick.bind(manager, &game::GameManager::Button_PopUpClose);
+        close.onClick.addListener([source = ds::Ref<ds::AudioSource>(countdownSource)] {
+            if (ds::AudioSource* heard = source.get()) heard->mute = false;
+        });
+        close.onClick.bind(countdownSound, &game::InGameAudioManager::PlayCountDownAudio);
         // The pop-up makes way for the countdown.
         close.onClick.addListener([panel = ds::Ref<ds::SceneObject>(popUpPanel)] {
             if (ds::SceneObject* shown = panel.get()) shown->setActive(false);
@@ -338,15 +356,15 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         tutorial.motionBlurGO = intro;
         UiKit::label(intro, "Title", "MOTION BLUR", {380.0f, 360.0f}, {700.0f, 60.0f}, 40);
         UiKit::label(intro, "Hint", "You can change this later in the settings", {380.0f, 300.0f}, {700.0f, 40.0f}, 24);
-        ds::Button& off = UiKit::button(intro, "MotionBlurOff", "OFF", {220.0f, 200.0f}, {260.0f, 120.0f});
+        ds::Button& off = clickSound(UiKit::button(intro, "MotionBlurOff", "OFF", {220.0f, 200.0f}, {260.0f, 120.0f}));
         off.onClick.bind(tutorial, &game::MotionBlurTuto::Change_selected_MotionBlur, 0);
-        ds::Button& on = UiKit::button(intro, "MotionBlurOn", "ON", {540.0f, 200.0f}, {260.0f, 120.0f});
+        ds::Button& on = clickSound(UiKit::button(intro, "MotionBlurOn", "ON", {540.0f, 200.0f}, {260.0f, 120.0f}));
         on.onClick.bind(tutorial, &game::MotionBlurTuto::Change_selected_MotionBlur, 1);
         tutorial.MB_Off_HighLight_GO =
             UiKit::image(off.object(), "MB_Off_HighLight_GO", MenuSprites::kHighlight, {130.0f, 60.0f}, {270.0f, 130.0f}, kHighlightColor).object();
         tutorial.MB_On_HighLight_GO =
             UiKit::image(on.object(), "MB_On_HighLight_GO", MenuSprites::kHighlight, {130.0f, 60.0f}, {270.0f, 130.0f}, kHighlightColor).object();
-        ds::Button& ok = UiKit::button(intro, "Button_OkClicked", "OK", {380.0f, 70.0f});
+        ds::Button& ok = clickSound(UiKit::button(intro, "Button_OkClicked", "OK", {380.0f, 70.0f}));
         ok.onClick.bind(tutorial, &game::MotionBlurTuto::Button_OkClicked);
         // The panel makes way for the objective pop-up.
         ok.onClick.addListener([panel = ds::Ref<ds::SceneObject>(intro)] {
@@ -358,15 +376,15 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     const auto endScreen = [&](const char* name, const char* title) -> ds::SceneObject& {
         ds::SceneObject& screen = UiKit::panel(canvas, name, {640.0f, 360.0f}, {1000.0f, 600.0f}, kPanelColor);
         UiKit::label(screen, "Title", title, {500.0f, 550.0f}, {800.0f, 60.0f}, 44);
-        UiKit::button(screen, "RestartButton", "RESTART", {250.0f, 60.0f})
+        clickSound(UiKit::button(screen, "RestartButton", "RESTART", {250.0f, 60.0f}))
             .onClick.bind(manager, &game::GameManager::Button_RestartGame);
-        UiKit::button(screen, "HomeButton", "HOME", {500.0f, 60.0f})
+        clickSound(UiKit::button(screen, "HomeButton", "HOME", {500.0f, 60.0f}))
             .onClick.bind(manager, &game::GameManager::Button_GoToHome);
         return screen;
     };
     ds::SceneObject& complete = endScreen("LevelComplete", "LEVEL COMPLETE");
     manager.levelObjectiveHolder = group(complete, "Rows", {500.0f, 300.0f}, {900.0f, 400.0f});
-    ds::Button& next = UiKit::button(complete, "NextButton", "NEXT", {750.0f, 60.0f});
+    ds::Button& next = clickSound(UiKit::button(complete, "NextButton", "NEXT", {750.0f, 60.0f}));
     next.onClick.bind(manager, &game::GameManager::Button_NextLevel);
     manager.nextButtonLC = next.object();
     manager.showLevelCompleteGO = complete;
@@ -376,9 +394,12 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     manager.showLevelFailedGO = failed;
     failed.setActive(false);
     ds::SceneObject& pause = UiKit::panel(canvas, "PauseScreen", {640.0f, 360.0f}, {600.0f, 400.0f}, kPanelColor);
-    UiKit::button(pause, "ResumeButton", "RESUME", {300.0f, 260.0f}).onClick.bind(manager, &game::GameManager::Button_Resume_Game);
-    UiKit::button(pause, "RestartButton", "RESTART", {300.0f, 160.0f}).onClick.bind(manager, &game::GameManager::Button_RestartGame);
-    UiKit::button(pause, "HomeButton", "HOME", {300.0f, 60.0f}).onClick.bind(manager, &game::GameManager::Button_GoToHome);
+    clickSound(UiKit::button(pause, "ResumeButton", "RESUME", {300.0f, 260.0f}))
+        .onClick.bind(manager, &game::GameManager::Button_Resume_Game);
+    clickSound(UiKit::button(pause, "RestartButton", "RESTART", {300.0f, 160.0f}))
+        .onClick.bind(manager, &game::GameManager::Button_RestartGame);
+    clickSound(UiKit::button(pause, "HomeButton", "HOME", {300.0f, 60.0f}))
+        .onClick.bind(manager, &game::GameManager::Button_GoToHome);
     pause.setActive(false);
 
     // The six tracks of the map, all waiting inactive for the race manager to pick one.

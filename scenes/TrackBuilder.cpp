@@ -17,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "race/Track_Controller.h"
 #include "scenes/AiCarTemplate.h"
+#include "scenes/GameSounds.h"
 #include "scenes/TrackInfo.h"
 #include "scenes/TrackPath.h"
 #include "scenes/TrackSettings.h"
@@ -231,7 +232,9 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         const TrackPlacement& place = track.obstacles[i];
         const TrackPath::Frame centre = path.at(place.at);
         ds::SceneObject& area = acrossRoad(scene, obstacles, "Obstacle" + std::to_string(i), centre, 4.0f, "OBSTACLE");
-        area.addComponent<ds::AudioSource>().playOnAwake = false;
+        auto& passed = area.addComponent<ds::AudioSource>();
+        passed.playOnAwake = false;
+        passed.clip = GameSounds::clip(GameSounds::kObstaclePassed);
         ds::SceneObject& body = placed(scene, area, "Body", frameOf(place).position, centre.forward);
         auto& box = body.addComponent<ds::BoxCollider>();
         box.size = {1.6f, 1.4f, 1.6f};
@@ -244,7 +247,10 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         const TrackPlacement& place = track.destroyTargets[i];
         const TrackPath::Frame centre = path.at(place.at);
         ds::SceneObject& area = acrossRoad(scene, targets, "Target" + std::to_string(i), centre, 5.0f, "DESTROY_TRIGGER");
-        area.addComponent<ds::AudioSource>().playOnAwake = false;
+        auto& destroyed = area.addComponent<ds::AudioSource>();
+        destroyed.playOnAwake = false;
+        destroyed.clip = GameSounds::clip(GameSounds::kTargetDestroyed);
+        destroyed.spatialBlend = 1.0f;
         ds::SceneObject& inner = placed(scene, area, "Inner", frameOf(place).position, centre.forward);
         volume(inner, {3.0f, 2.0f, 2.0f}, "Untagged");
         inner.addComponent<game::Destroy_Checking>();

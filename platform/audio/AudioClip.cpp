@@ -1,6 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -20,6 +21,28 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRat
         return;
     }
     m_lengthSeconds = static_cast<float>(static_cast<double>(m_samples.size()) / m_sampleRateHz);
+}
+
+AudioClip::AudioClip(std::string name, float lengthSeconds, int sampleRateHz, SampleMaker make)
+    : m_name(std::move(name)), m_lengthSeconds(std::max(lengthSeconds, 0.0f)), m_make(std::move(make)),
+      m_sampleRateHz(sampleRateHz) {
+    DS_ASSERT(sampleRateHz > 0 && m_make != nullptr, "give a made clip a sample rate above 0 Hz and a maker");
+    if (m_sampleRateHz <= 0 || m_make == nullptr) {
+        m_make = nullptr;
+        m_sampleRateHz = 0;
+    }
+}
+
+std::span<const float> AudioClip::samples() const {
+    if (m_make != nullptr) {
+        SampleMaker make = std::move(m_make);
+        m_make = nullptr;
+        m_samples = make();
+        const double expected = static_cast<double>(m_lengthSeconds) * m_sampleRateHz;
+        DS_ASSERT(std::abs(static_cast<double>(m_samples.size()) - expected) <= 1.0,
+                  "a clip's sample maker must make as many samples as its length says");
+    }
+    return m_samples;
 }
 
 namespace detail {

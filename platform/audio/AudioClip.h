@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,12 +21,18 @@ public:
     AudioClip(std::string name, float lengthSeconds);
     /// A clip made from mono samples in -1..1 at `sampleRateHz` (> 0); the length follows from them.
     AudioClip(std::string name, std::vector<float> samples, int sampleRateHz);
+    /// A clip of `lengthSeconds` whose samples `make` produces the first time they are asked for:
+    /// a run that plays nothing (headless) never pays for making them. `make` must return
+    /// lengthSeconds × sampleRateHz samples (rounded).
+    using SampleMaker = std::function<std::vector<float>()>;
+    AudioClip(std::string name, float lengthSeconds, int sampleRateHz, SampleMaker make);
 
     const std::string& name() const { return m_name; }
     float lengthSeconds() const { return m_lengthSeconds; }
-    bool hasSamples() const { return !m_samples.empty(); }
-    /// Mono samples in -1..1; empty for a clip made from a length alone.
-    std::span<const float> samples() const { return m_samples; }
+    bool hasSamples() const { return !m_samples.empty() || m_make != nullptr; }
+    /// Mono samples in -1..1; empty for a clip made from a length alone. Main thread only (a clip
+    /// with a sample maker makes them here, once).
+    std::span<const float> samples() const;
     /// 0 for a clip without samples.
     int sampleRateHz() const { return m_sampleRateHz; }
     /// Counts replacements of this clip in the library, so a backend can tell its copy is stale.
@@ -36,7 +43,8 @@ private:
 
     std::string m_name;
     float m_lengthSeconds = 0.0f;
-    std::vector<float> m_samples;
+    mutable std::vector<float> m_samples;
+    mutable SampleMaker m_make;  // cleared once it has run
     int m_sampleRateHz = 0;
     std::uint32_t m_revision = 0;
 };

@@ -25,9 +25,22 @@ float EngineSound::pitchFor(float rpm, float idleRpm, float redlineRpm, float id
     return idlePitch + (redlinePitch - idlePitch) * share;
 }
 
+namespace {
+void keepPlaying(AudioSource* audio) {
+    if (audio != nullptr && audio->isActiveAndEnabled() && !audio->isPlaying()) audio->play();
+}
+}  // namespace
+
+void EngineSound::onEnable() { keepPlaying(source.get()); }
+
+void EngineSound::onDisable() {
+    if (AudioSource* audio = source.get()) audio->stop();
+}
+
 void EngineSound::onStart() {
     if (!car) car = object().getComponentInParent<CarController>();
     if (!source) source = getComponent<AudioSource>();
+    keepPlaying(source.get());
 }
 
 void EngineSound::onFrame() {

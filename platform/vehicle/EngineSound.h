@@ -8,7 +8,8 @@ class AudioSource;
 class CarController;
 
 /// The engine's note: each frame sets the pitch of an engine loop from the car's rpm, from
-/// `idlePitch` at idle to `redlinePitch` at the red line, and its volume from the throttle.
+/// `idlePitch` at idle to `redlinePitch` at the red line, and its volume from the throttle. The
+/// loop plays while the component is enabled: disabling it silences the engine.
 class EngineSound : public Component {
     DS_COMPONENT(EngineSound)
 public:
@@ -25,6 +26,8 @@ public:
     static void describe(TypeBuilder<EngineSound>& t);
 
 protected:
+    void onEnable() override;
+    void onDisable() override;
     void onStart() override;
     void onFrame() override;
 };

@@ -406,6 +406,20 @@ TEST_F(AudioTest, LibraryReplacesClipsInPlace) {
     EXPECT_EQ(audioLibrary().find("test.missing"), nullptr);
 }
 
+TEST_F(AudioTest, MadeClipMakesItsSamplesOnceWhenFirstAskedFor) {
+    int made = 0;
+    const AudioClip clip("test.made", 0.5f, 1000, [&made] {
+        ++made;
+        return std::vector<float>(500, 0.25f);
+    });
+    EXPECT_TRUE(clip.hasSamples());
+    EXPECT_FLOAT_EQ(clip.lengthSeconds(), 0.5f);
+    EXPECT_EQ(made, 0) << "a run that plays nothing never makes them";
+    EXPECT_EQ(clip.samples().size(), 500u);
+    EXPECT_EQ(clip.samples()[499], 0.25f);
+    EXPECT_EQ(made, 1);
+}
+
 TEST_F(AudioTest, SteadyStateFrameDoesNotAllocate) {
     const AudioClip& loopClip = clip("test.idle", 1.0f);
     const AudioClip& click = clip("test.click", 0.05f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/audio/AudioLibrary.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/vehicle/EngineSound.h"
 #include "tests/platform/vehicle/VehicleFixture.h"
@@ -33,6 +34,23 @@ TEST_F(EngineSoundTest, SetsTheSourcesPitchAndVolumeFromTheCar) {
     EXPECT_NEAR(source.pitch, EngineSound::pitchFor(c.engineRpm(), c.idleRpm, c.redlineRpm, 0.6f, 2.0f), 1e-4f);
     EXPECT_GT(source.pitch, sound.idlePitch);
     EXPECT_FLOAT_EQ(source.volume, sound.throttleVolume);
+}
+
+TEST_F(EngineSoundTest, PlaysTheLoopWhileEnabledAndFallsSilentWhenDisabled) {
+    CarController& c = car();
+    auto& source = c.object().addComponent<AudioSource>();
+    source.clip = AudioClipRef{&audioLibrary().add(AudioClip("test.engine", 0.5f))};
+    source.loop = true;
+    source.playOnAwake = false;
+    auto& sound = c.object().addComponent<EngineSound>();
+    step();
+    EXPECT_TRUE(source.isPlaying());
+    sound.setEnabled(false);  // the finish line and the time-up do this
+    EXPECT_FALSE(source.isPlaying());
+    stepFor(0.5f);
+    EXPECT_FALSE(source.isPlaying());
+    sound.setEnabled(true);
+    EXPECT_TRUE(source.isPlaying());
 }
 
 }  // namespace
