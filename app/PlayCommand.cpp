@@ -6,10 +6,13 @@
 #include <optional>
 #include <ostream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/PlayConfig.h"
 #include "app/ScreenshotCommand.h"
 #include "app/UiTrace.h"
 #include "platform/audio/AudioSystem.h"
@@ -38,7 +41,7 @@ bool hasEnvironment(const char* name) {
 }  // namespace
 
 void addPlayOptions(CLI::App& play, PlayOptions& options) {
-    play.add_option("--size", options.size, "window size WxH");
+    play.add_option("--size", options.size, "window size WxH (default: the settings file's, else 1280x720)");
     play.add_flag("--fullscreen", options.fullscreen, "start in borderless fullscreen (F11 or Alt+Enter switches)");
     play.add_flag("--no-vsync", options.noVsync, "do not wait for the display's refresh");
     play.add_flag("--trace-ui", options.traceUi,
@@ -49,10 +52,20 @@ bool displayAvailable() { return hasEnvironment("DISPLAY") || hasEnvironment("WA
 
 int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, std::ostream& out, std::ostream& err,
             bool (*stopRequested)()) {
-    auto size = parseWindowSize(options.size);
-    if (!size.ok()) {
-        err << fmt::format("dunestrike: {}\n", size.error().message);
-        return kBadInput;
+    // Settings beside the store; an in-memory store has none and uses the defaults.
+    std::vector<std::string> warnings;
+    PlayConfig config = runtimeOptions.storePath.empty()
+                            ? PlayConfig{}
+                            : PlayConfig::load(runtimeOptions.storePath.parent_path() / PlayConfig::kFileName, warnings);
+    for (const std::string& warning : warnings) err << fmt::format("dunestrike: {}\n", warning);
+    std::pair<int, int> windowSize{config.width, config.height};
+    if (!options.size.empty()) {
+        auto size = parseWindowSize(options.size);
+        if (!size.ok()) {
+            err << fmt::format("dunestrike: {}\n", size.error().message);
+            return kBadInput;
+        }
+        windowSize = size.value();
     }
     auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
     if (!content.ok()) {
@@ -69,11 +82,12 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
         return kBadInput;
     }
     GameRuntime& runtime = *created.value();
+    config.applyTo(runtime.input());
     ds::WindowOptions windowOptions;
-    windowOptions.width = size.value().first;
-    windowOptions.height = size.value().second;
-    windowOptions.fullscreen = options.fullscreen;
-    windowOptions.vsync = !options.noVsync;
+    windowOptions.width = windowSize.first;
+    windowOptions.height = windowSize.second;
+    windowOptions.fullscreen = options.fullscreen || config.fullscreen;
+    windowOptions.vsync = config.vsync && !options.noVsync;
     auto opened = ds::GameWindow::open(runtime.engine(), runtime.input(), runtime.ui(), windowOptions);
     if (!opened.ok()) {
         err << fmt::format("dunestrike: {}\n", opened.error().message);
@@ -118,6 +132,13 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
     }
     if (trace) engine.removeSystem(*trace);
     runtime.prefs().flush();
+    // The player switched fullscreen: remember it, touching only that line of the file.
+    if (window.window().fullscreen() != windowOptions.fullscreen && !runtimeOptions.storePath.empty()) {
+        config.set("fullscreen", window.window().fullscreen() ? "true" : "false");
+        if (const ds::Status saved = config.save(); !saved.ok()) {
+            err << fmt::format("dunestrike: settings not saved: {}\n", saved.error().message);
+        }
+    }
     return kOk;
 }
 

@@ -16,6 +16,9 @@
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonShortcut.h"
+#include "platform/ui/HoldButton.h"
+#include "platform/ui/SteeringWheel.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -290,26 +293,44 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     lapHolder.setActive(false);
     for (ds::SceneObject* g : groupObjects) g->setActive(false);
 
-    // Driving controls, shown when the race starts.
+    // Driving controls, shown when the race starts. The held ones feed the same input actions
+    // as the keys and the pad; the rest answer their shortcut keys through the UI.
     ds::SceneObject& controls = group(hud, "ControlPanel", {640.0f, 360.0f}, {1280.0f, 720.0f});
     manager.enableControlPanel = controls;
+    const auto holdButton = [](ds::SceneObject& parent, std::string name, std::string caption, ds::Vec2 centre,
+                               ds::Vec2 size, ds::InputAction action) {
+        ds::Image& shape = UiKit::image(parent, std::move(name), "", centre, size, {0.95f, 0.55f, 0.1f, 1.0f});
+        UiKit::label(shape.object(), "Text", std::move(caption), size * 0.5f, size, 28);
+        shape.object().addComponent<ds::HoldButton>().action = action;
+    };
+    const auto shortcut = [](ds::Button& button, ds::InputAction action, bool back = false) {
+        button.navigable = false;
+        auto& keys = button.object().addComponent<ds::ButtonShortcut>();
+        keys.action = action;
+        keys.back = back;
+    };
     ds::SceneObject& lrButtons = group(controls, "LRButtons", {200.0f, 100.0f}, {400.0f, 160.0f});
-    UiKit::button(lrButtons, "Left", "<", {100.0f, 80.0f}, {140.0f, 140.0f});
-    UiKit::button(lrButtons, "Right", ">", {300.0f, 80.0f}, {140.0f, 140.0f});
+    holdButton(lrButtons, "Left", "<", {100.0f, 80.0f}, {140.0f, 140.0f}, ds::InputAction::SteerLeft);
+    holdButton(lrButtons, "Right", ">", {300.0f, 80.0f}, {140.0f, 140.0f}, ds::InputAction::SteerRight);
     manager.LRButtonsGO = lrButtons;
     ds::SceneObject& wheel = group(controls, "SteerWheel", {200.0f, 100.0f}, {220.0f, 220.0f});
-    UiKit::image(wheel, "Wheel", "wheel", {110.0f, 110.0f}, {200.0f, 200.0f});
+    UiKit::image(wheel, "Wheel", "wheel", {110.0f, 110.0f}, {200.0f, 200.0f}).object().addComponent<ds::SteeringWheel>();
     manager.steerWheelGO = wheel;
+    holdButton(controls, "BrakeButton", "BRAKE", {1000.0f, 80.0f}, {140.0f, 120.0f}, ds::InputAction::Brake);
+    holdButton(controls, "ThrottleButton", "GAS", {1170.0f, 80.0f}, {140.0f, 120.0f}, ds::InputAction::Throttle);
     ds::Button& boost = clickSound(UiKit::button(controls, "BoostButton", "BOOST", {1140.0f, 220.0f}, {160.0f, 100.0f}), 2);
     ds::Image& boostGauge = *boost.object().getComponent<ds::Image>();
     boostGauge.imageType = ds::ImageType::Filled;
     boostGauge.setFillAmount(0.0f);
     boost.onClick.bind(manager, &game::GameManager::Button_BoosterClicked);
+    shortcut(boost, ds::InputAction::Boost);
     manager.boosterImage = boostGauge;
-    clickSound(UiKit::button(controls, "RespawnButton", "RESPAWN", {960.0f, 80.0f}, {200.0f, 72.0f}), 3)
-        .onClick.bind(manager, &game::GameManager::Button_OnReSpawnClicked);
-    clickSound(UiKit::button(controls, "PauseButton", "II", {60.0f, 660.0f}, {80.0f, 72.0f}), 0)
-        .onClick.bind(manager, &game::GameManager::Button_Pause_Game);
+    ds::Button& respawn = clickSound(UiKit::button(controls, "RespawnButton", "RESPAWN", {1140.0f, 340.0f}, {200.0f, 72.0f}), 3);
+    respawn.onClick.bind(manager, &game::GameManager::Button_OnReSpawnClicked);
+    shortcut(respawn, ds::InputAction::Respawn);
+    ds::Button& pauseButton = clickSound(UiKit::button(controls, "PauseButton", "II", {60.0f, 660.0f}, {80.0f, 72.0f}), 0);
+    pauseButton.onClick.bind(manager, &game::GameManager::Button_Pause_Game);
+    shortcut(pauseButton, ds::InputAction::Pause, true);
     controls.setActive(false);
 
     ds::SceneObject& floating = group(hud, "FloatingText", {640.0f, 460.0f}, {600.0f, 80.0f});
@@ -394,13 +415,28 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     manager.showLevelFailedGO = failed;
     failed.setActive(false);
     ds::SceneObject& pause = UiKit::panel(canvas, "PauseScreen", {640.0f, 360.0f}, {600.0f, 400.0f}, kPanelColor);
-    clickSound(UiKit::button(pause, "ResumeButton", "RESUME", {300.0f, 260.0f}))
-        .onClick.bind(manager, &game::GameManager::Button_Resume_Game);
+    ds::Button& resume = clickSound(UiKit::button(pause, "ResumeButton", "RESUME", {300.0f, 260.0f}));
+    resume.onClick.bind(manager, &game::GameManager::Button_Resume_Game);
     clickSound(UiKit::button(pause, "RestartButton", "RESTART", {300.0f, 160.0f}))
         .onClick.bind(manager, &game::GameManager::Button_RestartGame);
     clickSound(UiKit::button(pause, "HomeButton", "HOME", {300.0f, 60.0f}))
         .onClick.bind(manager, &game::GameManager::Button_GoToHome);
     pause.setActive(false);
+    // The pause button shows the pause screen over the hidden driving controls; resume swaps back.
+    {
+        const ds::Ref<ds::SceneObject> screenRef(pause), controlsRef(controls);
+        pauseButton.onClick.addListener([screenRef, controlsRef] {
+            if (ds::SceneObject* s = screenRef.get()) s->setActive(true);
+            if (ds::SceneObject* p = controlsRef.get()) p->setActive(false);
+        });
+        resume.onClick.addListener([screenRef, controlsRef] {
+            if (ds::SceneObject* s = screenRef.get()) s->setActive(false);
+            if (ds::SceneObject* p = controlsRef.get()) p->setActive(true);
+        });
+        auto& resumeKeys = resume.object().addComponent<ds::ButtonShortcut>();
+        resumeKeys.action = ds::InputAction::Pause;
+        resumeKeys.back = true;
+    }
 
     // The six tracks of the map, all waiting inactive for the race manager to pick one.
     ds::SceneObject& tracks = scene.createObject("Tracks");

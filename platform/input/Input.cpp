@@ -40,8 +40,17 @@ Input::Input() {
     m_queue.reserve(kTypicalEventsPerFrame);
     m_processing.reserve(kTypicalEventsPerFrame);
     m_slots.reserve(kMaxTouches);
-    m_keyAxes[0] = KeyAxis{Key::D, Key::Right, Key::A, Key::Left, GamepadAxis::LeftX};
-    m_keyAxes[1] = KeyAxis{Key::W, Key::Up, Key::S, Key::Down, GamepadAxis::LeftY};
+    m_keyAxes[0] = KeyAxis{InputAction::SteerRight, InputAction::SteerLeft, GamepadAxis::LeftX, true};
+    m_keyAxes[1] = KeyAxis{InputAction::Throttle, InputAction::Brake, GamepadAxis::LeftY, false};
+    m_bindings[actionIndex(InputAction::Throttle)] = {Key::W, Key::Up};
+    m_bindings[actionIndex(InputAction::Brake)] = {Key::S, Key::Down};
+    m_bindings[actionIndex(InputAction::SteerLeft)] = {Key::A, Key::Left};
+    m_bindings[actionIndex(InputAction::SteerRight)] = {Key::D, Key::Right};
+    m_bindings[actionIndex(InputAction::Handbrake)] = {Key::Space};
+    m_bindings[actionIndex(InputAction::Boost)] = {Key::LeftShift};
+    m_bindings[actionIndex(InputAction::Respawn)] = {Key::R};
+    m_bindings[actionIndex(InputAction::Pause)] = {Key::P};
+    m_bindings[actionIndex(InputAction::Back)] = {Key::Escape};
 }
 
 Input::~Input() {
@@ -114,6 +123,13 @@ void Input::queueGamepadButton(GamepadButton button, bool down) {
     m_queue.push_back(e);
 }
 
+void Input::queueGamepadConnected(bool connected) {
+    Event e;
+    e.kind = EventKind::PadConnection;
+    e.down = connected;
+    m_queue.push_back(e);
+}
+
 // --- The frame -------------------------------------------------------------------------------------
 
 void Input::frameBegin(Engine& engine) {
@@ -125,6 +141,7 @@ void Input::frameBegin(Engine& engine) {
     m_mouseDelta = Vec2(0.0f);
     m_scrollNotches = 0.0f;
     m_mouseDeferring = false;
+    m_padRemoved = false;
 
     // Fingers lifted last frame are gone; the others stand still until an event moves them.
     std::erase_if(m_slots, [](const TouchSlot& s) {
@@ -198,6 +215,17 @@ bool Input::applyEvent(const Event& event) {
             return true;
         case EventKind::Touch:
             return applyTouch(event);
+        case EventKind::PadConnection:
+            if (!event.down && m_padConnected) {
+                // Nothing stays held by a pad that is gone; the release shows as gone up.
+                for (std::size_t i = 0; i < kGamepadButtonCount; ++i) {
+                    if (m_pad.held[i] && !m_pad.changed[i]) m_pad.apply(i, false);
+                }
+                m_gamepadAxes.fill(0.0f);
+                m_padRemoved = true;
+            }
+            m_padConnected = event.down;
+            return true;
     }
     return true;
 }
@@ -259,16 +287,82 @@ const Touch& Input::getTouch(std::size_t index) const {
     return m_slots[std::min(index, m_slots.size() - 1)].touch;
 }
 
+bool Input::keyBoundHeld(InputAction action) const {
+    if (m_keysHidden) return false;
+    for (const Key key : m_bindings[actionIndex(action)]) {
+        if (m_keys.held[index(key)]) return true;
+    }
+    return false;
+}
+
 float Input::keyRaw(const KeyAxis& axis) const {
-    if (m_keysHidden) return 0.0f;
-    const bool positive = m_keys.held[index(axis.positive1)] || m_keys.held[index(axis.positive2)];
-    const bool negative = m_keys.held[index(axis.negative1)] || m_keys.held[index(axis.negative2)];
+    // On-screen buttons steer like keys (smoothed); they are not keys, so text focus keeps them.
+    const bool positive = keyBoundHeld(axis.positive) || m_screenHolds[actionIndex(axis.positive)] > 0;
+    const bool negative = keyBoundHeld(axis.negative) || m_screenHolds[actionIndex(axis.negative)] > 0;
     return (positive ? 1.0f : 0.0f) - (negative ? 1.0f : 0.0f);
 }
 
 float Input::stickValue(GamepadAxis axis) const {
     const float v = gamepadAxis(axis);
-    return std::fabs(v) < kStickDeadZone ? 0.0f : v;
+    return std::fabs(v) < m_deadZone ? 0.0f : v;
+}
+
+void Input::setStickDeadZone(float deadZone) { m_deadZone = std::clamp(deadZone, 0.0f, 0.95f); }
+
+// --- Actions ---------------------------------------------------------------------------------------
+
+std::optional<GamepadButton> Input::padButtonFor(InputAction action) {
+    switch (action) {
+        case InputAction::Handbrake: return GamepadButton::A;
+        case InputAction::Boost: return GamepadButton::X;
+        case InputAction::Respawn: return GamepadButton::Y;
+        case InputAction::Pause: return GamepadButton::Start;
+        case InputAction::Back: return GamepadButton::B;
+        case InputAction::Throttle:
+        case InputAction::Brake:
+        case InputAction::SteerLeft:
+        case InputAction::SteerRight:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Input::setBinding(InputAction action, std::vector<Key> keys) {
+    std::vector<Key>& bound = m_bindings[actionIndex(action)];
+    bound.clear();
+    for (const Key key : keys) {
+        if (index(key) < kKeyCount && std::find(bound.begin(), bound.end(), key) == bound.end()) bound.push_back(key);
+    }
+}
+
+float Input::getActionValue(InputAction action) const {
+    if (keyBoundHeld(action) || m_screenHolds[actionIndex(action)] > 0) return 1.0f;
+    if (const auto pad = padButtonFor(action); pad && getGamepadButton(*pad)) return 1.0f;
+    switch (action) {
+        case InputAction::Throttle: return gamepadAxis(GamepadAxis::RightTrigger);
+        case InputAction::Brake: return gamepadAxis(GamepadAxis::LeftTrigger);
+        case InputAction::SteerLeft: return std::max(0.0f, -stickValue(GamepadAxis::LeftX));
+        case InputAction::SteerRight: return std::max(0.0f, stickValue(GamepadAxis::LeftX));
+        default: return 0.0f;
+    }
+}
+
+bool Input::getActionDown(InputAction action) const {
+    if (!m_keysHidden) {
+        for (const Key key : m_bindings[actionIndex(action)]) {
+            if (m_keys.down[index(key)]) return true;
+        }
+    }
+    const auto pad = padButtonFor(action);
+    return pad && getGamepadButtonDown(*pad);
+}
+
+void Input::addScreenHold(InputAction action) { ++m_screenHolds[actionIndex(action)]; }
+
+void Input::removeScreenHold(InputAction action) {
+    int& holds = m_screenHolds[actionIndex(action)];
+    DS_ASSERT(holds > 0, "removeScreenHold without a matching addScreenHold");
+    if (holds > 0) --holds;
 }
 
 const Input::KeyAxis* Input::findKeyAxis(std::string_view name) const {
@@ -279,9 +373,11 @@ const Input::KeyAxis* Input::findKeyAxis(std::string_view name) const {
 
 float Input::axisValue(std::string_view name, bool smoothed) const {
     if (const KeyAxis* axis = findKeyAxis(name)) {
-        // The smoothed value lags a focus change by one frame; hide it at once.
-        const float keys = m_keysHidden ? 0.0f : (smoothed ? axis->smoothed : keyRaw(*axis));
-        return largerMagnitude(keys, stickValue(axis->stick));
+        // The smoothed value lags a focus change by one frame: drop it at once (keyRaw then
+        // counts on-screen buttons only).
+        const float keys = (smoothed && !m_keysHidden) ? axis->smoothed : keyRaw(*axis);
+        const float analog = largerMagnitude(stickValue(axis->stick), axis->screenWheel ? m_screenSteer : 0.0f);
+        return largerMagnitude(keys, analog);
     }
     if (name == "Mouse X") return m_mouseDelta.x * kMouseAxisPerPixel;
     if (name == "Mouse Y") return m_mouseDelta.y * kMouseAxisPerPixel;
@@ -307,6 +403,8 @@ Input& input() {
     static Input idle;  // shipping builds read an input that never changes
     return idle;
 }
+
+Input* installedInput() { return g_installed; }
 
 void installInput(Input* input) { g_installed = input; }
 

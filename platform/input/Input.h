@@ -4,12 +4,14 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/input/InputAction.h"
 #include "platform/input/Key.h"
 
 namespace ds {
@@ -35,7 +37,8 @@ enum class GamepadButton {
     DPadUp, DPadDown, DPadLeft, DPadRight,
 };
 
-/// The per-frame input state: keys, mouse, wheel, touches, gamepad, typed text and named axes.
+/// The per-frame input state: keys, mouse, wheel, touches, gamepad, typed text, named axes and
+/// the player's actions (bound keys, gamepad and on-screen controls together).
 ///
 /// A feeder (the SDL window loop, the script runner, the autopilot) queues events at any time;
 /// they become the state at the next `frameBegin`, so everything in a frame sees the same input.
@@ -49,7 +52,7 @@ enum class GamepadButton {
 /// with `installInput` for game code. Main thread only.
 class Input final : public EngineSystem {
 public:
-    /// "Mouse X"/"Mouse Y" per pixel of mouse movement.
+    /// "Mouse X"/"Mouse Y" per pixel of mouse movement: a 10-pixel drag in a frame reads 1.
     static constexpr float kMouseAxisPerPixel = 0.1f;
     /// "Mouse ScrollWheel" per wheel notch.
     static constexpr float kScrollAxisPerNotch = 0.1f;
@@ -57,8 +60,8 @@ public:
     static constexpr float kKeyAxisSensitivityPerSecond = 3.0f;
     /// ...and back toward 0 at this rate once released (units per second).
     static constexpr float kKeyAxisGravityPerSecond = 3.0f;
-    /// Stick deflections below this read as 0 in the named axes.
-    static constexpr float kStickDeadZone = 0.19f;
+    /// Stick deflections below this read as 0 in the named axes (setStickDeadZone changes it).
+    static constexpr float kDefaultStickDeadZone = 0.19f;
     /// Fingers beyond this many are ignored.
     static constexpr std::size_t kMaxTouches = 10;
 
@@ -84,6 +87,9 @@ public:
     /// `value` is clamped to -1..1 (triggers to 0..1).
     void queueGamepadAxis(GamepadAxis axis, float value);
     void queueGamepadButton(GamepadButton button, bool down);
+    /// A gamepad was plugged in (true) or the last one unplugged (false). Unplugging releases
+    /// every pad button and centres the sticks and triggers.
+    void queueGamepadConnected(bool connected);
 
     /// Applies the queued events and advances the axes.
     void frameBegin(Engine& engine) override;
@@ -130,14 +136,49 @@ public:
     bool getGamepadButton(GamepadButton button) const { return m_pad.held[padIndex(button)]; }
     bool getGamepadButtonUp(GamepadButton button) const { return m_pad.up[padIndex(button)]; }
 
+    /// A gamepad is plugged in.
+    bool gamepadConnected() const { return m_padConnected; }
+    /// The gamepad was unplugged this frame (the UI presses the shown pause button).
+    bool gamepadRemovedThisFrame() const { return m_padRemoved; }
+    /// 0..0.95; values outside are clamped.
+    void setStickDeadZone(float deadZone);
+    float stickDeadZone() const { return m_deadZone; }
+
+    // --- Actions ---
+    /// The keys bound to `action` (replacing the defaults: W/Up throttle, S/Down brake, A/Left and
+    /// D/Right steering, Space handbrake, LeftShift boost, R respawn, P pause, Escape back). An
+    /// empty list leaves the action to the gamepad and on-screen controls.
+    void setBinding(InputAction action, std::vector<Key> keys);
+    const std::vector<Key>& binding(InputAction action) const { return m_bindings[actionIndex(action)]; }
+    /// How far the action is asked for, 0..1: 1 for a bound key (not while a text field has
+    /// focus), its pad button or a held on-screen control; the trigger's travel for throttle
+    /// (right trigger) and brake (left trigger). Pad buttons: A handbrake, X boost, Y respawn,
+    /// Start pause, B back.
+    float getActionValue(InputAction action) const;
+    /// getActionValue > 0.5.
+    bool getAction(InputAction action) const { return getActionValue(action) > 0.5f; }
+    /// A bound key or the action's pad button went down this frame (for shortcuts).
+    bool getActionDown(InputAction action) const;
+    /// The gamepad button that asks for `action`, if any.
+    static std::optional<GamepadButton> padButtonFor(InputAction action);
+
+    // --- On-screen controls (set by the UI's driving controls, seen at once) ---
+    /// One more (or one fewer) on-screen control holds `action`; held while any does.
+    void addScreenHold(InputAction action);
+    void removeScreenHold(InputAction action);
+    /// The on-screen steering wheel, -1 (full left) .. 1; joins "Horizontal" like a stick.
+    void setScreenSteer(float value) { m_screenSteer = value < -1.0f ? -1.0f : (value > 1.0f ? 1.0f : value); }
+    float screenSteer() const { return m_screenSteer; }
+
     // --- Text typed this frame (UTF-8) ---
     const std::string& textThisFrame() const { return m_text; }
 
     // --- Named axes ---
-    /// "Horizontal" (A/D, Left/Right, left stick x) and "Vertical" (S/W, Down/Up, left stick y),
-    /// smoothed: -1..1, moving toward the held direction at kKeyAxisSensitivityPerSecond, back to
-    /// 0 at kKeyAxisGravityPerSecond, jumping to 0 when the direction reverses; a deflected stick
-    /// wins when it is further out. Smoothing runs on real time, so it works while the game is
+    /// "Horizontal" (the steering keys and on-screen buttons, the left stick's x, the on-screen
+    /// wheel) and "Vertical" (the brake and throttle keys, the left stick's y), smoothed: -1..1,
+    /// moving toward the held direction at kKeyAxisSensitivityPerSecond, back to 0 at
+    /// kKeyAxisGravityPerSecond, jumping to 0 when the direction reverses; a deflected stick or
+    /// wheel wins when it is further out. Smoothing runs on real time, so it works while the game is
     /// paused. "Mouse X"/"Mouse Y": mouseDelta × kMouseAxisPerPixel.
     /// "Mouse ScrollWheel": notches × kScrollAxisPerNotch. Unknown names read 0 (logged once).
     float getAxis(std::string_view name) const;
@@ -160,7 +201,9 @@ private:
     static constexpr std::size_t kGamepadAxisCount = 6;
     static constexpr std::size_t kGamepadButtonCount = 14;
 
-    enum class EventKind : std::uint8_t { Key, MouseButton, MouseMove, MousePosition, Wheel, Touch, PadAxis, PadButton };
+    enum class EventKind : std::uint8_t {
+        Key, MouseButton, MouseMove, MousePosition, Wheel, Touch, PadAxis, PadButton, PadConnection,
+    };
     struct Event {
         EventKind kind = EventKind::Key;
         bool down = false;
@@ -176,11 +219,10 @@ private:
     };
     // A key axis: smoothed keyboard part and the stick that can also drive it.
     struct KeyAxis {
-        Key positive1 = Key::D;
-        Key positive2 = Key::Right;
-        Key negative1 = Key::A;
-        Key negative2 = Key::Left;
+        InputAction positive = InputAction::SteerRight;
+        InputAction negative = InputAction::SteerLeft;
         GamepadAxis stick = GamepadAxis::LeftX;
+        bool screenWheel = true;  // the on-screen wheel joins it
         float smoothed = 0.0f;
     };
 
@@ -198,6 +240,8 @@ private:
 
     static std::size_t index(Key key) { return static_cast<std::size_t>(key); }
     static std::size_t padIndex(GamepadButton b) { return static_cast<std::size_t>(b); }
+    static std::size_t actionIndex(InputAction a) { return static_cast<std::size_t>(a); }
+    bool keyBoundHeld(InputAction action) const;
     static bool mouseFlag(const std::bitset<kMouseButtonCount>& flags, int button) {
         return button >= 0 && button < static_cast<int>(kMouseButtonCount) && flags[static_cast<std::size_t>(button)];
     }
@@ -223,6 +267,12 @@ private:
     std::vector<TouchSlot> m_slots;
     std::array<float, kGamepadAxisCount> m_gamepadAxes{};
     std::array<KeyAxis, 2> m_keyAxes;
+    std::array<std::vector<Key>, kInputActionCount> m_bindings;
+    std::array<int, kInputActionCount> m_screenHolds{};
+    float m_screenSteer = 0.0f;
+    float m_deadZone = kDefaultStickDeadZone;
+    bool m_padConnected = false;
+    bool m_padRemoved = false;
 
     bool m_textFocus = false;
     bool m_keysHidden = false;  // focus now, or at any moment of this frame
@@ -232,6 +282,8 @@ private:
 
 /// The Input game code reads; asserts when none is installed.
 Input& input();
+/// The installed Input, or nullptr (for components that may outlive it at shutdown).
+Input* installedInput();
 /// Installs (or, with nullptr, removes) the Input that `input()` returns. An Input removes
 /// itself when destroyed.
 void installInput(Input* input);

@@ -35,7 +35,8 @@ public:
 
 private:
     friend class UiSystem;
-    // Editing, driven by UiSystem.
+    friend class OnScreenKeyboard;
+    // Editing, driven by UiSystem (and the on-screen keyboard's keys).
     void beginEdit() { m_focused = true; }
     /// Appends printable characters, up to the limit; onValueChanged when anything was added.
     void insertTyped(std::string_view utf8);

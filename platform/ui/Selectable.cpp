@@ -5,7 +5,10 @@ namespace ds {
 DS_DEFINE_COMPONENT(Selectable, Component)
 
 void Selectable::describe(TypeBuilder<Selectable>& t) {
-    t.field("interactable", &Selectable::interactable).primary("interactable");
+    t.field("interactable", &Selectable::interactable)
+        .primary("interactable")
+        .field("navigable", &Selectable::navigable)
+        .property("hasNavigationFocus", [](const Selectable& s) { return s.hasNavigationFocus(); });
 }
 
 }  // namespace ds

@@ -14,9 +14,13 @@ class Selectable : public Component {
     DS_COMPONENT(Selectable)
 public:
     bool interactable = true;
+    /// Keyboard and gamepad focus can land on it (driving controls say no: the arrow keys steer).
+    bool navigable = true;
 
     /// interactable, enabled and active in hierarchy.
     bool isInteractable() const { return interactable && isActiveAndEnabled(); }
+    /// Keyboard/gamepad focus is on this control (the UI painter draws a focus ring).
+    bool hasNavigationFocus() const { return m_navigationFocus; }
 
     static void describe(TypeBuilder<Selectable>& t);
 
@@ -28,6 +32,12 @@ protected:
     virtual void pointerDrag(Vec2 /*positionInRect*/) {}
     /// Pressed and released over this control (or clicked by a script).
     virtual void pointerClick() {}
+    /// A pointer that went down on this control was lifted, wherever it was lifted (also when
+    /// the control stopped being interactable meanwhile).
+    virtual void pointerUp() {}
+
+private:
+    bool m_navigationFocus = false;
 };
 
 }  // namespace ds

@@ -1,14 +1,19 @@
 #include "platform/ui/UiSystem.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "platform/core/Assert.h"
 #include "platform/core/SceneObject.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ButtonShortcut.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/OnScreenKeyboard.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/UiNavigation.h"
 
 namespace ds {
 
@@ -52,17 +57,27 @@ void UiSystem::frameBegin(Engine& engine) {
     DS_ASSERT(m_input.appliedFrame() == engine.time().frameCount(),
               "UiSystem reads this frame's Input: add it to the engine after Input");
     dropStaleFocus();
+    m_keyboardOpenedThisFrame = false;
     handleMouse(engine);
     handleTouches(engine);
     handleQueuedClicks();
+    handleNavigation(engine);
+    handleShortcuts(engine);
     editFocusedField();
+    closeKeyboardIfDone(engine);
 }
 
-void UiSystem::frameEnd(Engine&) { dropStaleFocus(); }
+void UiSystem::frameEnd(Engine& engine) {
+    dropStaleFocus();
+    closeKeyboardIfDone(engine);
+}
 
 void UiSystem::sceneLoaded(Engine&, Scene&) {
     m_mouse.pressed.reset();
     for (Pointer& finger : m_fingers) finger.pressed.reset();
+    setNavigationFocus(nullptr);
+    m_keyboard.reset();
+    m_keyboardOpen = false;
     dropStaleFocus();
 }
 
@@ -113,7 +128,7 @@ void UiSystem::handleQueuedClicks() {
     for (const Ref<Selectable>& ref : m_clicking) {
         Selectable* target = ref.get();
         if (target == nullptr || target->isDestroying()) continue;
-        moveFocusTo(target);
+        if (keyboardAbove(target->object()) == nullptr) moveFocusTo(target);
         if (target->isInteractable()) target->pointerClick();
     }
     m_clicking.clear();
@@ -124,6 +139,8 @@ void UiSystem::editFocusedField() {
     if (field == nullptr) return;
     if (m_input.getKeyDownUnfiltered(Key::Backspace)) field->deleteBackward();
     if (!m_input.textThisFrame().empty()) field->insertTyped(m_input.textThisFrame());
+    // The Return that opened the on-screen keyboard does not also close it.
+    if (m_keyboardOpenedThisFrame) return;
     if (m_input.getKeyDownUnfiltered(Key::Return) || m_input.getKeyDownUnfiltered(Key::KeypadEnter)) endEditing();
 }
 
@@ -131,7 +148,11 @@ void UiSystem::editFocusedField() {
 
 void UiSystem::press(Pointer& pointer, Selectable* target, Vec2 pointPixels) {
     pointer.pressed = target;
-    moveFocusTo(target);
+    // Keys of the on-screen keyboard type into the field: pressing them keeps it edited.
+    const bool keyboardKey = target != nullptr && keyboardAbove(target->object()) != nullptr;
+    if (!keyboardKey) moveFocusTo(target);
+    // The pointer takes over: the focus follows it to a focus stop, or goes.
+    if (m_navFocus || target != nullptr) setNavigationFocus(target != nullptr && target->navigable ? target : nullptr);
     if (target == nullptr || !target->isInteractable()) return;
     if (const auto position = positionInRect(*target, pointPixels)) target->pointerDown(*position);
 }
@@ -146,6 +167,7 @@ void UiSystem::release(Pointer& pointer, Selectable* over) {
     Selectable* pressed = pointer.pressed.get();
     pointer.pressed.reset();
     pointer.down = false;
+    if (pressed != nullptr && !pressed->isDestroying()) pressed->pointerUp();
     if (pressed != nullptr && pressed == over && !pressed->isDestroying() && pressed->isInteractable()) {
         pressed->pointerClick();
     }
@@ -169,6 +191,142 @@ std::optional<Vec2> UiSystem::positionInRect(const Selectable& control, Vec2 poi
     const UiRect rect = screenRectOf(control.object(), m_screenSize);
     if (rect.size.x <= 0.0f || rect.size.y <= 0.0f) return std::nullopt;
     return (pointPixels - rect.min) / rect.size;
+}
+
+// --- Keyboard and gamepad --------------------------------------------------------------------------
+
+Selectable* UiSystem::navigationFocus() const {
+    Selectable* focus = m_navFocus.get();
+    return focus != nullptr && !focus->isDestroying() ? focus : nullptr;
+}
+
+void UiSystem::setNavigationFocus(Selectable* control) {
+    if (Selectable* old = m_navFocus.get()) old->m_navigationFocus = false;
+    m_navFocus = control;
+    if (control != nullptr) control->m_navigationFocus = true;
+}
+
+OnScreenKeyboard* UiSystem::keyboard() const {
+    if (!m_keyboardOpen) return nullptr;
+    OnScreenKeyboard* keyboard = m_keyboard.get();
+    return keyboard != nullptr && !keyboard->isDestroying() ? keyboard : nullptr;
+}
+
+bool UiSystem::isReachable(const Engine& engine, const Selectable& control) const {
+    if (!control.isInteractable() || control.isDestroying()) return false;
+    const UiRect rect = screenRectOf(control.object(), m_screenSize);
+    if (rect.size.x <= 0.0f || rect.size.y <= 0.0f) return false;
+    return selectableAt(engine, rect.center()) == &control;
+}
+
+void UiSystem::collectCandidates(const Engine& engine) {
+    m_candidates.clear();
+    m_candidateCentres.clear();
+    const OnScreenKeyboard* open = keyboard();
+    for (Selectable* control : engine.findObjectsOfType<Selectable>()) {
+        if (!control->navigable || !isReachable(engine, *control)) continue;
+        // An open keyboard keeps the focus on its keys.
+        if (open != nullptr && keyboardAbove(control->object()) != open) continue;
+        m_candidates.push_back(control);
+        m_candidateCentres.push_back(screenRectOf(control->object(), m_screenSize).center());
+    }
+}
+
+void UiSystem::handleNavigation(Engine& engine) {
+    // A focus that went away (hidden, disabled) is dropped, so the ring never shows on nothing.
+    if (Selectable* focus = navigationFocus(); focus != nullptr && !focus->isInteractable()) setNavigationFocus(nullptr);
+    if (m_navFocus && navigationFocus() == nullptr) setNavigationFocus(nullptr);
+
+    const bool editing = focusedField() != nullptr;
+    OnScreenKeyboard* open = keyboard();
+    // A real keyboard is typing into the field: its keys are the field's.
+    if (editing && open == nullptr) return;
+
+    std::optional<NavDirection> direction;
+    const auto pressed = [&](Key key, GamepadButton pad) {
+        return m_input.getKeyDownUnfiltered(key) || m_input.getGamepadButtonDown(pad);
+    };
+    if (pressed(Key::Up, GamepadButton::DPadUp)) direction = NavDirection::Up;
+    else if (pressed(Key::Down, GamepadButton::DPadDown)) direction = NavDirection::Down;
+    else if (pressed(Key::Left, GamepadButton::DPadLeft)) direction = NavDirection::Left;
+    else if (pressed(Key::Right, GamepadButton::DPadRight)) direction = NavDirection::Right;
+    // Return finishes a field's edit (editFocusedField); pad A presses the focused key.
+    const bool confirm = m_input.getGamepadButtonDown(GamepadButton::A) ||
+                         (!editing && (m_input.getKeyDownUnfiltered(Key::Return) ||
+                                       m_input.getKeyDownUnfiltered(Key::KeypadEnter)));
+    if (open != nullptr && (m_input.getGamepadButtonDown(GamepadButton::B) || m_input.getKeyDownUnfiltered(Key::Escape))) {
+        open->press("Done");
+        return;
+    }
+    if (!direction && !confirm) return;
+
+    collectCandidates(engine);
+    Selectable* focus = navigationFocus();
+    const auto at = std::find(m_candidates.begin(), m_candidates.end(), focus);
+    if (at == m_candidates.end()) {
+        // Nothing (or nothing reachable) has focus: the first press only shows where it is.
+        if (const auto first = firstInReadingOrder(m_candidateCentres)) setNavigationFocus(m_candidates[*first]);
+        return;
+    }
+    if (direction) {
+        const Vec2 from = m_candidateCentres[static_cast<std::size_t>(at - m_candidates.begin())];
+        if (const auto next = nearestInDirection(from, m_candidateCentres, *direction)) setNavigationFocus(m_candidates[*next]);
+        return;
+    }
+    activate(engine, *focus);
+}
+
+void UiSystem::activate(Engine& engine, Selectable& control) {
+    if (auto* field = dynamic_cast<InputField*>(&control)) {
+        moveFocusTo(field);
+        if (focusedField() != field) return;
+        OnScreenKeyboard& opened = OnScreenKeyboard::open(engine, *field);
+        m_keyboard = opened;
+        m_keyboardOpen = true;
+        m_keyboardOpenedThisFrame = true;
+        setNavigationFocus(opened.keys().empty() ? nullptr : opened.keys().front().get());
+        m_keyboardField = *field;
+        return;
+    }
+    if (keyboardAbove(control.object()) == nullptr) moveFocusTo(&control);
+    control.pointerClick();
+}
+
+void UiSystem::handleShortcuts(Engine& engine) {
+    if (m_input.gamepadRemovedThisFrame()) pressShortcut(engine, InputAction::Pause);
+    if (focusedField() != nullptr) return;  // getActionDown reads nothing anyway; be plain about it
+    for (const InputAction action : {InputAction::Boost, InputAction::Respawn, InputAction::Pause, InputAction::Back}) {
+        if (m_input.getActionDown(action)) pressShortcut(engine, action);
+    }
+}
+
+void UiSystem::pressShortcut(const Engine& engine, InputAction action) {
+    Button* best = nullptr;
+    int bestOrder = INT_MIN;
+    for (const ButtonShortcut* shortcut : engine.findObjectsOfType<ButtonShortcut>()) {
+        if (!shortcut->answers(action)) continue;
+        Button* button = shortcut->object().getComponent<Button>();
+        if (button == nullptr || !isReachable(engine, *button)) continue;
+        // The topmost: a higher canvas, else the one made later (drawn later).
+        const Canvas* canvas = Canvas::rootCanvasOf(button->object());
+        const int order = canvas != nullptr ? canvas->sortingOrder : 0;
+        if (best == nullptr || order >= bestOrder) {
+            best = button;
+            bestOrder = order;
+        }
+    }
+    if (best != nullptr) best->press();
+}
+
+void UiSystem::closeKeyboardIfDone(Engine& engine) {
+    if (!m_keyboardOpen || focusedField() != nullptr) return;
+    if (OnScreenKeyboard* open = m_keyboard.get(); open != nullptr && !open->isDestroying()) engine.destroy(open->object());
+    m_keyboard.reset();
+    m_keyboardOpen = false;
+    // Back to the field the keyboard typed into, so the next press carries on from there.
+    InputField* field = m_keyboardField.get();
+    setNavigationFocus(field != nullptr && !field->isDestroying() ? field : nullptr);
+    m_keyboardField.reset();
 }
 
 // --- Hit testing -----------------------------------------------------------------------------------

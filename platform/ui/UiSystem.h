@@ -13,6 +13,7 @@ namespace ds {
 
 class Graphic;
 class InputField;
+class OnScreenKeyboard;
 class Selectable;
 
 /// Turns pointer and keyboard input into UI events, once per frame at frameBegin. Add it to the
@@ -25,6 +26,14 @@ class Selectable;
 /// graphic's object or above it. Released over the same control, the press is a click; a slider
 /// follows the pointer while it is held; an input field starts editing, and a press anywhere
 /// else ends it. Scripted clicks (queueClick) take the same path at the next frameBegin.
+///
+/// Keyboard and gamepad work the interface too. The arrow keys and the d-pad move a focus between
+/// the controls that are shown, interactable, navigable and not covered (the nearest one in that
+/// direction; the top-left one first); Return or pad A presses the focused control, and entering
+/// a text field that way opens the on-screen keyboard (while it is open, focus stays on its keys
+/// and Escape or pad B closes it). Shortcut actions (ButtonShortcut: boost, respawn, pause, back)
+/// press their button through the same path, so they work only while it is shown and
+/// interactable; unplugging the gamepad presses a shown pause button.
 ///
 /// With no pointer events and nothing focused a frame costs a few checks and allocates nothing.
 class UiSystem final : public EngineSystem {
@@ -51,6 +60,18 @@ public:
     /// The field being edited, or nullptr.
     InputField* focusedField() const;
 
+    /// The control keyboard/gamepad focus is on, or nullptr (Selectable::hasNavigationFocus
+    /// says the same on the control).
+    Selectable* navigationFocus() const;
+    /// Puts keyboard/gamepad focus on `control` (nullptr clears it).
+    void setNavigationFocus(Selectable* control);
+    /// The on-screen keyboard while it is open, or nullptr.
+    OnScreenKeyboard* keyboard() const;
+
+    /// A pointer at the centre of `control` would work it, and it is interactable: what
+    /// shortcuts and focus require of a control.
+    bool isReachable(const Engine& engine, const Selectable& control) const;
+
     /// The topmost graphic that a pointer at `pointPixels` hits, or nullptr.
     Graphic* raycast(const Engine& engine, Vec2 pointPixels) const;
     /// The control that a pointer at `pointPixels` works, or nullptr.
@@ -70,6 +91,13 @@ private:
     void handleTouches(const Engine& engine);
     void handleQueuedClicks();
     void editFocusedField();
+    void handleNavigation(Engine& engine);
+    void handleShortcuts(Engine& engine);
+    /// Presses the topmost reachable button whose shortcut answers `action`.
+    void pressShortcut(const Engine& engine, InputAction action);
+    void activate(Engine& engine, Selectable& control);
+    void closeKeyboardIfDone(Engine& engine);
+    void collectCandidates(const Engine& engine);
     /// Ends editing when `target` is another control, starts it when `target` is a field.
     void moveFocusTo(Selectable* target);
     void endEditing();
@@ -86,6 +114,13 @@ private:
     std::vector<Ref<Selectable>> m_clicking;  // the batch being delivered (kept for its capacity)
     Ref<InputField> m_focused;
     bool m_hasFocus = false;
+    Ref<Selectable> m_navFocus;
+    Ref<OnScreenKeyboard> m_keyboard;
+    bool m_keyboardOpen = false;
+    Ref<InputField> m_keyboardField;
+    bool m_keyboardOpenedThisFrame = false;
+    std::vector<Selectable*> m_candidates;  // kept for its capacity
+    std::vector<Vec2> m_candidateCentres;
 };
 
 }  // namespace ds

@@ -14,13 +14,11 @@ void PlayerCarInput::describe(TypeBuilder<PlayerCarInput>& t) { t.field("car", &
 
 CarInput PlayerCarInput::read(const Input& input) {
     CarInput out;
-    const bool throttleKey = input.getKey(Key::W) || input.getKey(Key::Up);
-    const bool brakeKey = input.getKey(Key::S) || input.getKey(Key::Down);
-    out.throttle = std::max(throttleKey ? 1.0f : 0.0f, input.gamepadAxis(GamepadAxis::RightTrigger));
-    out.brake = std::max(brakeKey ? 1.0f : 0.0f, input.gamepadAxis(GamepadAxis::LeftTrigger));
+    // Actions join the bound keys, the gamepad and the on-screen driving controls.
+    out.throttle = input.getActionValue(InputAction::Throttle);
+    out.brake = input.getActionValue(InputAction::Brake);
     out.steer = std::clamp(input.getAxis("Horizontal"), -1.0f, 1.0f);
-    const bool handbrake = input.getKey(Key::Space) || input.getGamepadButton(GamepadButton::A);
-    out.handbrake = handbrake ? 1.0f : 0.0f;
+    out.handbrake = input.getAction(InputAction::Handbrake) ? 1.0f : 0.0f;
     return out;
 }
 

@@ -7,10 +7,10 @@ namespace ds {
 
 class Input;
 
-/// Feeds the player's keys and gamepad into the car every frame: W/Up or the right trigger for
-/// throttle, S/Down or the left trigger for brake, the "Horizontal" axis (A/D, Left/Right, the
-/// left stick) for steering, Space or pad A for the handbrake. Stands aside while the car's
-/// autopilot is engaged.
+/// Feeds the player's input actions into the car every frame: throttle, brake and handbrake
+/// (bound keys, gamepad, on-screen buttons; W/Up or the right trigger, S/Down or the left
+/// trigger, Space or pad A by default) and the "Horizontal" axis for steering. Stands aside
+/// while the car's autopilot is engaged.
 class PlayerCarInput : public Component {
     DS_COMPONENT(PlayerCarInput)
 public:

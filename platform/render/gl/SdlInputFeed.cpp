@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "platform/core/Log.h"
 #include "platform/render/gl/SdlWindow.h"
 
 namespace ds {
@@ -55,7 +56,41 @@ std::optional<MouseButton> mouseButtonOf(Uint8 sdlButton) {
     }
 }
 
+constexpr float kAxisFull = 32767.0f;
+
+std::optional<GamepadAxis> padAxisOf(Uint8 sdlAxis) {
+    switch (sdlAxis) {
+        case SDL_CONTROLLER_AXIS_LEFTX: return GamepadAxis::LeftX;
+        case SDL_CONTROLLER_AXIS_LEFTY: return GamepadAxis::LeftY;
+        case SDL_CONTROLLER_AXIS_RIGHTX: return GamepadAxis::RightX;
+        case SDL_CONTROLLER_AXIS_RIGHTY: return GamepadAxis::RightY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return GamepadAxis::LeftTrigger;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return GamepadAxis::RightTrigger;
+        default: return std::nullopt;
+    }
+}
+
 }  // namespace
+
+std::optional<GamepadButton> SdlInputFeed::padButtonFromSdl(int sdlButton) {
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A: return GamepadButton::A;
+        case SDL_CONTROLLER_BUTTON_B: return GamepadButton::B;
+        case SDL_CONTROLLER_BUTTON_X: return GamepadButton::X;
+        case SDL_CONTROLLER_BUTTON_Y: return GamepadButton::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return GamepadButton::Back;
+        case SDL_CONTROLLER_BUTTON_START: return GamepadButton::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return GamepadButton::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return GamepadButton::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return GamepadButton::LeftStick;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return GamepadButton::RightStick;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return GamepadButton::DPadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return GamepadButton::DPadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return GamepadButton::DPadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return GamepadButton::DPadRight;
+        default: return std::nullopt;
+    }
+}
 
 std::optional<Key> SdlInputFeed::keyFromScancode(int scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
@@ -76,6 +111,44 @@ SdlInputFeed::SdlInputFeed(Engine& engine, Input& input, SdlWindow& window)
     : m_engine(&engine), m_input(&input), m_window(&window) {
     // SDL starts with text input on; it is wanted only while a field is being edited.
     SDL_StopTextInput();
+    // Pads already plugged in arrive as "added" events at the first pump.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        m_controllerSystem = true;
+    } else {
+        Log::warning("input: no gamepad support: {}", SDL_GetError());
+    }
+}
+
+SdlInputFeed::~SdlInputFeed() {
+    for (auto& [id, controller] : m_controllers) SDL_GameControllerClose(static_cast<SDL_GameController*>(controller));
+    m_controllers.clear();
+    if (m_controllerSystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlInputFeed::controllerAdded(int deviceIndex) {
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (controller == nullptr) {
+        Log::warning("input: cannot open gamepad {}: {}", deviceIndex, SDL_GetError());
+        return;
+    }
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (m_controllers.contains(id)) {
+        SDL_GameControllerClose(controller);  // SDL reports pads present at start-up twice
+        return;
+    }
+    m_controllers.emplace(id, controller);
+    Log::info("input: gamepad \"{}\" plugged in", SDL_GameControllerName(controller) ? SDL_GameControllerName(controller) : "?");
+    m_input->queueGamepadConnected(true);
+}
+
+void SdlInputFeed::controllerRemoved(std::int32_t instanceId) {
+    const auto found = m_controllers.find(instanceId);
+    if (found == m_controllers.end()) return;
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(found->second));
+    m_controllers.erase(found);
+    // Whatever that pad held is let go (and the race pauses); another pad carries on afresh.
+    m_input->queueGamepadConnected(false);
+    if (!m_controllers.empty()) m_input->queueGamepadConnected(true);
 }
 
 SdlInputFeed::Pumped SdlInputFeed::pump() {
@@ -185,6 +258,29 @@ void SdlInputFeed::handle(const SDL_Event& event, Pumped& pumped) {
             if (notches != 0.0f) m_input->queueWheel(notches);
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            controllerAdded(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            controllerRemoved(event.cdevice.which);
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            if (!m_controllers.contains(event.caxis.which)) break;
+            const auto axis = padAxisOf(event.caxis.axis);
+            if (!axis) break;
+            float value = static_cast<float>(event.caxis.value) / kAxisFull;
+            // SDL's sticks point y down; ours up, as the named axes read them.
+            if (*axis == GamepadAxis::LeftY || *axis == GamepadAxis::RightY) value = -value;
+            m_input->queueGamepadAxis(*axis, value);
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (!m_controllers.contains(event.cbutton.which)) break;
+            if (const auto button = padButtonFromSdl(event.cbutton.button)) {
+                m_input->queueGamepadButton(*button, event.type == SDL_CONTROLLERBUTTONDOWN);
+            }
+            break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -17,8 +18,9 @@ class SdlWindow;
 /// Turns SDL's events into the Input queue: keys by scancode (so WASD is the same keys on any
 /// layout; repeats dropped), the mouse in framebuffer pixels from the bottom-left, the wheel in
 /// notches away from the player, touches in pixels (never also as mouse clicks), typed text while
-/// a UI field has focus. F11 and Alt+Enter switch fullscreen and reach no game code. Losing focus
-/// or minimising pauses the application; getting it back resumes.
+/// a UI field has focus, game controllers (plugged in or out at any time; sticks y up, triggers
+/// 0..1). F11 and Alt+Enter switch fullscreen and reach no game code. Losing focus or minimising
+/// pauses the application; getting it back resumes. Owns SDL's game-controller subsystem.
 class SdlInputFeed {
 public:
     /// What the events of one pump asked of the window loop.
@@ -28,6 +30,9 @@ public:
     };
 
     SdlInputFeed(Engine& engine, Input& input, SdlWindow& window);
+    ~SdlInputFeed();
+    SdlInputFeed(const SdlInputFeed&) = delete;
+    SdlInputFeed& operator=(const SdlInputFeed&) = delete;
 
     /// Drains SDL's event queue.
     Pumped pump();
@@ -36,11 +41,18 @@ public:
 
     /// The key an SDL scancode stands for, or nothing for keys the game does not know.
     static std::optional<Key> keyFromScancode(int scancode);
+    /// The pad button an SDL game-controller button stands for.
+    static std::optional<GamepadButton> padButtonFromSdl(int sdlButton);
+
+    /// Game controllers open now.
+    std::size_t controllerCount() const { return m_controllers.size(); }
 
 private:
     Vec2 toPixels(float xPoints, float yPoints) const;
     void setPaused(bool paused);
     int fingerSlot(std::int64_t sdlFinger, bool allocate);
+    void controllerAdded(int deviceIndex);
+    void controllerRemoved(std::int32_t instanceId);
 
     Engine* m_engine;
     Input* m_input;
@@ -49,6 +61,8 @@ private:
     bool m_minimised = false;
     std::unordered_map<std::int64_t, int> m_fingers;  // SDL finger id → our finger id
     int m_nextFinger = 0;
+    std::unordered_map<std::int32_t, void*> m_controllers;  // instance id → SDL_GameController*
+    bool m_controllerSystem = false;
 };
 
 }  // namespace ds

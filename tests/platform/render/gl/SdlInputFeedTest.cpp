@@ -4,6 +4,11 @@
 
 #include "DisplayFixture.h"
 #include "platform/render/gl/SdlInputFeed.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ButtonShortcut.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 
 namespace ds::test {
 namespace {
@@ -147,6 +152,72 @@ TEST_F(SdlInputFeedTest, FocusLossAndMinimisingPauseTheGameAndStopDrawing) {
     ASSERT_TRUE(window->pumpEvents());
     frame();
     EXPECT_EQ(window->renderer().framesDrawn(), drawn + 1);
+}
+
+TEST_F(SdlInputFeedTest, AVirtualPadPlugsInDrivesAndUnpluggingPressesTheShownPauseButton) {
+    // An off-screen window never has focus, and SDL drops pad events without it by default.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    open(320, 240);
+    SceneObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    canvas.addComponent<RectTransform>();
+    SceneObject& pauseObject = engine.createObject("PauseButton", &canvas);
+    auto& rect = pauseObject.addComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = Vec2(0.5f);
+    pauseObject.addComponent<Image>();
+    auto& pause = pauseObject.addComponent<Button>();
+    pauseObject.addComponent<ButtonShortcut>().action = InputAction::Pause;
+    int pauses = 0;
+    pause.onClick.addListener([&] { ++pauses; });
+
+    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(device);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    ASSERT_TRUE(window->pumpEvents());
+    frame();
+    ASSERT_TRUE(input.gamepadConnected());
+    EXPECT_EQ(window->feed().controllerCount(), 1u);
+
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767);  // stick pushed up
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    ASSERT_TRUE(window->pumpEvents());
+    frame();
+    EXPECT_TRUE(input.getGamepadButton(GamepadButton::A));
+    EXPECT_FLOAT_EQ(input.gamepadAxis(GamepadAxis::LeftY), 1.0f) << "y up";
+    EXPECT_FLOAT_EQ(input.getActionValue(InputAction::Throttle), 1.0f);
+    EXPECT_EQ(pauses, 0);
+
+    SDL_JoystickClose(stick);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    ASSERT_TRUE(window->pumpEvents());
+    frame();
+    EXPECT_FALSE(input.gamepadConnected());
+    EXPECT_FALSE(input.getGamepadButton(GamepadButton::A));
+    EXPECT_EQ(input.getActionValue(InputAction::Throttle), 0.0f);
+    EXPECT_EQ(pauses, 1);
+}
+
+TEST_F(SdlInputFeedTest, ATouchTapPressesAButtonOnce) {
+    open(320, 240);
+    SceneObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    canvas.addComponent<RectTransform>();
+    SceneObject& object = engine.createObject("Button", &canvas);
+    auto& rect = object.addComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = Vec2(0.5f);
+    object.addComponent<Image>();
+    int clicks = 0;
+    object.addComponent<Button>().onClick.addListener([&] { ++clicks; });
+    // The touch, and SDL's mouse copy of it when the hint is ignored.
+    mouseButton(160, 120, true, SDL_TOUCH_MOUSEID);
+    finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f);
+    mouseButton(160, 120, false, SDL_TOUCH_MOUSEID);
+    finger(SDL_FINGERUP, 5, 0.5f, 0.5f);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace
