@@ -9,6 +9,7 @@
 #include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/UiGeometry.h"
 
 namespace ds {
 
@@ -17,26 +18,17 @@ namespace {
 constexpr std::size_t kTypicalQueuedClicks = 8;
 
 /// Pre-order walk, the order graphics are drawn in: the last graphic hit is the topmost.
-void hitInTree(const SceneObject& object, Vec2 point, const UiRect& parentRect, bool isCanvasRoot, Graphic*& hit) {
-    if (!object.activeInHierarchy() || object.isDestroying()) return;
-    UiRect rect = parentRect;
-    if (!isCanvasRoot) {
-        if (const RectTransform* layout = object.getComponent<RectTransform>()) rect = layout->rectIn(parentRect);
-    }
-    if (Graphic* graphic = object.getComponent<Graphic>();
-        graphic != nullptr && graphic->raycastTarget && graphic->isActiveAndEnabled() && rect.contains(point)) {
+void hitInTree(const SceneObject& object, Vec2 point, const UiPlacement& placement, Graphic*& hit) {
+    if (Graphic* graphic = object.getComponent<Graphic>(); graphic != nullptr && graphic->raycastTarget &&
+                                                           graphic->isActiveAndEnabled() &&
+                                                           placement.containsScreenPoint(point)) {
         hit = graphic;
     }
-    for (std::size_t i = 0; i < object.childCount(); ++i) hitInTree(object.child(i), point, rect, false, hit);
-}
-
-/// The rectangle in pixels an element on `object` covers; without a RectTransform, its parent's.
-UiRect screenRectOf(const SceneObject& object, Vec2 screenPixels) {
-    if (const RectTransform* layout = object.getComponent<RectTransform>()) return layout->screenRect(screenPixels);
-    const Canvas* root = Canvas::rootCanvasOf(object);
-    const float scale = root != nullptr ? root->scaleFactor(screenPixels) : 1.0f;
-    const UiRect inCanvas = RectTransform::parentRectOf(object, screenPixels);
-    return UiRect{inCanvas.min * scale, inCanvas.size * scale};
+    for (std::size_t i = 0; i < object.childCount(); ++i) {
+        const SceneObject& child = object.child(i);
+        if (!child.activeInHierarchy() || child.isDestroying()) continue;
+        hitInTree(child, point, placeChild(child, placement), hit);
+    }
 }
 
 }  // namespace
@@ -166,9 +158,7 @@ UiSystem::Pointer* UiSystem::freeFinger() {
 }
 
 std::optional<Vec2> UiSystem::positionInRect(const Selectable& control, Vec2 pointPixels) const {
-    const UiRect rect = screenRectOf(control.object(), m_screenSize);
-    if (rect.size.x <= 0.0f || rect.size.y <= 0.0f) return std::nullopt;
-    return (pointPixels - rect.min) / rect.size;
+    return placementOf(control.object(), m_screenSize).fractionAt(pointPixels);
 }
 
 // --- Hit testing -----------------------------------------------------------------------------------
@@ -182,9 +172,8 @@ Graphic* UiSystem::raycast(const Engine& engine, Vec2 pointPixels) const {
         if (canvas == nullptr || !canvas->isActiveAndEnabled() || Canvas::rootCanvasOf(*object) != canvas) continue;
         // Equal orders: the canvas made later is drawn later, so it is on top.
         if (best != nullptr && canvas->sortingOrder < bestOrder) continue;
-        const float scale = canvas->scaleFactor(m_screenSize);
         Graphic* hit = nullptr;
-        hitInTree(*object, pointPixels / scale, UiRect{Vec2(0.0f), canvas->canvasSize(m_screenSize)}, true, hit);
+        hitInTree(*object, pointPixels, canvasPlacement(*canvas, m_screenSize), hit);
         if (hit != nullptr) {
             best = hit;
             bestOrder = canvas->sortingOrder;

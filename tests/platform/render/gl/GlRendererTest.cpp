@@ -251,7 +251,7 @@ TEST_F(UiRenderTest, TextIsAlignedAndClippedToItsRectangle) {
     EXPECT_GT(box.minY, 100);  // upper half
 
     // A long name with characters the font has and has not: cut at the label's edges.
-    text.text = "Überlange Namen ☃ 漢字 ÄÖÜ éèê and more";
+    text.text = "Überlange_Namen_☃_漢字_ÄÖÜ_éèê_and_more";
     text.alignment = TextAlignment::MiddleCenter;
     box = drawnText();
     EXPECT_GE(box.minX, 100);
