@@ -190,17 +190,18 @@ Color dial(Vec2 p) {
     const Vec2 c(64.0f);
     const Vec3 face{0.06f, 0.07f, 0.1f}, scale{0.92f, 0.92f, 0.95f}, redZone{0.95f, 0.3f, 0.2f};
     const Vec2 q = p - c;
-    // The scale runs from 120° (left, speed 0) clockwise to -120° (right, top speed), as the needle turns.
-    float angle = std::atan2(q.y, q.x) * 180.0f / kPi;
-    const bool onScale = angle <= 120.0f && angle >= -120.0f;
+    // A needle pointing up turned by +120° (speed 0) points at 210°, by -120° (top speed) at -30°:
+    // the scale runs over the top between those, the last quarter red.
+    const float angle = std::atan2(q.y, q.x) * 180.0f / kPi;
+    const bool onScale = angle >= -30.0f || angle <= -150.0f;
     float ticks = 1e9f;
     for (int i = 0; i <= 8; ++i) {
-        const float a = (120.0f - 30.0f * static_cast<float>(i)) * kPi / 180.0f;
+        const float a = (210.0f - 30.0f * static_cast<float>(i)) * kPi / 180.0f;
         const Vec2 dir(std::cos(a), std::sin(a));
         ticks = std::min(ticks, segment(p, c + dir * 44.0f, c + dir * 54.0f, 2.0f));
     }
     const float arc = onScale ? ring(circle(p, c, 56.0f), 2.0f) : 1e9f;
-    const bool red = angle < -60.0f && onScale;
+    const bool red = angle >= -30.0f && angle <= 30.0f;
     return layered({{face, 0.75f * cover(circle(p, c, 62.0f))}, {red ? redZone : scale, cover(std::min(arc, ticks))},
                     {scale, cover(circle(p, c, 7.0f))}});
 }
