@@ -16,6 +16,7 @@
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -60,9 +61,10 @@ constexpr std::array<std::array<const char*, 6>, 3> kLevelLabels = {{
 ds::SceneObject& group(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size) {
     ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
     auto& rect = object.addComponent<ds::RectTransform>();
-    rect.anchorMin = {0.0f, 0.0f};
-    rect.anchorMax = {0.0f, 0.0f};
-    rect.anchoredPosition = centre;
+    // As UiKit places things: on the canvas itself from its centre, inside an element from its corner.
+    const bool onCanvas = parent.getComponent<ds::Canvas>() != nullptr;
+    rect.anchorMin = rect.anchorMax = onCanvas ? ds::Vec2{0.5f, 0.5f} : ds::Vec2{0.0f, 0.0f};
+    rect.anchoredPosition = onCanvas ? centre - ds::Vec2{640.0f, 360.0f} : centre;
     rect.sizeDelta = size;
     return object;
 }

@@ -21,11 +21,18 @@ constexpr const char* kButtonSprite = "button";
 
 ds::RectTransform& place(ds::SceneObject& object, ds::Vec2 centre, ds::Vec2 size) {
     auto& rect = object.addComponent<ds::RectTransform>();
-    // Anchored at the bottom-left corner, so the numbers read as reference-canvas pixels.
-    rect.anchorMin = {0.0f, 0.0f};
-    rect.anchorMax = {0.0f, 0.0f};
     rect.pivot = {0.5f, 0.5f};
-    rect.anchoredPosition = centre;
+    const ds::SceneObject* parent = object.parent();
+    if (parent != nullptr && parent->getComponent<ds::Canvas>() != nullptr) {
+        // On the canvas itself: anchored at its centre, so the reference layout stays whole and
+        // centred in a window of any shape (the canvas expands to keep all of it in view).
+        rect.anchorMin = rect.anchorMax = {0.5f, 0.5f};
+        rect.anchoredPosition = centre - kReference * 0.5f;
+    } else {
+        // Inside an element: from its bottom-left corner, so the numbers read as reference pixels.
+        rect.anchorMin = rect.anchorMax = {0.0f, 0.0f};
+        rect.anchoredPosition = centre;
+    }
     rect.sizeDelta = size;
     return rect;
 }
@@ -37,6 +44,7 @@ ds::SceneObject& UiKit::canvas(ds::Scene& scene, std::string name, int sortingOr
     auto& canvas = object.addComponent<ds::Canvas>();
     canvas.sortingOrder = sortingOrder;
     canvas.referenceResolution = kReference;
+    canvas.screenMatchMode = ds::ScreenMatch::Expand;
     auto& rect = object.addComponent<ds::RectTransform>();
     rect.anchorMin = {0.0f, 0.0f};
     rect.anchorMax = {1.0f, 1.0f};
