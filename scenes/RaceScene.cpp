@@ -17,12 +17,14 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonShortcut.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/SteeringWheel.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiPulse.h"
+#include "platform/ui/UiRowStack.h"
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/widgets/CountdownDisplay.h"
 #include "platform/widgets/FloatingText.h"
@@ -63,44 +65,87 @@ constexpr std::array<std::array<const char*, 6>, 3> kLevelLabels = {{
 ds::SceneObject& group(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size) {
     ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
     auto& rect = object.addComponent<ds::RectTransform>();
-    rect.anchorMin = {0.0f, 0.0f};
-    rect.anchorMax = {0.0f, 0.0f};
-    rect.anchoredPosition = centre;
+    // As UiKit places things: on the canvas itself from its centre, inside an element from its corner.
+    const bool onCanvas = parent.getComponent<ds::Canvas>() != nullptr;
+    rect.anchorMin = rect.anchorMax = onCanvas ? ds::Vec2{0.5f, 0.5f} : ds::Vec2{0.0f, 0.0f};
+    rect.anchoredPosition = onCanvas ? centre - ds::Vec2{640.0f, 360.0f} : centre;
     rect.sizeDelta = size;
     return object;
 }
 
+// The end screens' result rows share one table layout (row-local x, reference pixels):
+// name | value | pass or fail mark | coins | credits.
+constexpr float kRowWidth = 900.0f;
+constexpr float kRowHeight = 52.0f;
+constexpr float kRowMiddle = kRowHeight * 0.5f;
+constexpr int kRowFont = 26;
+constexpr ds::Color kRowBackground{1.0f, 1.0f, 1.0f, 0.07f};
+
+ds::Text& rowLabel(ds::SceneObject& row, std::string name, float left, float width, ds::TextAlignment alignment) {
+    ds::Text& label = UiKit::label(row, std::move(name), "-", {left + width * 0.5f, kRowMiddle}, {width, kRowHeight - 6.0f}, kRowFont);
+    label.alignment = alignment;
+    return label;
+}
+
+ds::SceneObject& resultRow(ds::Scene& scene, const char* name) {
+    ds::SceneObject& row = scene.createObject(name);
+    row.addComponent<ds::RectTransform>().sizeDelta = {kRowWidth, kRowHeight};
+    auto& background = row.addComponent<ds::Image>();
+    background.sprite = "panel";
+    background.imageType = ds::ImageType::Sliced;
+    background.color = kRowBackground;
+    background.raycastTarget = false;
+    return row;
+}
+
+/// The coins and credits columns: each an icon and the amount beside it.
+void amountColumns(ds::SceneObject& row, ds::Ref<ds::Text>& coins, ds::Ref<ds::Text>& credits) {
+    const ds::TextAlignment left = ds::TextAlignment::MiddleLeft;
+    UiKit::image(row, "CoinIcon", "coin", {676.0f, kRowMiddle}, {34.0f, 34.0f});
+    coins = rowLabel(row, "Coins", 698.0f, 92.0f, left);
+    UiKit::image(row, "CreditIcon", "credit", {806.0f, kRowMiddle}, {34.0f, 34.0f});
+    credits = rowLabel(row, "Credits", 828.0f, 70.0f, left);
+}
+
 void registerRowTemplates(ds::Engine& engine) {
-    engine.templates().add("ObjectiveResultRow", [](ds::Scene& scene) -> ds::SceneObject& {
-        ds::SceneObject& row = scene.createObject("ObjectiveResultRow");
-        row.addComponent<ds::RectTransform>().sizeDelta = {900.0f, 60.0f};
+    const ds::TextAlignment left = ds::TextAlignment::MiddleLeft;
+    const ds::TextAlignment centre = ds::TextAlignment::MiddleCenter;
+    engine.templates().add("ObjectiveResultRow", [=](ds::Scene& scene) -> ds::SceneObject& {
+        ds::SceneObject& row = resultRow(scene, "ObjectiveResultRow");
         auto& rewards = row.addComponent<game::Level_Objective_Rewards>();
-        rewards.levelObjectText = UiKit::label(row, "Name", "OBJECTIVE", {150.0f, 30.0f}, {300.0f, 50.0f}, 26);
-        rewards.levelObjectivePlayerValue = UiKit::label(row, "Value", "-", {430.0f, 30.0f}, {240.0f, 50.0f}, 26);
-        rewards.coinRewardText = UiKit::label(row, "Coins", "0", {640.0f, 30.0f}, {160.0f, 50.0f}, 26);
-        rewards.creditRewardText = UiKit::label(row, "Credits", "0", {810.0f, 30.0f}, {160.0f, 50.0f}, 26);
+        rewards.levelObjectText = rowLabel(row, "Name", 20.0f, 330.0f, left);
+        rewards.levelObjectivePlayerValue = rowLabel(row, "Value", 360.0f, 220.0f, centre);
+        amountColumns(row, rewards.coinRewardText, rewards.creditRewardText);
         return row;
     });
-    engine.templates().add("RaceResultRow", [](ds::Scene& scene) -> ds::SceneObject& {
-        ds::SceneObject& row = scene.createObject("RaceResultRow");
-        row.addComponent<ds::RectTransform>().sizeDelta = {900.0f, 60.0f};
+    engine.templates().add("RaceResultRow", [=](ds::Scene& scene) -> ds::SceneObject& {
+        ds::SceneObject& row = resultRow(scene, "RaceResultRow");
         auto& result = row.addComponent<game::Level_Objective_AI>();
-        result.position = UiKit::label(row, "Position", "-", {50.0f, 30.0f}, {80.0f, 50.0f}, 26);
-        result.playerName = UiKit::label(row, "PlayerName", "-", {250.0f, 30.0f}, {300.0f, 50.0f}, 26);
-        result.timerText = UiKit::label(row, "Time", "--:--", {480.0f, 30.0f}, {160.0f, 50.0f}, 26);
-        result.coinRewardText = UiKit::label(row, "Coins", "0", {660.0f, 30.0f}, {160.0f, 50.0f}, 26);
-        result.creditRewardText = UiKit::label(row, "Credits", "0", {820.0f, 30.0f}, {160.0f, 50.0f}, 26);
+        result.position = rowLabel(row, "Position", 12.0f, 56.0f, centre);
+        result.playerName = rowLabel(row, "PlayerName", 76.0f, 274.0f, left);
+        result.timerText = rowLabel(row, "Time", 360.0f, 220.0f, centre);
+        amountColumns(row, result.coinRewardText, result.creditRewardText);
         return row;
     });
-    engine.templates().add("FailResultRow", [](ds::Scene& scene) -> ds::SceneObject& {
-        ds::SceneObject& row = scene.createObject("FailResultRow");
-        row.addComponent<ds::RectTransform>().sizeDelta = {900.0f, 60.0f};
+    engine.templates().add("FailResultRow", [=](ds::Scene& scene) -> ds::SceneObject& {
+        ds::SceneObject& row = resultRow(scene, "FailResultRow");
         auto& fail = row.addComponent<game::LevelFail_Objective>();
-        fail.levelFailObjectText = UiKit::label(row, "Name", "OBJECTIVE", {200.0f, 30.0f}, {360.0f, 50.0f}, 26);
-        fail.levelFailObjectivePlayerValue = UiKit::label(row, "Value", "-", {520.0f, 30.0f}, {240.0f, 50.0f}, 26);
-        fail.checkMarkImage = UiKit::image(row, "Mark", "", {760.0f, 30.0f}, {48.0f, 48.0f});
+        fail.levelFailObjectText = rowLabel(row, "Name", 20.0f, 330.0f, left);
+        fail.levelFailObjectivePlayerValue = rowLabel(row, "Value", 360.0f, 220.0f, centre);
+        fail.checkMarkImage = UiKit::image(row, "Mark", "", {610.0f, kRowMiddle}, {42.0f, 42.0f});
         return row;
     });
+}
+
+/// The holder the race manager puts result rows under: a table stacked from its top.
+ds::SceneObject& rowHolder(ds::SceneObject& screen) {
+    ds::SceneObject& holder = screen.scene().createObject("Rows", &screen);
+    auto& rect = holder.addComponent<ds::RectTransform>();
+    rect.anchorMin = rect.anchorMax = {0.0f, 0.0f};
+    rect.anchoredPosition = {500.0f, 300.0f};
+    rect.sizeDelta = {kRowWidth, 400.0f};
+    holder.addComponent<ds::UiRowStack>().spacing = 6.0f;
+    return holder;
 }
 
 /// Each map's own environment; the forest's is switched between day and night by the race
@@ -257,8 +302,16 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     gauge.vehicleCameraController = follow;
     gauge.topSpeed = settings.speedometerTopSpeed;
     gauge.maintainSpeed = settings.maintainSpeed;
-    gauge.speedLabel = UiKit::label(hud, "SpeedLabel", "0 km/h", {1140.0f, 60.0f}, {220.0f, 50.0f}, 32);
-    gauge.arrow = group(hud, "SpeedNeedle", {1140.0f, 120.0f}, {8.0f, 80.0f});
+    // The gauge: a dial whose scale runs over the top from the needle's angle at 0 to its angle at
+    // top speed; the needle turns about its base at the dial's centre; the speed reads in the gap below.
+    UiKit::image(hud, "SpeedDial", "dial", {640.0f, 105.0f}, {190.0f, 190.0f});
+    ds::SceneObject& needle = group(hud, "SpeedNeedle", {640.0f, 105.0f}, {18.0f, 92.0f});
+    needle.getComponent<ds::RectTransform>()->pivot = {0.5f, 10.0f / 128.0f};
+    auto& needleImage = needle.addComponent<ds::Image>();
+    needleImage.sprite = "needle";
+    needleImage.raycastTarget = false;
+    gauge.arrow = needle;
+    gauge.speedLabel = UiKit::label(hud, "SpeedLabel", "0 km/h", {640.0f, 37.0f}, {150.0f, 36.0f}, 22);
     manager.speedometer = gauge;
     ds::Text& distance = UiKit::label(hud, "Distance", "0.00 km", {640.0f, 640.0f}, {240.0f, 40.0f}, 24);
 
@@ -282,6 +335,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     trial.object().addComponent<ds::UiPulse>().setEnabled(false);
     manager.timeTrailText = trial;
     manager.timeUpImage = UiKit::image(*groupObjects[1], "TimeUp", "timeup", {200.0f, 100.0f}, {200.0f, 60.0f});
+    UiKit::label(manager.timeUpImage->object(), "Caption", "TIME UP", {100.0f, 30.0f}, {200.0f, 60.0f}, 30);
     manager.timeUpImage->object().setActive(false);
     manager.ObstacleCountText = UiKit::label(*groupObjects[2], "ObstacleCount", "0 / 0", {200.0f, 60.0f}, {400.0f, 40.0f}, 28);
     manager.destroyCountText = UiKit::label(*groupObjects[4], "DestroyCount", "0 / 0", {200.0f, 20.0f}, {400.0f, 40.0f}, 28);
@@ -404,14 +458,14 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         return screen;
     };
     ds::SceneObject& complete = endScreen("LevelComplete", "LEVEL COMPLETE");
-    manager.levelObjectiveHolder = group(complete, "Rows", {500.0f, 300.0f}, {900.0f, 400.0f});
+    manager.levelObjectiveHolder = rowHolder(complete);
     ds::Button& next = clickSound(UiKit::button(complete, "NextButton", "NEXT", {750.0f, 60.0f}));
     next.onClick.bind(manager, &game::GameManager::Button_NextLevel);
     manager.nextButtonLC = next.object();
     manager.showLevelCompleteGO = complete;
     complete.setActive(false);
     ds::SceneObject& failed = endScreen("LevelFailed", "LEVEL FAILED");
-    manager.levelFailObjectiveHolder = group(failed, "Rows", {500.0f, 300.0f}, {900.0f, 400.0f});
+    manager.levelFailObjectiveHolder = rowHolder(failed);
     manager.showLevelFailedGO = failed;
     failed.setActive(false);
     ds::SceneObject& pause = UiKit::panel(canvas, "PauseScreen", {640.0f, 360.0f}, {600.0f, 400.0f}, kPanelColor);

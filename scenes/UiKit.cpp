@@ -1,5 +1,7 @@
 #include "scenes/UiKit.h"
 
+#include <algorithm>
+
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -14,14 +16,23 @@ namespace scenes {
 namespace {
 
 constexpr ds::Vec2 kReference{1280.0f, 720.0f};
+constexpr const char* kPanelSprite = "panel";
+constexpr const char* kButtonSprite = "button";
 
 ds::RectTransform& place(ds::SceneObject& object, ds::Vec2 centre, ds::Vec2 size) {
     auto& rect = object.addComponent<ds::RectTransform>();
-    // Anchored at the bottom-left corner, so the numbers read as reference-canvas pixels.
-    rect.anchorMin = {0.0f, 0.0f};
-    rect.anchorMax = {0.0f, 0.0f};
     rect.pivot = {0.5f, 0.5f};
-    rect.anchoredPosition = centre;
+    const ds::SceneObject* parent = object.parent();
+    if (parent != nullptr && parent->getComponent<ds::Canvas>() != nullptr) {
+        // On the canvas itself: anchored at its centre, so the reference layout stays whole and
+        // centred in a window of any shape (the canvas expands to keep all of it in view).
+        rect.anchorMin = rect.anchorMax = {0.5f, 0.5f};
+        rect.anchoredPosition = centre - kReference * 0.5f;
+    } else {
+        // Inside an element: from its bottom-left corner, so the numbers read as reference pixels.
+        rect.anchorMin = rect.anchorMax = {0.0f, 0.0f};
+        rect.anchoredPosition = centre;
+    }
     rect.sizeDelta = size;
     return rect;
 }
@@ -33,6 +44,7 @@ ds::SceneObject& UiKit::canvas(ds::Scene& scene, std::string name, int sortingOr
     auto& canvas = object.addComponent<ds::Canvas>();
     canvas.sortingOrder = sortingOrder;
     canvas.referenceResolution = kReference;
+    canvas.screenMatchMode = ds::ScreenMatch::Expand;
     auto& rect = object.addComponent<ds::RectTransform>();
     rect.anchorMin = {0.0f, 0.0f};
     rect.anchorMax = {1.0f, 1.0f};
@@ -44,7 +56,13 @@ ds::SceneObject& UiKit::panel(ds::SceneObject& parent, std::string name, ds::Vec
                               ds::Color color) {
     ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
     place(object, centre, size);
-    object.addComponent<ds::Image>().color = color;
+    auto& plate = object.addComponent<ds::Image>();
+    plate.color = color;
+    // A backdrop over the whole canvas stays square: rounded corners would show the scene behind.
+    if (size.x < kReference.x || size.y < kReference.y) {
+        plate.sprite = kPanelSprite;
+        plate.imageType = ds::ImageType::Sliced;
+    }
     return object;
 }
 
@@ -55,6 +73,8 @@ ds::Text& UiKit::label(ds::SceneObject& parent, std::string name, std::string te
     auto& label = object.addComponent<ds::Text>();
     label.text = std::move(text);
     label.fontSize = fontSize;
+    // Placed by their centre, so their text sits in the middle too.
+    label.alignment = ds::TextAlignment::MiddleCenter;
     // Labels never take a click from the control under them.
     label.raycastTarget = false;
     return label;
@@ -64,7 +84,10 @@ ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string
                           ds::Vec2 size) {
     ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
     place(object, centre, size);
-    object.addComponent<ds::Image>().color = {0.95f, 0.55f, 0.1f, 1.0f};
+    auto& plate = object.addComponent<ds::Image>();
+    plate.color = {0.95f, 0.55f, 0.1f, 1.0f};
+    plate.sprite = kButtonSprite;
+    plate.imageType = ds::ImageType::Sliced;
     auto& button = object.addComponent<ds::Button>();
     ds::SceneObject& captionObject = parent.scene().createObject("Text", &object);
     auto& rect = captionObject.addComponent<ds::RectTransform>();
@@ -73,6 +96,8 @@ ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string
     rect.sizeDelta = {0.0f, 0.0f};
     auto& captionText = captionObject.addComponent<ds::Text>();
     captionText.text = std::move(caption);
+    captionText.fontSize = static_cast<int>(std::clamp(size.y * 0.42f, 14.0f, 40.0f));
+    captionText.alignment = ds::TextAlignment::MiddleCenter;
     captionText.raycastTarget = false;
     return button;
 }
@@ -84,6 +109,9 @@ ds::Image& UiKit::image(ds::SceneObject& parent, std::string name, std::string s
     auto& picture = object.addComponent<ds::Image>();
     picture.sprite = std::move(sprite);
     picture.color = color;
+    // Icons keep their shape in any box; sliced plates stretch their middle instead.
+    picture.preserveAspect = true;
+    picture.imageType = ds::ImageType::Sliced;
     // Pictures on a control must not take its clicks.
     picture.raycastTarget = false;
     return picture;
@@ -99,7 +127,10 @@ ds::Slider& UiKit::slider(ds::SceneObject& parent, std::string name, ds::Vec2 ce
 ds::InputField& UiKit::inputField(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size) {
     ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
     place(object, centre, size);
-    object.addComponent<ds::Image>().color = {0.9f, 0.9f, 0.92f, 1.0f};
+    auto& plate = object.addComponent<ds::Image>();
+    plate.color = {0.9f, 0.9f, 0.92f, 1.0f};
+    plate.sprite = kPanelSprite;
+    plate.imageType = ds::ImageType::Sliced;
     return object.addComponent<ds::InputField>();
 }
 

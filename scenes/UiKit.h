@@ -18,7 +18,8 @@ namespace scenes {
 
 /// Small builders for the interface of scenes, on the 1280×720 reference canvas. Positions are
 /// the element's centre in reference pixels from the bottom-left corner of its parent's rectangle
-/// (the whole canvas for the canvas's own children); sizes in reference pixels.
+/// (the whole canvas for the canvas's own children); sizes in reference pixels. Panels, buttons
+/// and fields are sliced "panel" and "button" sprites; labels centre their text.
 struct UiKit {
     static ds::SceneObject& canvas(ds::Scene& scene, std::string name, int sortingOrder = 0);
     static ds::SceneObject& panel(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <span>
+#include <string_view>
+
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
 #include "platform/core/Reflection.h"
@@ -13,12 +16,20 @@ namespace ds {
 /// Only the outermost Canvas of a tree counts: a Canvas inside another is laid out and drawn as
 /// part of its parent's tree. Canvases with a higher sortingOrder are drawn over (and hit before)
 /// lower ones; equal orders stack in creation order.
+/// How a canvas scales to a window of another shape than its reference.
+enum class ScreenMatch {
+    MatchWidthOrHeight,  ///< blend of width and height ratios (`matchWidthOrHeight`)
+    Expand,              ///< the smaller ratio: the whole reference canvas stays in view
+};
+std::span<const std::string_view> enumNames(ScreenMatch);
+
 class Canvas : public Component {
     DS_COMPONENT(Canvas)
 public:
     int sortingOrder = 0;
     Vec2 referenceResolution{1280.0f, 720.0f};  ///< canvas units
     float matchWidthOrHeight = 0.5f;            ///< 0..1
+    ScreenMatch screenMatchMode = ScreenMatch::MatchWidthOrHeight;
 
     /// Screen pixels per canvas unit in a window of `screenPixels`.
     float scaleFactor(Vec2 screenPixels) const;

@@ -19,6 +19,7 @@ void Image::describe(TypeBuilder<Image>& t) {
         .field("imageType", &Image::imageType)
         .field("fillMethod", &Image::fillMethod)
         .field("fillOrigin", &Image::fillOrigin)
+        .field("fillClockwise", &Image::fillClockwise)
         .field("fillAmount", &Image::m_fillAmount)
         .field("preserveAspect", &Image::preserveAspect)
         .primary("fillAmount");

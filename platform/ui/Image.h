@@ -16,7 +16,9 @@ enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 std::span<const std::string_view> enumNames(FillMethod);
 
 /// A picture (a sprite the game draws itself, by name), tinted by `color`, optionally partly
-/// filled (progress bars, radial timers).
+/// filled (progress bars, radial timers). Sliced stretches the sprite's middle and keeps its
+/// corners (panels and buttons of any size); preserveAspect fits Simple and Filled pictures into
+/// the rectangle without stretching them.
 class Image : public Graphic {
     DS_COMPONENT(Image)
 public:
@@ -26,6 +28,9 @@ public:
     /// Where the fill starts: for Horizontal 0 left, 1 right; Vertical 0 bottom, 1 top; radial
     /// fills 0..3 counting bottom, right, top, left (Radial360: the edge the sweep starts from).
     int fillOrigin = 0;
+    /// Radial fills: the sweep turns clockwise (false: counter-clockwise). Radial90 and Radial180
+    /// cover the same quarter or half either way, starting from its other side.
+    bool fillClockwise = true;
     bool preserveAspect = false;
 
     /// 0..1, the revealed part of a Filled image.

@@ -2,6 +2,7 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiGeometry.h"
 
 namespace ds {
 
@@ -42,10 +43,7 @@ UiRect RectTransform::canvasRect(Vec2 screenPixels) const {
 }
 
 UiRect RectTransform::screenRect(Vec2 screenPixels) const {
-    const Canvas* root = Canvas::rootCanvasOf(object());
-    const float scale = root != nullptr ? root->scaleFactor(screenPixels) : 1.0f;
-    const UiRect rect = canvasRect(screenPixels);
-    return UiRect{rect.min * scale, rect.size * scale};
+    return placementOf(object(), screenPixels).screenBounds();
 }
 
 }  // namespace ds

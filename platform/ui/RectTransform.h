@@ -41,7 +41,8 @@ public:
     UiRect rectIn(const UiRect& parent) const;
     /// This element's rectangle in canvas units (the canvas's bottom-left is 0,0).
     UiRect canvasRect(Vec2 screenPixels) const;
-    /// This element's rectangle in window pixels for a window of `screenPixels`.
+    /// The box this element covers in window pixels for a window of `screenPixels`: its
+    /// rectangle, or the box around it when it or an element above it is turned or scaled.
     UiRect screenRect(Vec2 screenPixels) const;
 
     /// The rectangle (canvas units) that an element on `object` is laid out in: that of the

@@ -31,14 +31,14 @@ void SteeringWheel::describe(TypeBuilder<SteeringWheel>& t) {
 
 void SteeringWheel::pointerDown(Vec2 positionInRect) {
     m_held = true;
-    m_grabDegrees = directionDegrees(positionInRect);
+    m_grabDegrees = screenDirection(positionInRect);
 }
 
 void SteeringWheel::pointerDrag(Vec2 positionInRect) {
     if (!m_held) return;
     // A pointer at the very centre has no direction; wait until it moves off it.
     if (glm::length(positionInRect - Vec2(0.5f)) < 0.02f) return;
-    const float now = directionDegrees(positionInRect);
+    const float now = screenDirection(positionInRect);
     float swept = now - m_grabDegrees;
     // The short way round, so crossing the ±180° seam is a small step, not a full turn.
     if (swept > 180.0f) swept -= 360.0f;
@@ -46,6 +46,12 @@ void SteeringWheel::pointerDrag(Vec2 positionInRect) {
     m_grabDegrees = now;
     m_angle = std::clamp(m_angle - swept, -maxAngle, maxAngle);  // counter-clockwise steers left
     apply();
+}
+
+float SteeringWheel::screenDirection(Vec2 positionInRect) const {
+    // The pointer arrives in the wheel's own turned frame; the wheel shows -m_angle about the view
+    // axis, so adding that turn gives the direction on the screen, which does not move with it.
+    return directionDegrees(positionInRect) - m_angle;
 }
 
 void SteeringWheel::onFrame() {

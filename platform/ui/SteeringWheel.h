@@ -30,6 +30,7 @@ protected:
 
 private:
     void apply();
+    float screenDirection(Vec2 positionInRect) const;
 
     float m_angle = 0.0f;
     float m_grabDegrees = 0.0f;  // pointer's direction from the centre at the last step

@@ -13,6 +13,7 @@
 #include "platform/ui/OnScreenKeyboard.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/UiGeometry.h"
 #include "platform/ui/UiNavigation.h"
 
 namespace ds {
@@ -22,26 +23,17 @@ namespace {
 constexpr std::size_t kTypicalQueuedClicks = 8;
 
 /// Pre-order walk, the order graphics are drawn in: the last graphic hit is the topmost.
-void hitInTree(const SceneObject& object, Vec2 point, const UiRect& parentRect, bool isCanvasRoot, Graphic*& hit) {
-    if (!object.activeInHierarchy() || object.isDestroying()) return;
-    UiRect rect = parentRect;
-    if (!isCanvasRoot) {
-        if (const RectTransform* layout = object.getComponent<RectTransform>()) rect = layout->rectIn(parentRect);
-    }
-    if (Graphic* graphic = object.getComponent<Graphic>();
-        graphic != nullptr && graphic->raycastTarget && graphic->isActiveAndEnabled() && rect.contains(point)) {
+void hitInTree(const SceneObject& object, Vec2 point, const UiPlacement& placement, Graphic*& hit) {
+    if (Graphic* graphic = object.getComponent<Graphic>(); graphic != nullptr && graphic->raycastTarget &&
+                                                           graphic->isActiveAndEnabled() &&
+                                                           placement.containsScreenPoint(point)) {
         hit = graphic;
     }
-    for (std::size_t i = 0; i < object.childCount(); ++i) hitInTree(object.child(i), point, rect, false, hit);
-}
-
-/// The rectangle in pixels an element on `object` covers; without a RectTransform, its parent's.
-UiRect screenRectOf(const SceneObject& object, Vec2 screenPixels) {
-    if (const RectTransform* layout = object.getComponent<RectTransform>()) return layout->screenRect(screenPixels);
-    const Canvas* root = Canvas::rootCanvasOf(object);
-    const float scale = root != nullptr ? root->scaleFactor(screenPixels) : 1.0f;
-    const UiRect inCanvas = RectTransform::parentRectOf(object, screenPixels);
-    return UiRect{inCanvas.min * scale, inCanvas.size * scale};
+    for (std::size_t i = 0; i < object.childCount(); ++i) {
+        const SceneObject& child = object.child(i);
+        if (!child.activeInHierarchy() || child.isDestroying()) continue;
+        hitInTree(child, point, placeChild(child, placement), hit);
+    }
 }
 
 }  // namespace
@@ -188,9 +180,7 @@ UiSystem::Pointer* UiSystem::freeFinger() {
 }
 
 std::optional<Vec2> UiSystem::positionInRect(const Selectable& control, Vec2 pointPixels) const {
-    const UiRect rect = screenRectOf(control.object(), m_screenSize);
-    if (rect.size.x <= 0.0f || rect.size.y <= 0.0f) return std::nullopt;
-    return (pointPixels - rect.min) / rect.size;
+    return placementOf(control.object(), m_screenSize).fractionAt(pointPixels);
 }
 
 // --- Keyboard and gamepad --------------------------------------------------------------------------
@@ -214,7 +204,7 @@ OnScreenKeyboard* UiSystem::keyboard() const {
 
 bool UiSystem::isReachable(const Engine& engine, const Selectable& control) const {
     if (!control.isInteractable() || control.isDestroying()) return false;
-    const UiRect rect = screenRectOf(control.object(), m_screenSize);
+    const UiRect rect = placementOf(control.object(), m_screenSize).screenBounds();
     if (rect.size.x <= 0.0f || rect.size.y <= 0.0f) return false;
     return selectableAt(engine, rect.center()) == &control;
 }
@@ -228,7 +218,7 @@ void UiSystem::collectCandidates(const Engine& engine) {
         // An open keyboard keeps the focus on its keys.
         if (open != nullptr && keyboardAbove(control->object()) != open) continue;
         m_candidates.push_back(control);
-        m_candidateCentres.push_back(screenRectOf(control->object(), m_screenSize).center());
+        m_candidateCentres.push_back(placementOf(control->object(), m_screenSize).screenBounds().center());
     }
 }
 
@@ -340,9 +330,8 @@ Graphic* UiSystem::raycast(const Engine& engine, Vec2 pointPixels) const {
         if (canvas == nullptr || !canvas->isActiveAndEnabled() || Canvas::rootCanvasOf(*object) != canvas) continue;
         // Equal orders: the canvas made later is drawn later, so it is on top.
         if (best != nullptr && canvas->sortingOrder < bestOrder) continue;
-        const float scale = canvas->scaleFactor(m_screenSize);
         Graphic* hit = nullptr;
-        hitInTree(*object, pointPixels / scale, UiRect{Vec2(0.0f), canvas->canvasSize(m_screenSize)}, true, hit);
+        hitInTree(*object, pointPixels, canvasPlacement(*canvas, m_screenSize), hit);
         if (hit != nullptr) {
             best = hit;
             bestOrder = canvas->sortingOrder;

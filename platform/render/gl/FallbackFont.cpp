@@ -14,9 +14,12 @@ namespace {
 constexpr float kUnitsPerLine = 12.0f;
 constexpr float kBaselineUnits = 8.0f;
 
-char printable(char32_t codePoint) {
-    return codePoint >= 32 && codePoint < 127 ? static_cast<char>(codePoint) : '?';
-}
+bool isPrintable(char32_t codePoint) { return codePoint >= 32 && codePoint < 127; }
+
+char printable(char32_t codePoint) { return isPrintable(codePoint) ? static_cast<char>(codePoint) : 'M'; }
+
+// The box for characters the segment font has no shape for, in grid units (y up from the baseline).
+constexpr float kBoxLeft = 0.5f, kBoxRight = 4.5f, kBoxTop = 7.0f, kBoxStroke = 1.0f;
 
 float scaleOf(float pixelSize) { return pixelSize / kUnitsPerLine; }
 
@@ -33,11 +36,21 @@ float FallbackFont::advance(char32_t codePoint, float pixelSize) {
 
 float FallbackFont::appendGlyph(char32_t codePoint, Vec2 pen, float pixelSize, Vec2 whiteUv,
                                 std::vector<GlyphQuad>& out) {
+    const float scale = scaleOf(pixelSize);
+    if (!isPrintable(codePoint)) {
+        const auto bar = [&](float x0, float y0, float x1, float y1) {
+            out.push_back(GlyphQuad{pen + Vec2(x0, y0) * scale, pen + Vec2(x1, y1) * scale, whiteUv, whiteUv});
+        };
+        bar(kBoxLeft, 0.0f, kBoxRight, kBoxStroke);
+        bar(kBoxLeft, kBoxTop - kBoxStroke, kBoxRight, kBoxTop);
+        bar(kBoxLeft, kBoxStroke, kBoxLeft + kBoxStroke, kBoxTop - kBoxStroke);
+        bar(kBoxRight - kBoxStroke, kBoxStroke, kBoxRight, kBoxTop - kBoxStroke);
+        return advance(codePoint, pixelSize);
+    }
     char text[2] = {printable(codePoint), '\0'};
     // Four vertices of 16 bytes per quad; one character has at most a few dozen segments.
     std::array<float, 4 * 4 * 64> buffer{};
     const int quads = stb_easy_font_print(0.0f, 0.0f, text, nullptr, buffer.data(), sizeof(buffer));
-    const float scale = scaleOf(pixelSize);
     for (int q = 0; q < quads; ++q) {
         const float* v = buffer.data() + static_cast<std::size_t>(q) * 16;
         // Corners 0 and 2 are opposite; each vertex is x, y, z, colour.

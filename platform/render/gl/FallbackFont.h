@@ -7,7 +7,7 @@
 namespace ds {
 
 /// The built-in font used when the font file cannot be read: a small segment font drawn as solid
-/// rectangles, printable ASCII only (other characters show as '?'). Readable, not pretty.
+/// rectangles, printable ASCII only (other characters show as a box). Readable, not pretty.
 class FallbackFont {
 public:
     /// Line height and ascent in pixels for text of `pixelSize`.

@@ -13,17 +13,37 @@ namespace ds {
 
 namespace {
 
-constexpr int kAtlasSide = 1024;
+constexpr int kAtlasSide = 2048;
 constexpr int kWhiteBlock = 8;          // texels: survives a few mip levels
+constexpr int kReservedRows = 40;       // the bottom rows: the white block and the missing-glyph box
 constexpr float kBakedPixelSize = 32.0f;
-constexpr char32_t kLastCodePoint = 0x17F;  // end of Latin Extended-A
+constexpr char32_t kLastCodePoint = 0x26FF;  // end of Miscellaneous Symbols
 constexpr char32_t kReplacement = 0xFFFD;
 
-struct RangeSpec {
-    int first;
-    int count;
+// The missing-glyph box, baked pixels: an outlined rectangle about the height of a capital.
+constexpr int kBoxWidth = 16;
+constexpr int kBoxHeight = 23;
+constexpr int kBoxStroke = 2;
+constexpr float kBoxAdvance = 20.0f;
+
+struct CodeRange {
+    char32_t first;
+    char32_t last;
 };
-constexpr std::array<RangeSpec, 3> kRanges = {{{32, 95}, {160, 0x180 - 160}, {static_cast<int>(kReplacement), 1}}};
+// What player names and the game's texts can use: Latin, Greek and Cyrillic letters,
+// punctuation, currency, arrows and the common symbols. Code points the font lacks are skipped.
+constexpr std::array<CodeRange, 10> kRanges = {{
+    {0x20, 0x7E},      // ASCII
+    {0xA0, 0x24F},     // Latin-1, Latin Extended-A and -B
+    {0x370, 0x3FF},    // Greek
+    {0x400, 0x4FF},    // Cyrillic
+    {0x1E00, 0x1EFF},  // Latin Extended Additional (Vietnamese)
+    {0x2000, 0x206F},  // General Punctuation
+    {0x20A0, 0x20BF},  // Currency
+    {0x2100, 0x21FF},  // Letterlike symbols, number forms, arrows
+    {0x2460, 0x25FF},  // Enclosed numbers, box drawing, blocks, geometric shapes
+    {0x2600, 0x26FF},  // Miscellaneous symbols
+}};
 
 std::vector<unsigned char> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,41 +54,38 @@ std::vector<unsigned char> readFile(const std::filesystem::path& path) {
 }  // namespace
 
 char32_t FontAtlas::decodeUtf8(std::string_view utf8, std::size_t& offset) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(utf8[i]); };
-    const unsigned char lead = byte(offset);
+    const unsigned char lead = static_cast<unsigned char>(utf8[offset++]);
+    if (lead < 0x80) return lead;
     int extra = 0;
     char32_t value = 0;
-    if (lead < 0x80) {
-        ++offset;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
         extra = 1;
         value = lead & 0x1Fu;
+        smallest = 0x80;
     } else if ((lead & 0xF0) == 0xE0) {
         extra = 2;
         value = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
+        smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
         extra = 3;
         value = lead & 0x07u;
+        smallest = 0x10000;
     } else {
-        ++offset;
+        // A stray continuation byte, a lead that can only start an overlong form, or past U+10FFFF.
         return kReplacement;
     }
-    if (offset + static_cast<std::size_t>(extra) >= utf8.size()) {
-        // Cut short at the end of the text.
-        offset = utf8.size();
-        return kReplacement;
-    }
-    for (int i = 1; i <= extra; ++i) {
-        const unsigned char next = byte(offset + static_cast<std::size_t>(i));
-        if ((next & 0xC0) != 0x80) {
-            // Resynchronise on the byte that broke the sequence.
-            offset += static_cast<std::size_t>(i);
-            return kReplacement;
-        }
+    for (int i = 0; i < extra; ++i) {
+        // A sequence cut short (by the end or by a byte that does not continue it) is one bad
+        // character; decoding resumes at the byte that broke it, so nothing valid is lost.
+        if (offset >= utf8.size()) return kReplacement;
+        const auto next = static_cast<unsigned char>(utf8[offset]);
+        if ((next & 0xC0) != 0x80) return kReplacement;
         value = (value << 6) | (next & 0x3Fu);
+        ++offset;
     }
-    offset += static_cast<std::size_t>(extra) + 1;
+    // Overlong forms, UTF-16 surrogates and code points past the last are not characters.
+    if (value < smallest || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) return kReplacement;
     return value;
 }
 
@@ -87,34 +104,42 @@ FontAtlas FontAtlas::load(const std::filesystem::path& ttfPath) {
         return useFallback("is not a TrueType font");
     }
 
+    std::vector<int> codePoints;
+    for (const CodeRange& range : kRanges) {
+        for (char32_t c = range.first; c <= range.last; ++c) {
+            if (stbtt_FindGlyphIndex(&info, static_cast<int>(c)) != 0) codePoints.push_back(static_cast<int>(c));
+        }
+    }
+    const bool hasReplacement = stbtt_FindGlyphIndex(&info, static_cast<int>(kReplacement)) != 0;
+    if (hasReplacement) codePoints.push_back(static_cast<int>(kReplacement));
+    if (codePoints.empty()) return useFallback("has none of the characters the game shows");
+
     FontAtlas baked;
     baked.m_width = kAtlasSide;
     baked.m_height = kAtlasSide;
     baked.m_pixels.assign(static_cast<std::size_t>(kAtlasSide * kAtlasSide), 0);
-    // The last rows hold the white block; glyphs are packed above it.
-    const int packHeight = kAtlasSide - kWhiteBlock - 2;
+    // The last rows hold the white block and the box; glyphs are packed above them.
+    const int packHeight = kAtlasSide - kReservedRows;
     stbtt_pack_context pack;
     if (stbtt_PackBegin(&pack, baked.m_pixels.data(), kAtlasSide, packHeight, kAtlasSide, 1, nullptr) == 0) {
         return useFallback("cannot be packed");
     }
     stbtt_PackSetOversampling(&pack, 2, 1);
-    std::array<std::vector<stbtt_packedchar>, kRanges.size()> packed;
-    std::array<stbtt_pack_range, kRanges.size()> ranges{};
-    for (std::size_t r = 0; r < kRanges.size(); ++r) {
-        packed[r].resize(static_cast<std::size_t>(kRanges[r].count));
-        ranges[r].font_size = kBakedPixelSize;
-        ranges[r].first_unicode_codepoint_in_range = kRanges[r].first;
-        ranges[r].num_chars = kRanges[r].count;
-        ranges[r].chardata_for_range = packed[r].data();
-    }
-    const int allPacked = stbtt_PackFontRanges(&pack, data.data(), 0, ranges.data(), static_cast<int>(ranges.size()));
+    std::vector<stbtt_packedchar> packed(codePoints.size());
+    stbtt_pack_range range{};
+    range.font_size = kBakedPixelSize;
+    range.array_of_unicode_codepoints = codePoints.data();
+    range.num_chars = static_cast<int>(codePoints.size());
+    range.chardata_for_range = packed.data();
+    const int allPacked = stbtt_PackFontRanges(&pack, data.data(), 0, &range, 1);
     stbtt_PackEnd(&pack);
     if (allPacked == 0) Log::warning("font {}: some glyphs did not fit the atlas", ttfPath.string());
 
+    const auto texel = [&](int x, int y) -> std::uint8_t& {
+        return baked.m_pixels[static_cast<std::size_t>(y) * kAtlasSide + static_cast<std::size_t>(x)];
+    };
     for (int y = kAtlasSide - kWhiteBlock; y < kAtlasSide; ++y) {
-        for (int x = kAtlasSide - kWhiteBlock; x < kAtlasSide; ++x) {
-            baked.m_pixels[static_cast<std::size_t>(y * kAtlasSide + x)] = 255;
-        }
+        for (int x = kAtlasSide - kWhiteBlock; x < kAtlasSide; ++x) texel(x, y) = 255;
     }
     const float whiteCentre = static_cast<float>(kAtlasSide) - static_cast<float>(kWhiteBlock) * 0.5f;
     baked.m_whiteUv = Vec2(whiteCentre / kAtlasSide, whiteCentre / kAtlasSide);
@@ -126,9 +151,26 @@ FontAtlas FontAtlas::load(const std::filesystem::path& ttfPath) {
     baked.m_ascent = static_cast<float>(ascent) * scale;
     baked.m_lineHeight = static_cast<float>(ascent - descent + lineGap) * scale;
 
-    const auto toGlyph = [&](const stbtt_packedchar& c, bool present) {
+    // The box for characters the font lacks, with an empty texel around it for filtering.
+    const int boxLeft = 2, boxTop = kAtlasSide - kReservedRows + 4;
+    for (int y = 0; y < kBoxHeight; ++y) {
+        for (int x = 0; x < kBoxWidth; ++x) {
+            const bool edge = x < kBoxStroke || y < kBoxStroke || x >= kBoxWidth - kBoxStroke || y >= kBoxHeight - kBoxStroke;
+            if (edge) texel(boxLeft + 1 + x, boxTop + 1 + y) = 255;
+        }
+    }
+    Glyph& box = baked.m_missing;
+    box.present = true;
+    box.advance = kBoxAdvance;
+    box.offsetMin = Vec2(1.0f, -static_cast<float>(kBoxHeight + 1));
+    box.offsetMax = Vec2(static_cast<float>(kBoxWidth + 3), 1.0f);
+    box.uvMin = Vec2(static_cast<float>(boxLeft) / kAtlasSide, static_cast<float>(boxTop) / kAtlasSide);
+    box.uvMax = Vec2(static_cast<float>(boxLeft + kBoxWidth + 2) / kAtlasSide,
+                     static_cast<float>(boxTop + kBoxHeight + 2) / kAtlasSide);
+
+    const auto toGlyph = [&](const stbtt_packedchar& c) {
         Glyph g;
-        g.present = present;
+        g.present = true;
         g.advance = c.xadvance;
         g.offsetMin = Vec2(c.xoff, c.yoff);
         g.offsetMax = Vec2(c.xoff2, c.yoff2);
@@ -137,22 +179,20 @@ FontAtlas FontAtlas::load(const std::filesystem::path& ttfPath) {
         return g;
     };
     baked.m_glyphs.resize(kLastCodePoint + 1);
-    for (std::size_t r = 0; r + 1 < kRanges.size(); ++r) {
-        for (int i = 0; i < kRanges[r].count; ++i) {
-            const int codePoint = kRanges[r].first + i;
-            const bool present = stbtt_FindGlyphIndex(&info, codePoint) != 0;
-            baked.m_glyphs[static_cast<std::size_t>(codePoint)] = toGlyph(packed[r][static_cast<std::size_t>(i)], present);
-        }
+    baked.m_replacement = box;
+    for (std::size_t i = 0; i < codePoints.size(); ++i) {
+        const auto codePoint = static_cast<char32_t>(codePoints[i]);
+        if (codePoint == kReplacement) baked.m_replacement = toGlyph(packed[i]);
+        else baked.m_glyphs[codePoint] = toGlyph(packed[i]);
     }
-    const bool hasReplacement = stbtt_FindGlyphIndex(&info, static_cast<int>(kReplacement)) != 0;
-    baked.m_replacement = hasReplacement ? toGlyph(packed.back()[0], true) : baked.m_glyphs['?'];
     baked.m_fallback = false;
     return baked;
 }
 
 const FontAtlas::Glyph& FontAtlas::glyphFor(char32_t codePoint) const {
+    if (codePoint == kReplacement) return m_replacement;
     if (codePoint <= kLastCodePoint && m_glyphs[codePoint].present) return m_glyphs[codePoint];
-    return m_replacement;
+    return m_missing;
 }
 
 float FontAtlas::ascent(float pixelSize) const {

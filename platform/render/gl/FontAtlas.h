@@ -10,8 +10,9 @@
 namespace ds {
 
 /// The interface font: a TrueType file rasterised once into a one-channel glyph atlas, or the
-/// built-in FallbackFont when the file cannot be used. Covers printable ASCII, Latin-1 and
-/// Latin Extended-A; any other character (and invalid UTF-8) draws as the replacement glyph.
+/// built-in FallbackFont when the file cannot be used. Covers Latin, Greek and Cyrillic letters,
+/// punctuation, currency, arrows and common symbols, as far as the font has them; a character
+/// it lacks draws as a box, and invalid UTF-8 as the replacement character (U+FFFD).
 /// The atlas also holds a white block, so solid rectangles share the text's texture.
 class FontAtlas {
 public:
@@ -33,7 +34,9 @@ public:
     /// Lays out one line (no line breaks) with its baseline starting at `pen`; returns its width.
     float appendLine(std::string_view utf8, Vec2 pen, float pixelSize, std::vector<GlyphQuad>& out) const;
 
-    /// The next code point of `utf8` from `offset` (advanced past it); U+FFFD for a bad sequence.
+    /// The next code point of `utf8` from `offset` (< size; advanced past it). A bad sequence
+    /// (stray or missing continuation bytes, overlong forms, surrogates, past U+10FFFF) gives
+    /// U+FFFD and resumes at the first byte that does not belong to it.
     static char32_t decodeUtf8(std::string_view utf8, std::size_t& offset);
 
 private:
@@ -56,8 +59,9 @@ private:
     float m_bakedSize = 1.0f;  ///< pixels
     float m_ascent = 0.0f;     ///< baked pixels
     float m_lineHeight = 0.0f; ///< baked pixels
-    std::vector<Glyph> m_glyphs;  ///< by code point, 0..kLastCodePoint
-    Glyph m_replacement;
+    std::vector<Glyph> m_glyphs;  ///< by code point, 0..kLastCodePoint; `present` false when not baked
+    Glyph m_replacement;  ///< U+FFFD, or the box when the font has none
+    Glyph m_missing;      ///< the box
 };
 
 }  // namespace ds

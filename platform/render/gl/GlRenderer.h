@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Result.h"
+#include "platform/render/SpriteAtlas.h"
 #include "platform/render/gl/FontAtlas.h"
 #include "platform/render/gl/GlName.h"
 #include "platform/render/gl/GlProgram.h"
@@ -41,6 +42,7 @@ public:
     /// Frames drawn so far.
     std::uint64_t framesDrawn() const { return m_framesDrawn; }
     const FontAtlas& font() const { return m_font; }
+    const SpriteAtlas& sprites() const { return m_sprites; }
 
     /// The framebuffer as RGBA bytes, top row first (call before the buffers are swapped).
     std::vector<std::uint8_t> readPixels() const;
@@ -50,13 +52,17 @@ private:
     void drawUi(const Engine& engine);
 
     FontAtlas m_font;
-    UiPainter m_uiPainter{m_font};
+    SpriteAtlas m_sprites;
+    UiPainter m_uiPainter{m_font, m_sprites};
     ScenePainter m_scene;
     GlProgram m_uiProgram;
     GLint m_screenSizeLocation = -1;
+    GLint m_fontLocation = -1;
+    GLint m_spritesLocation = -1;
     GlVertexArray m_uiVertexArray;
     GlBuffer m_uiVertices;
     GlTexture m_atlas;
+    GlTexture m_spriteTexture;
     std::vector<UiVertex> m_uiTriangles;  // reused every frame
     std::vector<Camera*> m_cameras;       // reused every frame
     int m_width = 1280;

@@ -2,18 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
+#include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/Toggle.h"
 
 namespace ds {
 
 namespace {
 
 constexpr float kRadialStepDegrees = 3.0f;
+constexpr Color kFieldTextColor{0.08f, 0.08f, 0.1f, 1.0f};
+constexpr Color kSliderFillColor{1.0f, 0.72f, 0.2f, 1.0f};
+constexpr float kFieldPadding = 12.0f;  // canvas units
 
 void pushTriangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b, const UiVertex& c) {
     out.push_back(a);
@@ -42,161 +49,312 @@ Vec2 alignmentOf(TextAlignment alignment) {
     return Vec2(static_cast<float>(index % 3) * 0.5f, 1.0f - static_cast<float>(index / 3) * 0.5f);
 }
 
+/// `rect` shrunk to `aspect` (width / height), centred.
+UiRect fitAspect(const UiRect& rect, float aspect) {
+    if (aspect <= 0.0f || rect.size.x <= 0.0f || rect.size.y <= 0.0f) return rect;
+    Vec2 size = rect.size;
+    if (size.x / size.y > aspect) size.x = size.y * aspect;
+    else size.y = size.x / aspect;
+    return UiRect{rect.center() - size * 0.5f, size};
+}
+
+/// The atlas coordinates at a point of `local`, for a source covering all of it.
+Vec2 uvAt(const UiRect& local, Vec2 uvMin, Vec2 uvMax, Vec2 p) {
+    const Vec2 f((local.size.x > 0.0f ? (p.x - local.min.x) / local.size.x : 0.0f),
+                 (local.size.y > 0.0f ? (p.y - local.min.y) / local.size.y : 0.0f));
+    // uvMin is the top-left: v grows downwards.
+    return Vec2(uvMin.x + (uvMax.x - uvMin.x) * f.x, uvMax.y + (uvMin.y - uvMax.y) * f.y);
+}
+
+Color times(const Color& a, const Color& b) { return a * b; }
+
 }  // namespace
+
+bool showsFocusRing(const Selectable& control) {
+    const auto* field = dynamic_cast<const InputField*>(&control);
+    return field != nullptr && field->isFocused();
+}
 
 void UiPainter::paint(const Engine& engine, Vec2 screenPixels, std::vector<UiVertex>& out) {
     out.clear();
-    m_canvasRoots.clear();
-    for (const SceneObject* object : engine.allObjects()) {
-        if (object->isDestroying() || !object->activeInHierarchy()) continue;
-        const Canvas* canvas = object->getComponent<Canvas>();
-        if (canvas == nullptr || !canvas->isActiveAndEnabled() || Canvas::rootCanvasOf(*object) != canvas) continue;
-        m_canvasRoots.push_back(object);
-    }
-    std::stable_sort(m_canvasRoots.begin(), m_canvasRoots.end(), [](const SceneObject* a, const SceneObject* b) {
-        return a->getComponent<Canvas>()->sortingOrder < b->getComponent<Canvas>()->sortingOrder;
-    });
+    collectRootCanvases(engine, m_canvasRoots);
     for (const SceneObject* root : m_canvasRoots) {
-        const Canvas& canvas = *root->getComponent<Canvas>();
-        const float scale = canvas.scaleFactor(screenPixels);
-        paintTree(*root, UiRect{Vec2(0.0f), canvas.canvasSize(screenPixels)}, true, scale, out);
+        paintTree(*root, canvasPlacement(*root->getComponent<Canvas>(), screenPixels), out);
     }
 }
 
-void UiPainter::paintTree(const SceneObject& object, const UiRect& parentRect, bool isCanvasRoot, float scale,
-                          std::vector<UiVertex>& out) {
-    if (!object.activeInHierarchy() || object.isDestroying()) return;
-    UiRect rect = parentRect;
-    if (!isCanvasRoot) {
-        if (const RectTransform* layout = object.getComponent<RectTransform>()) rect = layout->rectIn(parentRect);
-    }
-    const UiRect pixels{rect.min * scale, rect.size * scale};
+void UiPainter::paintTree(const SceneObject& object, const UiPlacement& placement, std::vector<UiVertex>& out) {
+    const Selectable* control = object.getComponent<Selectable>();
+    if (control != nullptr && !control->isActiveAndEnabled()) control = nullptr;
+    const Color tint = control != nullptr && !control->interactable ? kDisabledTint : Color(1.0f);
     if (const Image* image = object.getComponent<Image>(); image != nullptr && image->isActiveAndEnabled()) {
-        paintImage(*image, pixels, out);
+        paintImage(*image, placement, tint, out);
+    }
+    if (control != nullptr) {
+        if (const auto* slider = dynamic_cast<const Slider*>(control)) paintSlider(*slider, placement, out);
+        else if (const auto* toggle = dynamic_cast<const Toggle*>(control)) paintToggle(*toggle, placement, out);
+        else if (const auto* field = dynamic_cast<const InputField*>(control)) paintInputField(*field, placement, out);
     }
     if (const Text* text = object.getComponent<Text>(); text != nullptr && text->isActiveAndEnabled()) {
-        paintText(*text, pixels, scale, out);
+        paintLabel(text->text, static_cast<float>(text->fontSize), text->alignment, text->color, placement.rect,
+                   placement, out);
     }
-    for (std::size_t i = 0; i < object.childCount(); ++i) paintTree(object.child(i), rect, false, scale, out);
+    for (std::size_t i = 0; i < object.childCount(); ++i) {
+        const SceneObject& child = object.child(i);
+        if (!child.activeInHierarchy() || child.isDestroying()) continue;
+        paintTree(child, placeChild(child, placement), out);
+    }
+    // Over the control's caption and pictures, so it shows whatever they cover.
+    if (control != nullptr && showsFocusRing(*control)) paintFocusRing(placement, out);
 }
 
-void UiPainter::solidQuad(const UiRect& pixels, const Color& color, std::vector<UiVertex>& out) const {
-    if (pixels.size.x <= 0.0f || pixels.size.y <= 0.0f) return;
-    const Vec2 uv = m_font->whiteUv();
-    const UiVertex a{pixels.min, uv, color};
-    const UiVertex b{Vec2(pixels.max().x, pixels.min.y), uv, color};
-    const UiVertex c{pixels.max(), uv, color};
-    const UiVertex d{Vec2(pixels.min.x, pixels.max().y), uv, color};
+UiPainter::Source UiPainter::sourceFor(std::string_view sprite) {
+    Source source;
+    source.uvMin = source.uvMax = m_font->whiteUv();
+    if (sprite.empty()) return source;
+    if (const SpriteFrame* frame = m_sprites->find(sprite)) {
+        source.uvMin = frame->uvMin;
+        source.uvMax = frame->uvMax;
+        source.page = UiPage::Sprites;
+        source.frame = frame;
+        return source;
+    }
+    if (std::find(m_unknownSprites.begin(), m_unknownSprites.end(), sprite) == m_unknownSprites.end()) {
+        Log::warning("interface: no sprite named '{}'; drawing a plain rectangle", sprite);
+        m_unknownSprites.emplace_back(sprite);
+    }
+    return source;
+}
+
+void UiPainter::quad(const UiPlacement& placement, const UiRect& local, const UiRect& uvArea, const Source& source,
+                     const Color& color, std::vector<UiVertex>& out) const {
+    if (local.size.x <= 0.0f || local.size.y <= 0.0f) return;
+    const float page = static_cast<float>(source.page);
+    const auto corner = [&](Vec2 p) {
+        return UiVertex{placement.screenPoint(p), uvAt(uvArea, source.uvMin, source.uvMax, p), color, page};
+    };
+    const Vec2 low = local.min, high = local.max();
+    const UiVertex a = corner(low), b = corner(Vec2(high.x, low.y)), c = corner(high), d = corner(Vec2(low.x, high.y));
     pushTriangle(out, a, b, c);
     pushTriangle(out, a, c, d);
 }
 
-void UiPainter::radialFill(const UiRect& pixels, Vec2 pivot, float startDegrees, float sweepDegrees,
-                           const Color& color, std::vector<UiVertex>& out) const {
-    if (sweepDegrees <= 0.0f || pixels.size.x <= 0.0f || pixels.size.y <= 0.0f) return;
-    const Vec2 uv = m_font->whiteUv();
+void UiPainter::sliced(const UiPlacement& placement, const UiRect& local, const Source& source, const Color& color,
+                       std::vector<UiVertex>& out) const {
+    const SpriteFrame& frame = *source.frame;
+    // Borders keep one canvas unit per texel; a rectangle too small for both shrinks them alike.
+    Vec4 border = frame.border;  // left, bottom, right, top
+    const float across = border.x + border.z, upDown = border.y + border.w;
+    if (across > local.size.x && across > 0.0f) {
+        border.x *= local.size.x / across;
+        border.z *= local.size.x / across;
+    }
+    if (upDown > local.size.y && upDown > 0.0f) {
+        border.y *= local.size.y / upDown;
+        border.w *= local.size.y / upDown;
+    }
+    const Vec2 low = local.min, high = local.max();
+    const float xs[4] = {low.x, low.x + border.x, high.x - border.z, high.x};
+    const float ys[4] = {low.y, low.y + border.y, high.y - border.w, high.y};
+    const Vec2 uvPerTexel = (frame.uvMax - frame.uvMin) / frame.sizeTexels;
+    // Atlas coordinates of the slice lines: u left to right, v bottom to top (v runs down).
+    const float us[4] = {frame.uvMin.x, frame.uvMin.x + frame.border.x * uvPerTexel.x,
+                         frame.uvMax.x - frame.border.z * uvPerTexel.x, frame.uvMax.x};
+    const float vs[4] = {frame.uvMax.y, frame.uvMax.y - frame.border.y * uvPerTexel.y,
+                         frame.uvMin.y + frame.border.w * uvPerTexel.y, frame.uvMin.y};
+    const float page = static_cast<float>(source.page);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (xs[column + 1] <= xs[column] || ys[row + 1] <= ys[row]) continue;
+            const auto corner = [&](int c, int r) {
+                return UiVertex{placement.screenPoint(Vec2(xs[c], ys[r])), Vec2(us[c], vs[r]), color, page};
+            };
+            const UiVertex a = corner(column, row), b = corner(column + 1, row), c = corner(column + 1, row + 1),
+                           d = corner(column, row + 1);
+            pushTriangle(out, a, b, c);
+            pushTriangle(out, a, c, d);
+        }
+    }
+}
+
+void UiPainter::radialFill(const UiPlacement& placement, const UiRect& local, const Source& source, Vec2 pivot,
+                           float startDegrees, float sweepDegrees, bool clockwise, const Color& color,
+                           std::vector<UiVertex>& out) const {
+    if (sweepDegrees <= 0.0f || local.size.x <= 0.0f || local.size.y <= 0.0f) return;
+    const float page = static_cast<float>(source.page);
+    const auto vertex = [&](Vec2 p) {
+        return UiVertex{placement.screenPoint(p), uvAt(local, source.uvMin, source.uvMax, p), color, page};
+    };
     const int steps = std::max(1, static_cast<int>(std::ceil(sweepDegrees / kRadialStepDegrees)));
-    // Clockwise, as the fill sweeps: the angle decreases in a y-up frame.
-    Vec2 previous = exitPoint(pixels, pivot, startDegrees);
+    // Clockwise the angle falls in a y-up frame.
+    const float direction = clockwise ? -1.0f : 1.0f;
+    const UiVertex centre = vertex(pivot);
+    UiVertex previous = vertex(exitPoint(local, pivot, startDegrees));
     for (int i = 1; i <= steps; ++i) {
-        const float angle = startDegrees - sweepDegrees * static_cast<float>(i) / static_cast<float>(steps);
-        const Vec2 next = exitPoint(pixels, pivot, angle);
-        pushTriangle(out, UiVertex{pivot, uv, color}, UiVertex{previous, uv, color}, UiVertex{next, uv, color});
+        const float angle = startDegrees + direction * sweepDegrees * static_cast<float>(i) / static_cast<float>(steps);
+        const UiVertex next = vertex(exitPoint(local, pivot, angle));
+        pushTriangle(out, centre, previous, next);
         previous = next;
     }
 }
 
-void UiPainter::paintImage(const Image& image, const UiRect& pixels, std::vector<UiVertex>& out) const {
-    if (image.color.a <= 0.0f) return;
-    if (image.imageType != ImageType::Filled) {
-        solidQuad(pixels, image.color, out);
-        return;
-    }
+void UiPainter::filled(const Image& image, const UiPlacement& placement, const UiRect& local, const Source& source,
+                       const Color& color, std::vector<UiVertex>& out) const {
     const float amount = image.fillAmount();
-    const int origin = image.fillOrigin;
-    const Vec2 low = pixels.min, high = pixels.max(), centre = pixels.center();
+    const int origin = ((image.fillOrigin % 4) + 4) % 4;
+    const bool clockwise = image.fillClockwise;
+    const Vec2 low = local.min, high = local.max(), centre = local.center();
     switch (image.fillMethod) {
         case FillMethod::Horizontal: {
-            UiRect part = pixels;
+            UiRect part = local;
             part.size.x *= amount;
-            if (origin == 1) part.min.x = high.x - part.size.x;
-            solidQuad(part, image.color, out);
+            if (image.fillOrigin == 1) part.min.x = high.x - part.size.x;
+            quad(placement, part, local, source, color, out);
             break;
         }
         case FillMethod::Vertical: {
-            UiRect part = pixels;
+            UiRect part = local;
             part.size.y *= amount;
-            if (origin == 1) part.min.y = high.y - part.size.y;
-            solidQuad(part, image.color, out);
+            if (image.fillOrigin == 1) part.min.y = high.y - part.size.y;
+            quad(placement, part, local, source, color, out);
             break;
         }
         case FillMethod::Radial90: {
+            // Pivot on the origin corner (bottom-left, top-left, top-right, bottom-right); the
+            // quarter runs from the corner's vertical edge clockwise to its horizontal one.
             const Vec2 corners[4] = {low, Vec2(low.x, high.y), high, Vec2(high.x, low.y)};
-            const int corner = ((origin % 4) + 4) % 4;
-            radialFill(pixels, corners[corner], 90.0f - 90.0f * static_cast<float>(corner), 90.0f * amount,
-                       image.color, out);
+            const float clockwiseStart = 90.0f - 90.0f * static_cast<float>(origin);
+            radialFill(placement, local, source, corners[origin], clockwise ? clockwiseStart : clockwiseStart - 90.0f,
+                       90.0f * amount, clockwise, color, out);
             break;
         }
         case FillMethod::Radial180: {
-            // Pivot on the middle of the origin edge (bottom, right, top, left), sweeping across the inside.
+            // Pivot on the middle of the origin edge (bottom, right, top, left), sweeping the inside.
             const Vec2 edges[4] = {Vec2(centre.x, low.y), Vec2(high.x, centre.y), Vec2(centre.x, high.y),
                                    Vec2(low.x, centre.y)};
-            const int edge = ((origin % 4) + 4) % 4;
-            radialFill(pixels, edges[edge], 180.0f + 90.0f * static_cast<float>(edge), 180.0f * amount, image.color,
-                       out);
+            const float clockwiseStart = 180.0f + 90.0f * static_cast<float>(origin);
+            radialFill(placement, local, source, edges[origin], clockwise ? clockwiseStart : clockwiseStart - 180.0f,
+                       180.0f * amount, clockwise, color, out);
             break;
         }
         case FillMethod::Radial360: {
+            // From the middle of the origin edge (bottom, right, top, left), around the centre.
             const float starts[4] = {-90.0f, 0.0f, 90.0f, 180.0f};
-            radialFill(pixels, centre, starts[((origin % 4) + 4) % 4], 360.0f * amount, image.color, out);
+            radialFill(placement, local, source, centre, starts[origin], 360.0f * amount, clockwise, color, out);
             break;
         }
     }
 }
 
-void UiPainter::paintText(const Text& text, const UiRect& pixels, float scale, std::vector<UiVertex>& out) {
-    if (text.text.empty() || text.color.a <= 0.0f || pixels.size.x <= 0.0f || pixels.size.y <= 0.0f) return;
-    const float pixelSize = static_cast<float>(text.fontSize) * scale;
-    if (pixelSize <= 0.0f) return;
-    const std::string_view all = text.text;
-    const float lineHeight = m_font->lineHeight(pixelSize);
-    const std::size_t lineCount = static_cast<std::size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
+void UiPainter::paintImage(const Image& image, const UiPlacement& placement, Color tint, std::vector<UiVertex>& out) {
+    const Color color = times(image.color, tint);
+    if (color.a <= 0.0f) return;
+    const Source source = sourceFor(image.sprite);
+    UiRect local = placement.rect;
+    const bool slicedSprite = image.imageType == ImageType::Sliced && source.frame != nullptr &&
+                              source.frame->border != Vec4(0.0f);
+    if (image.preserveAspect && !slicedSprite && source.frame != nullptr) {
+        local = fitAspect(local, source.frame->sizeTexels.x / source.frame->sizeTexels.y);
+    }
+    if (slicedSprite) sliced(placement, local, source, color, out);
+    else if (image.imageType == ImageType::Filled) filled(image, placement, local, source, color, out);
+    else quad(placement, local, local, source, color, out);
+}
+
+void UiPainter::paintLabel(std::string_view text, float fontSize, TextAlignment alignment, const Color& color,
+                           const UiRect& box, const UiPlacement& placement, std::vector<UiVertex>& out) {
+    if (text.empty() || color.a <= 0.0f || box.size.x <= 0.0f || box.size.y <= 0.0f || fontSize <= 0.0f) return;
+    // Laid out in canvas units in the label's own frame; the placement scales and turns it.
+    const float lineHeight = m_font->lineHeight(fontSize);
+    const std::size_t lineCount = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     const float blockHeight = lineHeight * static_cast<float>(lineCount);
-    const Vec2 align = alignmentOf(text.alignment);
-    const float blockTop = pixels.min.y + blockHeight + (pixels.size.y - blockHeight) * align.y;
+    const Vec2 align = alignmentOf(alignment);
+    const float blockTop = box.min.y + blockHeight + (box.size.y - blockHeight) * align.y;
 
     m_glyphs.clear();
     std::size_t start = 0;
     for (std::size_t line = 0; line < lineCount; ++line) {
-        std::size_t end = all.find('\n', start);
-        if (end == std::string_view::npos) end = all.size();
-        const std::string_view piece = all.substr(start, end - start);
-        const float width = m_font->lineWidth(piece, pixelSize);
-        const float x = pixels.min.x + (pixels.size.x - width) * align.x;
-        const float baseline = blockTop - m_font->ascent(pixelSize) - lineHeight * static_cast<float>(line);
-        m_font->appendLine(piece, Vec2(x, baseline), pixelSize, m_glyphs);
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view piece = text.substr(start, end - start);
+        const float width = m_font->lineWidth(piece, fontSize);
+        const float x = box.min.x + (box.size.x - width) * align.x;
+        const float baseline = blockTop - m_font->ascent(fontSize) - lineHeight * static_cast<float>(line);
+        m_font->appendLine(piece, Vec2(x, baseline), fontSize, m_glyphs);
         start = end + 1;
     }
 
     // Long texts are clipped to the label's rectangle, cutting glyphs (and their atlas area) at its edges.
-    const Vec2 clipLow = pixels.min, clipHigh = pixels.max();
+    const Vec2 clipLow = box.min, clipHigh = box.max();
+    const float page = static_cast<float>(UiPage::Font);
     for (const GlyphQuad& g : m_glyphs) {
         const Vec2 low = glm::max(g.min, clipLow);
         const Vec2 high = glm::min(g.max, clipHigh);
         if (high.x <= low.x || high.y <= low.y) continue;
-        const Vec2 size = g.max - g.min;
-        const auto uvAt = [&](Vec2 p) {
-            const Vec2 f((size.x > 0.0f ? (p.x - g.min.x) / size.x : 0.0f),
-                         (size.y > 0.0f ? (g.max.y - p.y) / size.y : 0.0f));
-            return g.uvMin + (g.uvMax - g.uvMin) * f;
+        const UiRect whole{g.min, g.max - g.min};
+        const auto corner = [&](Vec2 p) {
+            return UiVertex{placement.screenPoint(p), uvAt(whole, g.uvMin, g.uvMax, p), color, page};
         };
-        const UiVertex a{low, uvAt(low), text.color};
-        const UiVertex b{Vec2(high.x, low.y), uvAt(Vec2(high.x, low.y)), text.color};
-        const UiVertex c{high, uvAt(high), text.color};
-        const UiVertex d{Vec2(low.x, high.y), uvAt(Vec2(low.x, high.y)), text.color};
+        const UiVertex a = corner(low), b = corner(Vec2(high.x, low.y)), c = corner(high), d = corner(Vec2(low.x, high.y));
         pushTriangle(out, a, b, c);
         pushTriangle(out, a, c, d);
     }
+}
+
+void UiPainter::paintSlider(const Slider& slider, const UiPlacement& placement, std::vector<UiVertex>& out) {
+    const UiRect track = placement.rect;
+    if (track.size.x <= 0.0f || track.size.y <= 0.0f) return;
+    const float t = slider.normalizedValue();
+    const bool across = slider.direction == SliderDirection::LeftToRight || slider.direction == SliderDirection::RightToLeft;
+    const bool reversed = slider.direction == SliderDirection::RightToLeft || slider.direction == SliderDirection::TopToBottom;
+    UiRect fill = track;
+    const int axis = across ? 0 : 1;
+    fill.size[axis] *= t;
+    if (reversed) fill.min[axis] = track.max()[axis] - fill.size[axis];
+    const Color dim = slider.interactable ? Color(1.0f) : kDisabledTint;
+    quad(placement, fill, fill, sourceFor(""), times(kSliderFillColor, dim), out);
+    // The handle: a disc on the value, a little larger than the track is thick.
+    const float thickness = track.size[1 - axis];
+    const float diameter = thickness * 1.6f;
+    Vec2 centre = track.center();
+    centre[axis] = reversed ? track.max()[axis] - track.size[axis] * t : track.min[axis] + track.size[axis] * t;
+    const Source knob = sourceFor("circle");
+    const UiRect handle{centre - Vec2(diameter * 0.5f), Vec2(diameter)};
+    quad(placement, handle, handle, knob, times(Color(1.0f), dim), out);
+}
+
+void UiPainter::paintToggle(const Toggle& toggle, const UiPlacement& placement, std::vector<UiVertex>& out) {
+    if (!toggle.isOn()) return;
+    const Source mark = sourceFor("tick");
+    UiRect box = fitAspect(placement.rect, 1.0f);
+    box = UiRect{box.min + box.size * 0.15f, box.size * 0.7f};
+    quad(placement, box, box, mark, toggle.interactable ? Color(1.0f) : kDisabledTint, out);
+}
+
+void UiPainter::paintInputField(const InputField& field, const UiPlacement& placement, std::vector<UiVertex>& out) {
+    const UiRect rect = placement.rect;
+    const UiRect inner{rect.min + Vec2(kFieldPadding, 0.0f), rect.size - Vec2(2.0f * kFieldPadding, 0.0f)};
+    if (inner.size.x <= 0.0f || inner.size.y <= 0.0f) return;
+    const float fontSize = std::clamp(rect.size.y * 0.5f, 10.0f, 48.0f);
+    const std::string& text = field.text();
+    const float width = m_font->lineWidth(text, fontSize);
+    // While typing, a text longer than the field shows its end, where the caret is.
+    const bool showEnd = field.isFocused() && width > inner.size.x;
+    const TextAlignment alignment = showEnd ? TextAlignment::MiddleRight : TextAlignment::MiddleLeft;
+    const Color color = field.interactable ? kFieldTextColor : times(kFieldTextColor, kDisabledTint);
+    paintLabel(text, fontSize, alignment, color, inner, placement, out);
+    if (!field.isFocused()) return;
+    const float caretX = showEnd ? inner.max().x : inner.min.x + width;
+    const float caretHeight = m_font->lineHeight(fontSize);
+    const UiRect caret{Vec2(std::min(caretX + 1.0f, inner.max().x - 2.0f), rect.center().y - caretHeight * 0.5f),
+                       Vec2(2.0f, caretHeight)};
+    quad(placement, caret, caret, sourceFor(""), kFieldTextColor, out);
+}
+
+void UiPainter::paintFocusRing(const UiPlacement& placement, std::vector<UiVertex>& out) {
+    const Source ring = sourceFor("focus_ring");
+    const UiRect around{placement.rect.min - Vec2(kFocusRingMargin), placement.rect.size + Vec2(2.0f * kFocusRingMargin)};
+    if (ring.frame != nullptr) sliced(placement, around, ring, kFocusColor, out);
 }
 
 }  // namespace ds

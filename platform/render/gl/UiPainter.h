@@ -1,48 +1,97 @@
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Math.h"
+#include "platform/render/SpriteAtlas.h"
 #include "platform/render/gl/FontAtlas.h"
-#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiGeometry.h"
 
 namespace ds {
 
 class Image;
+class InputField;
+class Selectable;
+class Slider;
 class Text;
+class Toggle;
+enum class TextAlignment;
 
-/// One corner of a UI triangle: window pixels (origin bottom-left, y up), atlas coordinates and
-/// the tint (linear RGBA).
+/// The texture a UI vertex samples.
+enum class UiPage { Font = 0, Sprites = 1 };
+
+/// One corner of a UI triangle: window pixels (origin bottom-left, y up), atlas coordinates, the
+/// tint (linear RGBA) and which atlas (a UiPage, as a float for the vertex stream).
 struct UiVertex {
     Vec2 position{0.0f};
     Vec2 uv{0.0f};
     Color color{1.0f};
+    float page = 0.0f;
 };
 
 /// Lays out what every canvas shows as triangles, with no GL: canvases by sortingOrder (equal
 /// orders in creation order), each tree in hierarchy order (parents under children, earlier
 /// siblings under later ones) — the order UiSystem hit-tests in reverse, through the same
-/// RectTransform rectangles and canvas scale.
+/// placements (UiGeometry: RectTransform rectangles, the canvas scale, turns and scales).
+///
+/// Draws images (sprites from the SpriteAtlas by name, sliced, filled, aspect kept), labels
+/// (clipped to their rectangles), the state of controls the model holds without a graphic (a
+/// slider's value, a toggle's mark, an input field's text and caret), dims controls that are not
+/// interactable, and rings the control that has the focus.
 class UiPainter {
 public:
-    explicit UiPainter(const FontAtlas& font) : m_font(&font) {}
+    UiPainter(const FontAtlas& font, const SpriteAtlas& sprites) : m_font(&font), m_sprites(&sprites) {}
 
     /// Replaces `out` with the triangles of the whole UI for a window of `screenPixels`.
     void paint(const Engine& engine, Vec2 screenPixels, std::vector<UiVertex>& out);
 
+    /// The tint multiplied into a control's own image while it is not interactable.
+    static constexpr Color kDisabledTint{0.6f, 0.6f, 0.6f, 0.75f};
+    static constexpr Color kFocusColor{1.0f, 0.85f, 0.2f, 1.0f};
+    /// How far the focus ring lies outside the control, canvas units.
+    static constexpr float kFocusRingMargin = 6.0f;
+
 private:
-    void paintTree(const SceneObject& object, const UiRect& parentRect, bool isCanvasRoot, float scale,
-                   std::vector<UiVertex>& out);
-    void paintImage(const Image& image, const UiRect& pixels, std::vector<UiVertex>& out) const;
-    void paintText(const Text& text, const UiRect& pixels, float scale, std::vector<UiVertex>& out);
-    void solidQuad(const UiRect& pixels, const Color& color, std::vector<UiVertex>& out) const;
-    void radialFill(const UiRect& pixels, Vec2 pivot, float startDegrees, float sweepDegrees, const Color& color,
+    /// Where an image's pixels come from: a sprite, or the font atlas's white texel.
+    struct Source {
+        Vec2 uvMin{0.0f};  ///< top-left
+        Vec2 uvMax{0.0f};  ///< bottom-right
+        UiPage page = UiPage::Font;
+        const SpriteFrame* frame = nullptr;
+    };
+
+    void paintTree(const SceneObject& object, const UiPlacement& placement, std::vector<UiVertex>& out);
+    void paintImage(const Image& image, const UiPlacement& placement, Color tint, std::vector<UiVertex>& out);
+    void paintLabel(std::string_view text, float fontSize, TextAlignment alignment, const Color& color,
+                    const UiRect& box, const UiPlacement& placement, std::vector<UiVertex>& out);
+    void paintSlider(const Slider& slider, const UiPlacement& placement, std::vector<UiVertex>& out);
+    void paintToggle(const Toggle& toggle, const UiPlacement& placement, std::vector<UiVertex>& out);
+    void paintInputField(const InputField& field, const UiPlacement& placement, std::vector<UiVertex>& out);
+    void paintFocusRing(const UiPlacement& placement, std::vector<UiVertex>& out);
+
+    Source sourceFor(std::string_view sprite);
+    void quad(const UiPlacement& placement, const UiRect& local, const UiRect& uvArea, const Source& source,
+              const Color& color, std::vector<UiVertex>& out) const;
+    void sliced(const UiPlacement& placement, const UiRect& local, const Source& source, const Color& color,
+                std::vector<UiVertex>& out) const;
+    void filled(const Image& image, const UiPlacement& placement, const UiRect& local, const Source& source,
+                const Color& color, std::vector<UiVertex>& out) const;
+    void radialFill(const UiPlacement& placement, const UiRect& local, const Source& source, Vec2 pivot,
+                    float startDegrees, float sweepDegrees, bool clockwise, const Color& color,
                     std::vector<UiVertex>& out) const;
 
     const FontAtlas* m_font;
+    const SpriteAtlas* m_sprites;
     std::vector<const SceneObject*> m_canvasRoots;  // reused every frame
     std::vector<GlyphQuad> m_glyphs;                // reused every frame
+    std::vector<std::string> m_unknownSprites;      // named once in the log each
 };
+
+/// Whether `control` shows the focus ring. Today: an input field being edited. The model's
+/// keyboard/gamepad focus joins here once it has one.
+bool showsFocusRing(const Selectable& control);
 
 }  // namespace ds

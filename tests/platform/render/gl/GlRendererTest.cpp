@@ -251,7 +251,7 @@ TEST_F(UiRenderTest, TextIsAlignedAndClippedToItsRectangle) {
     EXPECT_GT(box.minY, 100);  // upper half
 
     // A long name with characters the font has and has not: cut at the label's edges.
-    text.text = "Überlange Namen ☃ 漢字 ÄÖÜ éèê and more";
+    text.text = "Überlange_Namen_☃_漢字_ÄÖÜ_éèê_and_more";
     text.alignment = TextAlignment::MiddleCenter;
     box = drawnText();
     EXPECT_GE(box.minX, 100);
@@ -283,6 +283,33 @@ TEST_F(UiRenderTest, AMissingFontFileGivesOneErrorAndReadableText) {
     EXPECT_GT(box.maxX - box.minX, 60);
 }
 
+TEST_F(UiRenderTest, SpritesAreDrawnInTheirOwnColoursAndTinted) {
+    open(320, 180);
+    SceneObject& canvas = canvasObject();
+    canvas.getComponent<Canvas>()->referenceResolution = Vec2(320.0f, 180.0f);
+    const Vec2 middle(0.0f);
+    SceneObject& coin = element(canvas, middle, middle, Vec2(60.0f, 90.0f), Vec2(80.0f, 80.0f), Color(1.0f));
+    coin.getComponent<Image>()->sprite = "coin";
+    SceneObject& tick = element(canvas, middle, middle, Vec2(160.0f, 90.0f), Vec2(80.0f, 80.0f), Color(1.0f));
+    tick.getComponent<Image>()->sprite = "tick";
+    // A white icon takes its image's colour.
+    SceneObject& pause = element(canvas, middle, middle, Vec2(260.0f, 90.0f), Vec2(80.0f, 80.0f), Color(0.0f, 0.0f, 1.0f, 1.0f));
+    pause.getComponent<Image>()->sprite = "pause";
+    frame();
+    const auto rgba = pixels();
+    const auto at = [&](int x, int y) { return &rgba[(static_cast<std::size_t>(height() - 1 - y) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(x)) * 4]; };
+    const std::uint8_t* gold = at(60 + 12, 90);  // the coin's face, off its star
+    EXPECT_GT(gold[0], 200);
+    EXPECT_GT(gold[1], 150);
+    EXPECT_LT(gold[2], 120);
+    const Box green = boxWhere(rgba, width(), height(), [](const std::uint8_t* p) { return p[1] > 180 && p[0] < 120 && p[2] < 150; });
+    EXPECT_GT(green.count, 300);
+    EXPECT_NEAR(green.center().x, 160.0f, 12.0f);
+    const Box blue = boxWhere(rgba, width(), height(), [](const std::uint8_t* p) { return p[2] > 200 && p[0] < 40 && p[1] < 40; });
+    EXPECT_GT(blue.count, 300);
+    EXPECT_NEAR(blue.center().x, 260.0f, 4.0f);
+}
+
 TEST(FontAtlasTest, DecodesUtf8AndReplacesBadSequences) {
     const struct {
         const char* name;
@@ -295,6 +322,11 @@ TEST(FontAtlasTest, DecodesUtf8AndReplacesBadSequences) {
         {"stray continuation", "\x80" "a", {0xFFFD, U'a'}},
         {"broken sequence resumes at the breaking byte", "\xC3" "a", {0xFFFD, U'a'}},
         {"cut short at the end", "a\xE2\x82", {U'a', 0xFFFD}},
+        {"cut short by a letter, which is kept", "\xE2" "a", {0xFFFD, U'a'}},
+        {"overlong slash", "\xC0\xAF" "b", {0xFFFD, 0xFFFD, U'b'}},
+        {"overlong three-byte form", "\xE0\x80\xAF", {0xFFFD}},
+        {"surrogate half", "\xED\xA0\x80", {0xFFFD}},
+        {"past U+10FFFF", "\xF5\x80\x80\x80", {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Math.h"
+
+namespace ds {
+
+/// Where a sprite lies in its atlas. Atlas coordinates run v down, as the rows are stored.
+struct SpriteFrame {
+    Vec2 uvMin{0.0f};   ///< the sprite's top-left
+    Vec2 uvMax{0.0f};   ///< its bottom-right
+    Vec2 sizeTexels{0.0f};
+    /// Nine-slice borders in texels: left, bottom, right, top (0: not sliced). A sliced image
+    /// keeps them at one canvas unit per texel.
+    Vec4 border{0.0f};
+};
+
+/// Pictures the game draws itself, packed into one RGBA image at start-up (no image files). Each
+/// sprite is painted by a function of the texel centre (texels from the sprite's bottom-left,
+/// y up) returning straight (not premultiplied) RGBA; cells are padded so filtering and the
+/// first mip levels do not bleed between sprites. No GL: the renderer uploads `pixels()`.
+class SpriteAtlas {
+public:
+    using Painter = std::function<Color(Vec2 texel)>;
+
+    explicit SpriteAtlas(int side = 1024);
+
+    /// Paints and packs a sprite. False (nothing added) when the name is taken or it does not fit.
+    bool add(std::string name, int widthTexels, int heightTexels, Vec4 border, const Painter& paint);
+    /// The sprite of that name, or nullptr.
+    const SpriteFrame* find(std::string_view name) const;
+
+    int width() const { return m_side; }
+    int height() const { return m_side; }
+    /// Row-major RGBA bytes, top row first.
+    const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+    std::size_t size() const { return m_names.size(); }
+    /// Mip levels that stay free of bleeding with this padding.
+    static constexpr int kCleanMipLevels = 2;
+
+private:
+    int m_side;
+    std::vector<std::uint8_t> m_pixels;
+    std::vector<std::string> m_names;
+    std::vector<SpriteFrame> m_frames;
+    int m_shelfX = 0;
+    int m_shelfY = 0;
+    int m_shelfHeight = 0;
+};
+
+}  // namespace ds
