@@ -59,6 +59,7 @@ void ParticleSystem::emit() {
 
 void ParticleSystem::simulate(float seconds) {
     if (seconds <= 0.0f) return;
+    if (m_particles.capacity() < maxParticles) m_particles.reserve(maxParticles);
     const Vec3 gravity(0.0f, -9.81f * gravityModifier, 0.0f);
     const float keep = std::pow(std::clamp(1.0f - drag, 0.0f, 1.0f), seconds);
     for (Particle& p : m_particles) {

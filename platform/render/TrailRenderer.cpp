@@ -30,6 +30,18 @@ void TrailRenderer::describe(TypeBuilder<TrailRenderer>& t) {
 
 void TrailRenderer::onCreate() { m_ring.assign(std::max<std::size_t>(capacity, 2), Point{}); }
 
+void TrailRenderer::fitCapacity() {
+    const std::size_t wanted = std::max<std::size_t>(capacity, 2);
+    if (m_ring.size() == wanted) return;
+    // Keep the newest points that fit.
+    std::vector<Point> kept(wanted);
+    const std::size_t keep = std::min(m_count, wanted);
+    for (std::size_t i = 0; i < keep; ++i) kept[i] = point(m_count - keep + i);
+    m_ring = std::move(kept);
+    m_first = 0;
+    m_count = keep;
+}
+
 const TrailRenderer::Point& TrailRenderer::point(std::size_t index) const {
     DS_ASSERT(index < m_count, "a trail point index must be below pointCount()");
     return m_ring[(m_first + index) % m_ring.size()];
@@ -58,7 +70,7 @@ void TrailRenderer::lay(const Vec3& position, double now) {
 }
 
 void TrailRenderer::onLateFrame() {
-    if (m_ring.empty()) return;
+    fitCapacity();
     const double now = engine().time().time();
     while (m_count > 0 && now - m_ring[m_first].birth >= static_cast<double>(time)) {
         m_first = (m_first + 1) % m_ring.size();

@@ -30,7 +30,7 @@ public:
     float minVertexDistance = 0.1f;  ///< m between laid points
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     TrailAlignment alignment = TrailAlignment::View;
-    std::size_t capacity = 256;  ///< points kept; when full the oldest goes first
+    std::size_t capacity = 256;  ///< points kept (2 or more); when full the oldest goes first
 
     struct Point {
         Vec3 position{0.0f};
@@ -53,6 +53,7 @@ protected:
 
 private:
     void lay(const Vec3& position, double now);
+    void fitCapacity();
 
     std::vector<Point> m_ring;  // sized once: laying points allocates nothing
     std::size_t m_first = 0;

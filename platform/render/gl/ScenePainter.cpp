@@ -550,8 +550,9 @@ void ScenePainter::Impl::drawItem(const MeshProgram& p, const Item& item) {
         glDisable(GL_CULL_FACE);
     } else {
         glEnable(GL_CULL_FACE);
-        // A mirroring placement turns the winding over; the one z-flip of the view is already counted.
-        glFrontFace(item.mirrored ? GL_CW : GL_CCW);
+        // A front runs clockwise as seen from its side; the view's z-flip converts coordinates, not
+        // the picture, so on screen it still runs clockwise. A mirroring placement turns it over.
+        glFrontFace(item.mirrored ? GL_CCW : GL_CW);
     }
     glBindVertexArray(item.mesh->vertexArray.get());
     // Arrays the mesh lacks read these constants.
