@@ -494,7 +494,8 @@ void ScenePainter::beginFrame(const Engine& engine) {
 // --- Drawing --------------------------------------------------------------------------------
 
 void ScenePainter::Impl::drawSky(const Mat4& viewProjection, const Vec3& eye) {
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
@@ -512,7 +513,7 @@ void ScenePainter::Impl::drawSky(const Mat4& viewProjection, const Vec3& eye) {
     glBindVertexArray(emptyVertexArray.get());
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
 }
 
 void ScenePainter::Impl::setFrameUniforms(const MeshProgram& p, const Mat4& viewProjection, const Vec3& eye) {
@@ -683,7 +684,6 @@ void ScenePainter::draw(const Engine& engine, const Camera& camera, int targetWi
                                                   camera.farClipPlane);
     const Mat4 viewProjection = projection * camera.worldToCameraMatrix();
     const Vec3 eye = camera.transform().position();
-    if (s.drawSkyPass) s.drawSky(viewProjection, eye);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -721,6 +721,8 @@ void ScenePainter::draw(const Engine& engine, const Camera& camera, int targetWi
         }
         s.drawItem(*current, item);
     }
+
+    if (s.drawSkyPass) s.drawSky(viewProjection, eye);
 
     // Transparent: far to near, blended over what is there, leaving the depth buffer alone.
     s.order.clear();

@@ -129,13 +129,14 @@ inline constexpr const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// A triangle past the screen's corners; each pixel works out its own view ray.
+// A triangle past the screen's corners at the far plane, drawn after the opaque meshes so that
+// only the pixels they left uncovered run the sky; each works out its own view ray.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
 out vec2 vNdc;
 void main() {
     vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = corner;
-    gl_Position = vec4(corner, 0.0, 1.0);
+    gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
