@@ -1,6 +1,7 @@
 #include "ai/SkidTrail.h"
 
 #include "platform/core/SceneObject.h"
+#include "platform/render/TrailRenderer.h"
 
 namespace Torvane {
 
@@ -10,30 +11,54 @@ void SkidTrail::describe(ds::TypeBuilder<SkidTrail>& t) {
     t.field("emitting", &SkidTrail::emitting)
         .field("visible", &SkidTrail::visible)
         .field("startWidth", &SkidTrail::startWidth)
+        .field("fadeTime", &SkidTrail::fadeTime)
         .field("capacity", &SkidTrail::capacity)
         .property("pointCount", [](const SkidTrail& s) { return s.pointCount(); });
 }
 
-void SkidTrail::onCreate() { m_ring.assign(capacity, ds::Vec3(0.0f)); }
+void SkidTrail::onCreate() {
+    ds::TrailRenderer* trail = getComponent<ds::TrailRenderer>();
+    if (trail == nullptr) {
+        trail = &object().addComponent<ds::TrailRenderer>();
+        trail->color = ds::Color(0.08f, 0.07f, 0.06f, 0.7f);
+        trail->alignment = ds::TrailAlignment::Ground;
+        trail->minVertexDistance = 0.15f;
+    }
+    trail->capacity = capacity;
+    m_trail = *trail;
+    sync();
+}
+
+void SkidTrail::sync() {
+    ds::TrailRenderer* trail = m_trail.get();
+    if (trail == nullptr) return;
+    trail->emitting = emitting;
+    trail->startWidth = startWidth;
+    trail->endWidth = startWidth;
+    trail->time = fadeTime;
+    if (trail->enabled() != visible) trail->setEnabled(visible);
+}
+
+// The trail lays its points in its own late step, which comes after this one (it was made
+// later), so it sees this frame's emitting flag.
+void SkidTrail::onLateFrame() { sync(); }
+
+std::size_t SkidTrail::pointCount() const {
+    const ds::TrailRenderer* trail = m_trail.get();
+    return trail != nullptr ? trail->pointCount() : 0;
+}
 
 void SkidTrail::clear() {
-    m_next = 0;
-    m_count = 0;
+    if (ds::TrailRenderer* trail = m_trail.get()) trail->clear();
 }
 
 std::vector<ds::Vec3> SkidTrail::points() const {
     std::vector<ds::Vec3> out;
-    out.reserve(m_count);
-    const std::size_t first = (m_next + m_ring.size() - m_count) % (m_ring.empty() ? 1 : m_ring.size());
-    for (std::size_t i = 0; i < m_count; ++i) out.push_back(m_ring[(first + i) % m_ring.size()]);
+    const ds::TrailRenderer* trail = m_trail.get();
+    if (trail == nullptr) return out;
+    out.reserve(trail->pointCount());
+    for (std::size_t i = 0; i < trail->pointCount(); ++i) out.push_back(trail->point(i).position);
     return out;
-}
-
-void SkidTrail::onLateFrame() {
-    if (!emitting || m_ring.empty()) return;
-    m_ring[m_next] = transform().position();
-    m_next = (m_next + 1) % m_ring.size();
-    if (m_count < m_ring.size()) ++m_count;
 }
 
 }  // namespace Torvane

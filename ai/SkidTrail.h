@@ -5,24 +5,30 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/render/TrailRenderer.h"
 
 namespace Torvane {
 
-/// The model of a skid mark: while `emitting` it lays points at its object's position every frame,
-/// keeping the newest `capacity` of them; the renderer draws them as a strip `startWidth` wide
-/// while `visible`.
+/// A skid mark: while `emitting` it lays a dark strip `startWidth` wide on the ground under its
+/// object, shown while `visible`; the marks fade after `fadeTime` seconds. The drawing is a
+/// ds::TrailRenderer on the same object, made at creation when there is none, which this
+/// component keeps in step every frame.
 class SkidTrail : public ds::Component {
     DS_COMPONENT(SkidTrail)
 public:
     bool emitting = true;
     bool visible = true;
     float startWidth = 0.1f;   ///< m
+    float fadeTime = 6.0f;     ///< s a mark stays
     std::size_t capacity = 256;
 
-    /// The laid points, oldest first (a copy; for the renderer and tests).
+    /// The laid points, oldest first (a copy; for tests).
     std::vector<ds::Vec3> points() const;
-    std::size_t pointCount() const { return m_count; }
+    std::size_t pointCount() const;
     void clear();
+    /// The trail that draws the marks; null before creation.
+    ds::TrailRenderer* trail() const { return m_trail.get(); }
 
     static void describe(ds::TypeBuilder<SkidTrail>& t);
 
@@ -31,9 +37,9 @@ protected:
     void onLateFrame() override;
 
 private:
-    std::vector<ds::Vec3> m_ring;
-    std::size_t m_next = 0;
-    std::size_t m_count = 0;
+    void sync();
+
+    ds::Ref<ds::TrailRenderer> m_trail;
 };
 
 }  // namespace Torvane

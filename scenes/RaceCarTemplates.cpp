@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/vehicle/CarController.h"
 #include "scenes/CarTemplates.h"
 #include "scenes/GameSounds.h"
@@ -50,8 +51,23 @@ ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car) {
     auto& dust = root.addComponent<game::CarTyreDust>();
     ds::Ref<ds::SceneObject>* effects[] = {&dust.forestTyreDustEffect, &dust.desertTyreDustEffect, &dust.snowTyreDustEffect};
     const char* names[] = {"ForestDust", "DesertDust", "SnowDust"};
+    const ds::Color dustColors[] = {{0.45f, 0.38f, 0.28f, 0.45f}, {0.86f, 0.74f, 0.52f, 0.5f}, {0.95f, 0.97f, 1.0f, 0.6f}};
     for (int i = 0; i < 3; ++i) {
         ds::SceneObject& effect = scene.createObject(names[i], &root);
+        // Behind the rear wheels, on the ground; it plays while the dust step keeps it active.
+        effect.transform().setLocalPosition({0.0f, -0.5f, -1.6f});
+        auto& dustPuffs = effect.addComponent<ds::ParticleSystem>();
+        dustPuffs.emissionRate = 25.0f;
+        dustPuffs.startLifetime = 1.4f;
+        dustPuffs.startSpeed = 1.2f;
+        dustPuffs.spreadAngle = 50.0f;
+        dustPuffs.shapeRadius = 0.8f;
+        dustPuffs.startSize = 0.6f;
+        dustPuffs.endSize = 2.4f;
+        dustPuffs.startColor = dustColors[i];
+        dustPuffs.endColor = ds::Color(ds::Vec3(dustColors[i]), 0.0f);
+        dustPuffs.drag = 0.5f;
+        dustPuffs.maxParticles = 48;
         effect.setActive(false);
         *effects[i] = effect;
     }

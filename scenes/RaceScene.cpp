@@ -171,6 +171,7 @@ SkyMaterials registerSkyMaterials() {
     day.setVector(ds::Shader::propertyToID("_Tint"), {0.55f, 0.74f, 0.95f, 1.0f});
     ds::Material& night = ds::renderAssets().addMaterial(ds::Material("SkyNight", "Skybox"));
     night.setVector(ds::Shader::propertyToID("_Tint"), {0.05f, 0.07f, 0.16f, 1.0f});
+    night.setFloat("_Stars", 1.0f);
     return {ds::MaterialRef{&day}, ds::MaterialRef{&night}};
 }
 

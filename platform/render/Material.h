@@ -25,6 +25,10 @@ class Texture;
 ///   when unset) × the mesh's vertex colours; "_Glossiness" (float 0..1, default 0.2).
 /// - "Unlit": the same colour product without lighting or shadows, fogged.
 /// - "Transparent": as "Unlit", blended by alpha, drawn after the opaque meshes without depth writes.
+/// - "Skybox" (RenderSettings::skybox): a gradient behind everything, "_Tint" (vector) the colour
+///   overhead, "_HorizonColor" (vector, default "_Tint" lightened toward white), "_GroundColor"
+///   (vector, below the horizon, default "_Tint" × 0.45), "_Stars" (float 0..1, default 0: how
+///   bright a night sky's stars are). With fog on, the sky fades into the fog colour at the horizon.
 /// Other shader names belong to image effects (blit passes) and are drawn as "Standard" on meshes. Setting a property
 /// that already exists allocates nothing.
 class Material {

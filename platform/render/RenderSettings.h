@@ -16,8 +16,9 @@ public:
     bool fog = false;
     Color fogColor{0.5f, 0.5f, 0.5f, 1.0f};
     float fogDensity = 0.01f;  ///< exponential fog, per metre
-    /// Light that reaches every surface from all around, scaled by `ambientIntensity`.
-    Color ambientLight{1.0f, 1.0f, 1.0f, 1.0f};
+    /// Light that reaches every surface from all around (the shade's colour), scaled by
+    /// `ambientIntensity`. A dim sky blue by default, so the sun still makes the difference.
+    Color ambientLight{0.21f, 0.23f, 0.26f, 1.0f};
     float ambientIntensity = 1.0f;     ///< multiplier, 0 and up
     float reflectionIntensity = 1.0f;  ///< how strongly the sky shows in reflections, 0..1
 };

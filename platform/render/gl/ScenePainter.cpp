@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -14,41 +17,19 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/render/gl/GlMeshCache.h"
+#include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/GlTextureCache.h"
+#include "platform/render/gl/SceneShaders.h"
 
 namespace ds {
 
 namespace {
-
-constexpr const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-uniform mat4 uModel;
-uniform mat4 uViewProjection;
-out vec3 vWorld;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-// Flat shading from the screen-space slope of the world position, turned toward the camera, so
-// no normals are stored and either winding lights the same.
-constexpr const char* kFragmentShader = R"(#version 330 core
-in vec3 vWorld;
-uniform vec3 uColor;
-uniform vec3 uSunDirection;
-uniform vec3 uCameraPosition;
-out vec4 fragColor;
-void main() {
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    if (dot(n, uCameraPosition - vWorld) < 0.0) n = -n;
-    float light = 0.4 + 0.6 * max(dot(n, uSunDirection), 0.0);
-    fragColor = vec4(uColor * light, 1.0);
-}
-)";
-
-// Toward the sun, in the game's frame: high, from behind-left of +z.
-const Vec3 kSunDirection = glm::normalize(Vec3(-0.4f, 0.85f, -0.35f));
 
 const Vec3 kRoadColor{0.42f, 0.42f, 0.45f};
 const Vec3 kStaticColor{0.76f, 0.62f, 0.44f};
@@ -59,13 +40,11 @@ constexpr std::array<Vec3, 6> kBodyColors = {{{0.85f, 0.18f, 0.15f},
                                               {0.20f, 0.70f, 0.30f},
                                               {0.70f, 0.25f, 0.75f},
                                               {0.95f, 0.50f, 0.15f}}};
+// Toward the sun when the scene has no directional light: high, from behind-left of +z.
+const Vec3 kDefaultSun = glm::normalize(Vec3(-0.4f, 0.85f, -0.35f));
+constexpr float kDefaultGlossiness = 0.2f;
 
-Mat4 placementOf(const Transform& t, bool withScale) {
-    Mat4 m = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
-    return withScale ? glm::scale(m, t.lossyScale()) : m;
-}
-
-Vec3 colorOf(const Collider& collider) {
+Vec3 colliderColor(const Collider& collider) {
     if (dynamic_cast<const MeshCollider*>(&collider) != nullptr) return kRoadColor;
     const RigidBody* body = collider.attachedRigidbody();
     if (body == nullptr) return kStaticColor;
@@ -74,131 +53,712 @@ Vec3 colorOf(const Collider& collider) {
     return kBodyColors[body->object().creationOrder() % kBodyColors.size()];
 }
 
-}  // namespace
-
-ScenePainter::GpuMesh ScenePainter::upload(const std::vector<Vec3>& positions,
-                                           const std::vector<std::uint32_t>& indices) {
-    GpuMesh mesh;
-    mesh.vertexArray = GlVertexArray(gl::genVertexArray());
-    mesh.vertices = GlBuffer(gl::genBuffer());
-    mesh.indices = GlBuffer(gl::genBuffer());
-    mesh.indexCount = static_cast<GLsizei>(indices.size());
-    glBindVertexArray(mesh.vertexArray.get());
-    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices.get());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(Vec3)), positions.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.get());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-    glBindVertexArray(0);
-    return mesh;
+Mat4 placementOf(const Transform& t, bool withScale) {
+    Mat4 m = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    return withScale ? glm::scale(m, t.lossyScale()) : m;
 }
 
-Result<ScenePainter> ScenePainter::create() {
-    auto program = GlProgram::build("scene shader", kVertexShader, kFragmentShader);
-    if (!program.ok()) return program.error();
-    ScenePainter painter;
-    painter.m_program = std::move(program.value());
-    const GLuint id = painter.m_program.id();
-    painter.m_modelLocation = glGetUniformLocation(id, "uModel");
-    painter.m_viewProjectionLocation = glGetUniformLocation(id, "uViewProjection");
-    painter.m_colorLocation = glGetUniformLocation(id, "uColor");
-    painter.m_sunLocation = glGetUniformLocation(id, "uSunDirection");
-    painter.m_cameraLocation = glGetUniformLocation(id, "uCameraPosition");
+bool inMask(std::int32_t cullingMask, int layer) {
+    return (static_cast<std::uint32_t>(cullingMask) & (1u << static_cast<unsigned>(layer))) != 0;
+}
 
-    std::vector<Vec3> corners;
+Mesh unitBox() {
+    Mesh box;
+    box.name = "collider box";
     for (int i = 0; i < 8; ++i) {
-        corners.emplace_back((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
+        box.positions.emplace_back((i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f);
     }
-    const std::vector<std::uint32_t> boxIndices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
-                                                   2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
-    painter.m_box = upload(corners, boxIndices);
+    box.indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    return box;
+}
 
+Mesh unitSphere() {
     constexpr int kRings = 8, kSegments = 12;
-    std::vector<Vec3> sphere;
-    std::vector<std::uint32_t> sphereIndices;
+    Mesh sphere;
+    sphere.name = "collider sphere";
     for (int r = 0; r <= kRings; ++r) {
         const float polar = glm::pi<float>() * static_cast<float>(r) / kRings;
         for (int s = 0; s <= kSegments; ++s) {
             const float azimuth = glm::two_pi<float>() * static_cast<float>(s) / kSegments;
-            sphere.emplace_back(std::sin(polar) * std::cos(azimuth), std::cos(polar), std::sin(polar) * std::sin(azimuth));
+            const Vec3 p(std::sin(polar) * std::cos(azimuth), std::cos(polar), std::sin(polar) * std::sin(azimuth));
+            sphere.positions.push_back(p);
+            sphere.normals.push_back(p);
         }
     }
     for (int r = 0; r < kRings; ++r) {
         for (int s = 0; s < kSegments; ++s) {
             const auto a = static_cast<std::uint32_t>(r * (kSegments + 1) + s);
             const auto b = a + kSegments + 1;
-            sphereIndices.insert(sphereIndices.end(), {a, b, a + 1, a + 1, b, b + 1});
+            sphere.indices.insert(sphere.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
         }
     }
-    painter.m_sphere = upload(sphere, sphereIndices);
+    return sphere;
+}
+
+struct MeshProgram {
+    GlProgram program;
+    GLint model = -1, normalMatrix = -1, viewProjection = -1, uvTransform = -1, mainTex = -1, color = -1,
+          glossiness = -1, flat = -1, cameraPosition = -1, sunDirection = -1, sunColor = -1, ambient = -1,
+          reflection = -1, shadowMap = -1, shadowMatrix = -1, shadowTaps = -1, shadowTexel = -1, shadowOffset = -1,
+          skyZenith = -1, skyHorizon = -1, skyGround = -1, fog = -1, fogColor = -1, fogDensity = -1;
+
+    void locate() {
+        const auto at = [this](const char* name) { return program.uniform(name); };
+        model = at("uModel");
+        normalMatrix = at("uNormalMatrix");
+        viewProjection = at("uViewProjection");
+        uvTransform = at("uUvTransform");
+        mainTex = at("uMainTex");
+        color = at("uColor");
+        glossiness = at("uGlossiness");
+        flat = at("uFlat");
+        cameraPosition = at("uCameraPosition");
+        sunDirection = at("uSunDirection");
+        sunColor = at("uSunColor");
+        ambient = at("uAmbient");
+        reflection = at("uReflection");
+        shadowMap = at("uShadowMap");
+        shadowMatrix = at("uShadowMatrix");
+        shadowTaps = at("uShadowTaps");
+        shadowTexel = at("uShadowTexel");
+        shadowOffset = at("uShadowOffset");
+        skyZenith = at("uSkyZenith");
+        skyHorizon = at("uSkyHorizon");
+        skyGround = at("uSkyGround");
+        fog = at("uFog");
+        fogColor = at("uFogColor");
+        fogDensity = at("uFogDensity");
+    }
+};
+
+enum class Kind : std::uint8_t { Standard, Unlit, Transparent };
+
+Kind kindOf(const Material* material) {
+    if (material == nullptr) return Kind::Standard;
+    const std::string& shader = material->shaderName();
+    if (shader == "Unlit") return Kind::Unlit;
+    if (shader == "Transparent") return Kind::Transparent;
+    return Kind::Standard;
+}
+
+struct EffectVertex {
+    Vec3 position;
+    Vec2 uv;
+    Color color;
+};
+
+}  // namespace
+
+struct ScenePainter::Impl {
+    struct Item {
+        const GpuMesh* mesh = nullptr;
+        const void* materialKey = nullptr;  // sorts draws of one material together
+        Mat4 model{1.0f};
+        glm::mat3 normalMatrix{1.0f};
+        Vec4 color{1.0f};
+        Vec4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};
+        Vec3 centre{0.0f};
+        GLuint texture = 0;
+        float glossiness = kDefaultGlossiness;
+        int layer = 0;
+        Kind kind = Kind::Standard;
+        bool castShadows = true;
+        bool receiveShadows = true;
+        bool mirrored = false;
+        bool twoSided = false;  // colliders: their triangles face either way
+    };
+
+    MeshProgram lit;
+    MeshProgram unlit;
+    GlProgram shadowProgram;
+    GLint shadowLightModel = -1;
+    GlProgram skyProgram;
+    GLint skyInverseViewProjection = -1, skyCamera = -1, skyStars = -1, skyZenith = -1, skyHorizon = -1,
+          skyGround = -1, skyFog = -1, skyFogColor = -1, skyFogDensity = -1;
+    GlProgram effectProgram;
+    GLint effectViewProjection = -1, effectTexture = -1, effectCamera = -1, effectFog = -1, effectFogColor = -1,
+          effectFogDensity = -1;
+    GlVertexArray emptyVertexArray;  // the sky needs one bound, with no attributes
+    GlVertexArray effectVertexArray;
+    GlBuffer effectBuffer;
+
+    GlMeshCache meshes;
+    GlTextureCache textures;
+    ShadowMap shadows;
+    GpuMesh box;
+    GpuMesh sphere;
+    bool drawColliders = true;
+
+    // Gathered by beginFrame, for every camera of the frame. Reused: a steady frame allocates nothing.
+    std::vector<Item> items;
+    std::vector<const TrailRenderer*> trails;
+    std::vector<const ParticleSystem*> particles;
+    std::vector<std::uint32_t> order;
+    std::vector<EffectVertex> effectVertices;
+    std::uint64_t begunFrame = ~std::uint64_t{0};
+    const Engine* begunEngine = nullptr;
+    double now = 0.0;
+
+    // The frame's environment.
+    Vec3 toSun = kDefaultSun;
+    Vec3 sunColor{1.0f};
+    bool sunShadows = true;
+    Vec3 ambient{0.2f};
+    float reflection = 1.0f;
+    bool fog = false;
+    Vec3 fogColor{0.5f};
+    float fogDensity = 0.01f;
+    Vec3 zenith{0.3f, 0.5f, 0.85f}, horizon{0.7f, 0.8f, 0.9f}, ground{0.3f, 0.3f, 0.3f};
+    float stars = 0.0f;
+    bool drawSkyPass = false;
+    bool shadowsDrawn = false;
+    Stats stats;
+
+    int colorId = Shader::propertyToID("_Color");
+    int mainTexId = Shader::propertyToID("_MainTex");
+    int glossinessId = Shader::propertyToID("_Glossiness");
+    int tintId = Shader::propertyToID("_Tint");
+    int horizonId = Shader::propertyToID("_HorizonColor");
+    int groundId = Shader::propertyToID("_GroundColor");
+    int starsId = Shader::propertyToID("_Stars");
+
+    void gather(const Engine& engine);
+    void addMesh(MeshRenderer& renderer);
+    void addCollider(const Collider& collider);
+    void readEnvironment(const Engine& engine, const Light* sun);
+    void renderShadows(const Engine& engine);
+    void drawSky(const Mat4& viewProjection, const Vec3& eye);
+    void setFrameUniforms(const MeshProgram& p, const Mat4& viewProjection, const Vec3& eye);
+    void drawItem(const MeshProgram& p, const Item& item);
+    void drawEffects(const Camera& camera, const Mat4& viewProjection, const Vec3& eye);
+};
+
+Result<ScenePainter> ScenePainter::create() {
+    using namespace scene_shaders;
+    const std::string version = "#version 330 core\n";
+    auto impl = std::make_unique<Impl>();
+    auto lit = GlProgram::build("lit mesh shader", kMeshVertex,
+                                version + "#define LIT 1\n" + kSkyFunction + kFogFunction + kMeshFragment);
+    if (!lit.ok()) return lit.error();
+    impl->lit.program = std::move(lit.value());
+    impl->lit.locate();
+    auto unlit = GlProgram::build("unlit mesh shader", kMeshVertex, version + kSkyFunction + kFogFunction + kMeshFragment);
+    if (!unlit.ok()) return unlit.error();
+    impl->unlit.program = std::move(unlit.value());
+    impl->unlit.locate();
+    auto shadow = GlProgram::build("shadow shader", kShadowVertex, kShadowFragment);
+    if (!shadow.ok()) return shadow.error();
+    impl->shadowProgram = std::move(shadow.value());
+    impl->shadowLightModel = impl->shadowProgram.uniform("uLightModel");
+    auto sky = GlProgram::build("sky shader", kSkyVertex, version + kSkyFunction + kFogFunction + kSkyFragment);
+    if (!sky.ok()) return sky.error();
+    impl->skyProgram = std::move(sky.value());
+    const GlProgram& s = impl->skyProgram;
+    impl->skyInverseViewProjection = s.uniform("uInverseViewProjection");
+    impl->skyCamera = s.uniform("uCameraPosition");
+    impl->skyStars = s.uniform("uStars");
+    impl->skyZenith = s.uniform("uSkyZenith");
+    impl->skyHorizon = s.uniform("uSkyHorizon");
+    impl->skyGround = s.uniform("uSkyGround");
+    impl->skyFog = s.uniform("uFog");
+    impl->skyFogColor = s.uniform("uFogColor");
+    impl->skyFogDensity = s.uniform("uFogDensity");
+    auto effect = GlProgram::build("effect shader", kEffectVertex, version + kFogFunction + kEffectFragment);
+    if (!effect.ok()) return effect.error();
+    impl->effectProgram = std::move(effect.value());
+    const GlProgram& e = impl->effectProgram;
+    impl->effectViewProjection = e.uniform("uViewProjection");
+    impl->effectTexture = e.uniform("uTexture");
+    impl->effectCamera = e.uniform("uCameraPosition");
+    impl->effectFog = e.uniform("uFog");
+    impl->effectFogColor = e.uniform("uFogColor");
+    impl->effectFogDensity = e.uniform("uFogDensity");
+
+    impl->emptyVertexArray = GlVertexArray(gl::genVertexArray());
+    impl->effectVertexArray = GlVertexArray(gl::genVertexArray());
+    impl->effectBuffer = GlBuffer(gl::genBuffer());
+    glBindVertexArray(impl->effectVertexArray.get());
+    glBindBuffer(GL_ARRAY_BUFFER, impl->effectBuffer.get());
+    constexpr auto stride = static_cast<GLsizei>(sizeof(EffectVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(EffectVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(EffectVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(EffectVertex, color)));
+    glBindVertexArray(0);
+
+    impl->box = GpuMesh::upload(unitBox());
+    impl->sphere = GpuMesh::upload(unitSphere());
+    impl->shadows.setQuality(ShadowQuality::Low);
+    ScenePainter painter;
+    painter.m_impl = std::move(impl);
     return painter;
 }
 
-const ScenePainter::GpuMesh* ScenePainter::meshFor(const std::shared_ptr<const TriangleMesh>& mesh) {
-    if (!mesh || mesh->indices.empty() || mesh->indices.size() % 3 != 0) return nullptr;
-    auto found = m_meshes.find(mesh.get());
-    if (found != m_meshes.end() && found->second.source.lock() == mesh) return &found->second.gpu;
-    // Out-of-range indices would read past the buffer: such a mesh is not drawn (physics refuses it too).
-    const auto count = static_cast<std::uint32_t>(mesh->positions.size());
-    if (std::any_of(mesh->indices.begin(), mesh->indices.end(), [count](std::uint32_t i) { return i >= count; })) {
-        return nullptr;
+ScenePainter::ScenePainter() = default;
+ScenePainter::~ScenePainter() = default;
+ScenePainter::ScenePainter(ScenePainter&&) noexcept = default;
+ScenePainter& ScenePainter::operator=(ScenePainter&&) noexcept = default;
+
+void ScenePainter::setDrawColliders(bool draw) {
+    if (m_impl) m_impl->drawColliders = draw;
+}
+bool ScenePainter::drawColliders() const { return m_impl && m_impl->drawColliders; }
+void ScenePainter::setShadowQuality(ShadowQuality quality) {
+    if (m_impl) m_impl->shadows.setQuality(quality);
+}
+ShadowQuality ScenePainter::shadowQuality() const { return m_impl ? m_impl->shadows.quality() : ShadowQuality::Off; }
+void ScenePainter::forgetMeshes() {
+    if (m_impl) m_impl->meshes.prune();
+}
+ScenePainter::Stats ScenePainter::lastStats() const { return m_impl ? m_impl->stats : Stats{}; }
+
+// --- Gathering ------------------------------------------------------------------------------
+
+void ScenePainter::Impl::addMesh(MeshRenderer& renderer) {
+    const GpuMesh* gpu = meshes.find(renderer.mesh.target);
+    if (gpu == nullptr) return;
+    const Material* material = renderer.hasOwnMaterial() ? &renderer.material()
+                               : renderer.sharedMaterials.empty() ? nullptr
+                                                                  : renderer.sharedMaterials.front().target;
+    Item& item = items.emplace_back();
+    item.mesh = gpu;
+    item.materialKey = material;
+    const Transform& t = renderer.transform();
+    item.model = placementOf(t, true);
+    const glm::mat3 linear(item.model);
+    item.normalMatrix = glm::inverseTranspose(linear);
+    item.mirrored = glm::determinant(linear) < 0.0f;
+    item.centre = t.position();
+    item.layer = renderer.object().layer();
+    item.kind = kindOf(material);
+    item.castShadows = renderer.castShadows;
+    item.receiveShadows = renderer.receiveShadows;
+    item.texture = textures.white();
+    if (material != nullptr) {
+        if (auto tint = material->getVector(colorId)) item.color = *tint;
+        item.texture = textures.find(material->getTexture(mainTexId));
+        const Vec2 scale = material->textureScale(mainTexId);
+        const Vec2 offset = material->textureOffset(mainTexId);
+        item.uvTransform = Vec4(scale, offset);
+        item.glossiness = std::clamp(material->getFloat(glossinessId).value_or(kDefaultGlossiness), 0.0f, 1.0f);
     }
-    CachedMesh& slot = m_meshes[mesh.get()];
-    slot.source = mesh;
-    slot.gpu = upload(mesh->positions, mesh->indices);
-    return &slot.gpu;
 }
 
-void ScenePainter::drawMesh(const GpuMesh& mesh, const Mat4& model, const Vec3& color) const {
-    glUniformMatrix4fv(m_modelLocation, 1, GL_FALSE, glm::value_ptr(model));
-    glUniform3fv(m_colorLocation, 1, glm::value_ptr(color));
-    glBindVertexArray(mesh.vertexArray.get());
-    glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+void ScenePainter::Impl::addCollider(const Collider& collider) {
+    if (collider.isTrigger) return;
+    const SceneObject& object = collider.object();
+    if (object.getComponentInParent<MeshRenderer>() != nullptr) return;
+    const Transform& t = object.transform();
+    Mat4 model;
+    const GpuMesh* gpu = nullptr;
+    if (const auto* b = dynamic_cast<const BoxCollider*>(&collider)) {
+        model = glm::scale(glm::translate(placementOf(t, true), b->center), b->size);
+        gpu = &box;
+    } else if (const auto* s = dynamic_cast<const SphereCollider*>(&collider)) {
+        const Vec3 scale = t.lossyScale();
+        const float largest = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+        model = glm::scale(glm::translate(placementOf(t, false), s->center * scale), Vec3(s->radius * largest));
+        gpu = &sphere;
+    } else if (const auto* c = dynamic_cast<const CapsuleCollider*>(&collider)) {
+        // An ellipsoid of the capsule's extent reads well enough at stand-in quality.
+        Vec3 extent(c->radius);
+        const int axis = std::clamp(c->direction, 0, 2);
+        extent[axis] = std::max(c->radius, c->height * 0.5f);
+        model = glm::scale(glm::translate(placementOf(t, true), c->center), extent);
+        gpu = &sphere;
+    } else if (const auto* m = dynamic_cast<const MeshCollider*>(&collider)) {
+        model = placementOf(t, true);
+        gpu = meshes.find(m->sharedMesh);
+    }
+    if (gpu == nullptr) return;
+    Item& item = items.emplace_back();
+    item.mesh = gpu;
+    item.model = model;
+    const glm::mat3 linear(model);
+    item.normalMatrix = glm::inverseTranspose(linear);
+    item.centre = Vec3(model[3]);
+    item.layer = object.layer();
+    item.color = Vec4(colliderColor(collider), 1.0f);
+    item.texture = textures.white();
+    item.twoSided = true;
 }
 
-void ScenePainter::draw(const Engine& engine, const Camera& camera) {
+void ScenePainter::Impl::gather(const Engine& engine) {
+    items.clear();
+    trails.clear();
+    particles.clear();
+    const Light* sun = nullptr;
+    for (SceneObject* object : engine.allObjects()) {
+        if (!object->activeInHierarchy() || object->isDestroying()) continue;
+        for (const auto& owned : object->components()) {
+            Component* c = owned.get();
+            if (c->isDestroying() || !c->enabled()) continue;
+            if (auto* renderer = dynamic_cast<MeshRenderer*>(c)) {
+                addMesh(*renderer);
+            } else if (const auto* trail = dynamic_cast<const TrailRenderer*>(c)) {
+                if (trail->pointCount() >= 2) trails.push_back(trail);
+            } else if (const auto* system = dynamic_cast<const ParticleSystem*>(c)) {
+                if (system->particleCount() > 0) particles.push_back(system);
+            } else if (const auto* light = dynamic_cast<const Light*>(c)) {
+                if (sun == nullptr && light->lightType == LightType::Directional) sun = light;
+            } else if (const auto* collider = dynamic_cast<const Collider*>(c)) {
+                if (drawColliders) addCollider(*collider);
+            }
+        }
+    }
+    readEnvironment(engine, sun);
+}
+
+void ScenePainter::Impl::readEnvironment(const Engine& engine, const Light* sun) {
+    if (sun != nullptr) {
+        // A directional light shines along its object's +z.
+        toSun = -glm::normalize(sun->transform().forward());
+        sunColor = Vec3(sun->color) * std::max(sun->intensity, 0.0f);
+        sunShadows = sun->shadows;
+    } else {
+        toSun = kDefaultSun;
+        sunColor = Vec3(1.0f);
+        sunShadows = true;
+    }
+    static const RenderSettings kDefaults;
+    const RenderSettings* found = engine.activeScene().findService<RenderSettings>();
+    const RenderSettings& settings = found != nullptr ? *found : kDefaults;
+    ambient = Vec3(settings.ambientLight) * std::max(settings.ambientIntensity, 0.0f);
+    reflection = std::clamp(settings.reflectionIntensity, 0.0f, 1.0f);
+    fog = settings.fog;
+    fogColor = Vec3(settings.fogColor);
+    fogDensity = std::max(settings.fogDensity, 0.0f);
+    if (const Material* sky = settings.skybox.target) {
+        zenith = Vec3(sky->getVector(tintId).value_or(Vec4(0.5f, 0.5f, 0.5f, 1.0f)));
+        horizon = sky->getVector(horizonId) ? Vec3(*sky->getVector(horizonId)) : glm::mix(zenith, Vec3(1.0f), 0.45f);
+        ground = sky->getVector(groundId) ? Vec3(*sky->getVector(groundId)) : zenith * 0.45f;
+        stars = std::clamp(sky->getFloat(starsId).value_or(0.0f), 0.0f, 1.0f);
+        drawSkyPass = true;
+    } else {
+        // No sky material: a fogged scene fades into a plain fog-coloured sky; without fog the
+        // target's clear colour is the sky.
+        zenith = horizon = ground = fogColor;
+        stars = 0.0f;
+        drawSkyPass = fog;
+    }
+}
+
+void ScenePainter::Impl::renderShadows(const Engine& engine) {
+    shadowsDrawn = false;
+    const Camera* main = Camera::main();
+    if (!shadows.ready() || !sunShadows || main == nullptr || toSun.y <= 0.0f) return;
+    (void)engine;
+    shadows.fit(main->transform().position(), main->transform().forward(), toSun);
+    GLint drawFramebuffer = 0;
+    GLint readFramebuffer = 0;
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    shadows.beginPass();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUseProgram(m_program.id());
-    const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    glUniformMatrix4fv(m_viewProjectionLocation, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(m_sunLocation, 1, glm::value_ptr(kSunDirection));
-    const Vec3 eye = camera.transform().position();
-    glUniform3fv(m_cameraLocation, 1, glm::value_ptr(eye));
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(shadowProgram.id());
+    const Mat4& light = shadows.lightViewProjection();
+    for (const Item& item : items) {
+        if (!item.castShadows || item.kind == Kind::Transparent) continue;
+        const Mat4 lightModel = light * item.model;
+        glUniformMatrix4fv(shadowLightModel, 1, GL_FALSE, glm::value_ptr(lightModel));
+        glBindVertexArray(item.mesh->vertexArray.get());
+        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    shadowsDrawn = true;
+}
 
-    const auto mask = static_cast<std::uint32_t>(camera.cullingMask);
-    for (const Collider* collider : engine.findObjectsOfType<Collider>()) {
-        if (collider->isTrigger) continue;
-        const SceneObject& object = collider->object();
-        if ((mask & (1u << static_cast<unsigned>(object.layer()))) == 0) continue;
-        const Transform& t = object.transform();
-        const Vec3 color = colorOf(*collider);
-        if (const auto* box = dynamic_cast<const BoxCollider*>(collider)) {
-            const Mat4 model = glm::scale(glm::translate(placementOf(t, true), box->center), box->size);
-            drawMesh(m_box, model, color);
-        } else if (const auto* sphere = dynamic_cast<const SphereCollider*>(collider)) {
-            const Vec3 scale = t.lossyScale();
-            const float largest = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-            const Mat4 model = glm::scale(glm::translate(placementOf(t, false), sphere->center * scale),
-                                          Vec3(sphere->radius * largest));
-            drawMesh(m_sphere, model, color);
-        } else if (const auto* capsule = dynamic_cast<const CapsuleCollider*>(collider)) {
-            // An ellipsoid of the capsule's extent reads well enough at debug-draw quality.
-            Vec3 extent(capsule->radius);
-            const int axis = std::clamp(capsule->direction, 0, 2);
-            extent[axis] = std::max(capsule->radius, capsule->height * 0.5f);
-            const Mat4 model = glm::scale(glm::translate(placementOf(t, true), capsule->center), extent);
-            drawMesh(m_sphere, model, color);
-        } else if (const auto* meshCollider = dynamic_cast<const MeshCollider*>(collider)) {
-            if (const GpuMesh* gpu = meshFor(meshCollider->sharedMesh)) drawMesh(*gpu, placementOf(t, true), color);
+void ScenePainter::beginFrame(const Engine& engine) {
+    if (!m_impl) return;
+    Impl& s = *m_impl;
+    s.begunFrame = engine.time().frameCount();
+    s.begunEngine = &engine;
+    s.now = engine.time().time();
+    s.gather(engine);
+    s.renderShadows(engine);
+}
+
+// --- Drawing --------------------------------------------------------------------------------
+
+void ScenePainter::Impl::drawSky(const Mat4& viewProjection, const Vec3& eye) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(skyProgram.id());
+    const Mat4 inverse = glm::inverse(viewProjection);
+    glUniformMatrix4fv(skyInverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(skyCamera, 1, glm::value_ptr(eye));
+    glUniform1f(skyStars, stars);
+    glUniform3fv(skyZenith, 1, glm::value_ptr(zenith));
+    glUniform3fv(skyHorizon, 1, glm::value_ptr(horizon));
+    glUniform3fv(skyGround, 1, glm::value_ptr(ground));
+    glUniform1i(skyFog, fog ? 1 : 0);
+    glUniform3fv(skyFogColor, 1, glm::value_ptr(fogColor));
+    glUniform1f(skyFogDensity, fogDensity);
+    glBindVertexArray(emptyVertexArray.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void ScenePainter::Impl::setFrameUniforms(const MeshProgram& p, const Mat4& viewProjection, const Vec3& eye) {
+    glUseProgram(p.program.id());
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(p.cameraPosition, 1, glm::value_ptr(eye));
+    glUniform1i(p.mainTex, 0);
+    glUniform1i(p.shadowMap, 1);
+    glUniform3fv(p.sunDirection, 1, glm::value_ptr(toSun));
+    glUniform3fv(p.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform3fv(p.ambient, 1, glm::value_ptr(ambient));
+    glUniform1f(p.reflection, reflection);
+    glUniform3fv(p.skyZenith, 1, glm::value_ptr(zenith));
+    glUniform3fv(p.skyHorizon, 1, glm::value_ptr(horizon));
+    glUniform3fv(p.skyGround, 1, glm::value_ptr(ground));
+    glUniform1i(p.fog, fog ? 1 : 0);
+    glUniform3fv(p.fogColor, 1, glm::value_ptr(fogColor));
+    glUniform1f(p.fogDensity, fogDensity);
+    const Mat4 toMap = shadows.worldToMap();
+    glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(toMap));
+    const float texel = shadows.size() > 0 ? 1.0f / static_cast<float>(shadows.size()) : 0.0f;
+    glUniform1f(p.shadowTexel, texel);
+    glUniform1f(p.shadowOffset, ShadowMap::kBoxSize * texel * 1.5f);
+}
+
+void ScenePainter::Impl::drawItem(const MeshProgram& p, const Item& item) {
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(item.model));
+    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, glm::value_ptr(item.normalMatrix));
+    glUniform4fv(p.color, 1, glm::value_ptr(item.color));
+    glUniform4fv(p.uvTransform, 1, glm::value_ptr(item.uvTransform));
+    glUniform1f(p.glossiness, item.glossiness);
+    glUniform1i(p.flat, item.mesh->hasNormals ? 0 : 1);
+    glUniform1i(p.shadowTaps, shadowsDrawn && item.receiveShadows ? 4 : 0);
+    if (item.twoSided) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        // A front runs clockwise as seen from its side; the view's z-flip converts coordinates, not
+        // the picture, so on screen it still runs clockwise. A mirroring placement turns it over.
+        glFrontFace(item.mirrored ? GL_CCW : GL_CW);
+    }
+    glBindVertexArray(item.mesh->vertexArray.get());
+    // Arrays the mesh lacks read these constants.
+    if (!item.mesh->hasColors) glVertexAttrib4f(3, 1.0f, 1.0f, 1.0f, 1.0f);
+    if (!item.mesh->hasNormals) glVertexAttrib3f(1, 0.0f, 1.0f, 0.0f);
+    glVertexAttrib2f(2, 0.0f, 0.0f);
+    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats.drawCalls;
+    stats.triangles += item.mesh->indexCount / 3;
+}
+
+namespace {
+
+void pushQuad(std::vector<EffectVertex>& out, const EffectVertex& a, const EffectVertex& b, const EffectVertex& c,
+              const EffectVertex& d) {
+    out.push_back(a);
+    out.push_back(b);
+    out.push_back(c);
+    out.push_back(a);
+    out.push_back(c);
+    out.push_back(d);
+}
+
+}  // namespace
+
+void ScenePainter::Impl::drawEffects(const Camera& camera, const Mat4& viewProjection, const Vec3& eye) {
+    const Vec3 right = camera.transform().right();
+    const Vec3 up = camera.transform().up();
+    effectVertices.clear();
+    // Trails: a strip across each run of points, its width and alpha following each point's age.
+    for (const TrailRenderer* trail : trails) {
+        if (!inMask(camera.cullingMask, trail->object().layer())) continue;
+        Color tint = trail->color;
+        if (!trail->sharedMaterials.empty() && trail->sharedMaterials.front().target != nullptr) {
+            tint *= trail->sharedMaterials.front().target->getVector(colorId).value_or(Vec4(1.0f));
+        }
+        const Vec3 groundUp = trail->transform().up();
+        const std::size_t n = trail->pointCount();
+        Vec3 previousLeft{0.0f}, previousRight{0.0f};
+        Color previousColor{0.0f};
+        for (std::size_t i = 0; i < n; ++i) {
+            const TrailRenderer::Point& p = trail->point(i);
+            const bool joined = i > 0 && !p.startsSegment;
+            const bool hasNext = i + 1 < n && !trail->point(i + 1).startsSegment;
+            const Vec3 from = joined ? trail->point(i - 1).position : p.position;
+            const Vec3 to = hasNext ? trail->point(i + 1).position : p.position;
+            Vec3 along = to - from;
+            if (glm::length(along) < 1e-5f) along = Vec3(0.0f, 0.0f, 1.0f);
+            Vec3 across = trail->alignment == TrailAlignment::Ground ? glm::cross(groundUp, along)
+                                                                      : glm::cross(along, eye - p.position);
+            const float acrossLength = glm::length(across);
+            across = acrossLength > 1e-6f ? across / acrossLength : right;
+            const float age = trail->ageFraction(p, now);
+            const float halfWidth = 0.5f * glm::mix(trail->startWidth, trail->endWidth, age);
+            const Color color(Vec3(tint), tint.a * (1.0f - age));
+            const Vec3 left = p.position - across * halfWidth;
+            const Vec3 rightEdge = p.position + across * halfWidth;
+            if (joined) {
+                pushQuad(effectVertices, {previousLeft, {0.0f, 0.5f}, previousColor},
+                         {previousRight, {1.0f, 0.5f}, previousColor}, {rightEdge, {1.0f, 0.5f}, color},
+                         {left, {0.0f, 0.5f}, color});
+            }
+            previousLeft = left;
+            previousRight = rightEdge;
+            previousColor = color;
         }
     }
+    const std::size_t trailVertexCount = effectVertices.size();
+    // Particles: squares facing the camera.
+    for (const ParticleSystem* system : particles) {
+        if (!inMask(camera.cullingMask, system->object().layer())) continue;
+        for (const ParticleSystem::Particle& p : system->particles()) {
+            const float f = ParticleSystem::lifeFraction(p);
+            const float half = 0.5f * glm::mix(system->startSize, system->endSize, f);
+            const Color color = glm::mix(system->startColor, system->endColor, f);
+            const Vec3 r = right * half, u = up * half;
+            pushQuad(effectVertices, {p.position - r - u, {0.0f, 0.0f}, color}, {p.position + r - u, {1.0f, 0.0f}, color},
+                     {p.position + r + u, {1.0f, 1.0f}, color}, {p.position - r + u, {0.0f, 1.0f}, color});
+        }
+    }
+    if (effectVertices.empty()) return;
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(effectProgram.id());
+    glUniformMatrix4fv(effectViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(effectCamera, 1, glm::value_ptr(eye));
+    glUniform1i(effectTexture, 0);
+    glUniform1i(effectFog, fog ? 1 : 0);
+    glUniform3fv(effectFogColor, 1, glm::value_ptr(fogColor));
+    glUniform1f(effectFogDensity, fogDensity);
+    glBindVertexArray(effectVertexArray.get());
+    glBindBuffer(GL_ARRAY_BUFFER, effectBuffer.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectVertices.size() * sizeof(EffectVertex)),
+                 effectVertices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    if (trailVertexCount > 0) {
+        glBindTexture(GL_TEXTURE_2D, textures.white());
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(trailVertexCount));
+    }
+    if (effectVertices.size() > trailVertexCount) {
+        glBindTexture(GL_TEXTURE_2D, textures.softSpot());
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(trailVertexCount),
+                     static_cast<GLsizei>(effectVertices.size() - trailVertexCount));
+    }
+    stats.drawCalls += 2;
+    stats.triangles += static_cast<std::int64_t>(effectVertices.size() / 3);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void ScenePainter::draw(const Engine& engine, const Camera& camera) {
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    draw(engine, camera, viewport[2], viewport[3]);
+}
+
+void ScenePainter::draw(const Engine& engine, const Camera& camera, int targetWidth, int targetHeight) {
+    if (!m_impl) return;
+    Impl& s = *m_impl;
+    if (s.begunEngine != &engine || s.begunFrame != engine.time().frameCount()) beginFrame(engine);
+    s.stats = Stats{};
+    const float aspect = static_cast<float>(std::max(targetWidth, 1)) / static_cast<float>(std::max(targetHeight, 1));
+    const Mat4 projection = glm::perspectiveRH_NO(glm::radians(camera.fieldOfView), aspect, camera.nearClipPlane,
+                                                  camera.farClipPlane);
+    const Mat4 viewProjection = projection * camera.worldToCameraMatrix();
+    const Vec3 eye = camera.transform().position();
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, s.shadows.texture());
+    glActiveTexture(GL_TEXTURE0);
+
+    // Opaque: grouped by shader, then material and texture, to keep state changes few.
+    s.order.clear();
+    for (std::uint32_t i = 0; i < s.items.size(); ++i) {
+        const Impl::Item& item = s.items[i];
+        if (item.kind != Kind::Transparent && inMask(camera.cullingMask, item.layer)) s.order.push_back(i);
+    }
+    std::sort(s.order.begin(), s.order.end(), [&s](std::uint32_t a, std::uint32_t b) {
+        const Impl::Item& x = s.items[a];
+        const Impl::Item& y = s.items[b];
+        if (x.kind != y.kind) return x.kind < y.kind;
+        if (x.materialKey != y.materialKey) return std::less<const void*>()(x.materialKey, y.materialKey);
+        return x.texture < y.texture;
+    });
+    const MeshProgram* current = nullptr;
+    GLuint boundTexture = 0;
+    for (std::uint32_t index : s.order) {
+        const Impl::Item& item = s.items[index];
+        const MeshProgram& wanted = item.kind == Kind::Standard ? s.lit : s.unlit;
+        if (current != &wanted) {
+            current = &wanted;
+            s.setFrameUniforms(wanted, viewProjection, eye);
+        }
+        if (item.texture != boundTexture) {
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+            boundTexture = item.texture;
+        }
+        s.drawItem(*current, item);
+    }
+
+    if (s.drawSkyPass) s.drawSky(viewProjection, eye);
+
+    // Transparent: far to near, blended over what is there, leaving the depth buffer alone.
+    s.order.clear();
+    for (std::uint32_t i = 0; i < s.items.size(); ++i) {
+        const Impl::Item& item = s.items[i];
+        if (item.kind == Kind::Transparent && inMask(camera.cullingMask, item.layer)) s.order.push_back(i);
+    }
+    if (!s.order.empty()) {
+        std::sort(s.order.begin(), s.order.end(), [&s, &eye](std::uint32_t a, std::uint32_t b) {
+            return glm::distance(s.items[a].centre, eye) > glm::distance(s.items[b].centre, eye);
+        });
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        s.setFrameUniforms(s.unlit, viewProjection, eye);
+        for (std::uint32_t index : s.order) {
+            const Impl::Item& item = s.items[index];
+            glBindTexture(GL_TEXTURE_2D, item.texture);
+            s.drawItem(s.unlit, item);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+
+    s.drawEffects(camera, viewProjection, eye);
+
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
+    glUseProgram(0);
 }
 
 }  // namespace ds

@@ -2,57 +2,56 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
-#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Result.h"
-#include "platform/render/Matrix.h"
-#include "platform/render/gl/GlName.h"
-#include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/ShadowMap.h"
 
 namespace ds {
 
 class Camera;
-struct TriangleMesh;
 
-/// Draws the scene as its solid colliders: boxes, spheres, capsules and static triangle meshes
-/// (roads, walls, cars), flat-shaded and lit by a fixed sun. The game makes no render meshes of
-/// its own yet, so the colliders are what a race looks like. Triggers are not drawn.
-/// Needs a current GL context; move-only, dies before the context.
+/// Draws the 3D scene: the sky, meshes with their materials (lit by the sun with its shadow map,
+/// the scene's ambient light, sky reflections and fog), transparent meshes back to front, trails
+/// and particles. Objects without a mesh renderer on themselves or a parent can be drawn as their
+/// solid colliders instead, so a scene with no art still shows. Needs a current GL context;
+/// move-only, dies before the context.
 class ScenePainter {
 public:
     static Result<ScenePainter> create();
+    ScenePainter();
+    ~ScenePainter();
+    ScenePainter(ScenePainter&&) noexcept;
+    ScenePainter& operator=(ScenePainter&&) noexcept;
 
-    /// Draws everything `camera` sees into the bound framebuffer (depth test on, nothing cleared).
+    /// Once per frame, before any camera draws: gathers what the scene shows and renders the sun's
+    /// shadow map. Leaves the framebuffer binding and viewport as it found them.
+    void beginFrame(const Engine& engine);
+    /// Draws what `camera`'s culling mask sees into the bound framebuffer of that size (depth test
+    /// on; the caller has cleared colour and depth).
+    void draw(const Engine& engine, const Camera& camera, int targetWidth, int targetHeight);
+    /// The same at the current viewport's size, beginning the frame first when nobody has.
     void draw(const Engine& engine, const Camera& camera);
-    /// Drops the meshes uploaded for the previous scene's mesh colliders.
-    void forgetMeshes() { m_meshes.clear(); }
+
+    /// Whether objects without a mesh renderer show as their colliders (on by default).
+    void setDrawColliders(bool draw);
+    bool drawColliders() const;
+    /// Default Low: what software rendering affords at 60 frames a second.
+    void setShadowQuality(ShadowQuality quality);
+    ShadowQuality shadowQuality() const;
+    /// Drops the uploads of meshes nobody holds any more (after a scene change).
+    void forgetMeshes();
+
+    /// What the last camera drew: draw calls and triangles (benchmarks).
+    struct Stats {
+        int drawCalls = 0;
+        std::int64_t triangles = 0;
+    };
+    Stats lastStats() const;
 
 private:
-    struct GpuMesh {
-        GlVertexArray vertexArray;
-        GlBuffer vertices;
-        GlBuffer indices;
-        GLsizei indexCount = 0;
-    };
-    struct CachedMesh {
-        std::weak_ptr<const TriangleMesh> source;  // the address may be reused once it is gone
-        GpuMesh gpu;
-    };
-    static GpuMesh upload(const std::vector<Vec3>& positions, const std::vector<std::uint32_t>& indices);
-    const GpuMesh* meshFor(const std::shared_ptr<const TriangleMesh>& mesh);
-    void drawMesh(const GpuMesh& mesh, const Mat4& model, const Vec3& color) const;
-
-    GlProgram m_program;
-    GLint m_modelLocation = -1;
-    GLint m_viewProjectionLocation = -1;
-    GLint m_colorLocation = -1;
-    GLint m_sunLocation = -1;
-    GLint m_cameraLocation = -1;
-    GpuMesh m_box;     // unit cube centred on the origin
-    GpuMesh m_sphere;  // unit radius
-    std::unordered_map<const TriangleMesh*, CachedMesh> m_meshes;
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
 };
 
 }  // namespace ds

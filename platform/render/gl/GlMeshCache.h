@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <unordered_map>
+
+#include "platform/render/Mesh.h"
+#include "platform/render/gl/GlName.h"
+
+namespace ds {
+
+struct TriangleMesh;
+
+/// A mesh on the GPU: positions, normals, uvs and colours in one buffer, attributes 0 to 3.
+/// Arrays the mesh lacks are left out; the painter sets their constant value before a draw.
+struct GpuMesh {
+    GlVertexArray vertexArray;
+    GlBuffer vertices;
+    GlBuffer indices;
+    GLsizei indexCount = 0;
+    bool hasNormals = false;
+    bool hasColors = false;
+
+    static GpuMesh upload(const Mesh& mesh);
+};
+
+/// Shared meshes uploaded once and kept while their owner keeps them: keyed by address, checked
+/// by a weak pointer because an address can be reused by a new mesh once the old one is gone.
+/// A mesh that fails validation is logged once and never drawn. Needs a current GL context.
+class GlMeshCache {
+public:
+    const GpuMesh* find(const std::shared_ptr<const Mesh>& mesh);
+    /// A collider's triangles, drawn flat-shaded.
+    const GpuMesh* find(const std::shared_ptr<const TriangleMesh>& mesh);
+    /// Drops every upload whose mesh is gone (a scene change); live ones stay.
+    void prune();
+    void clear();
+
+private:
+    struct Entry {
+        std::weak_ptr<const void> source;
+        std::unique_ptr<GpuMesh> gpu;  // null: refused
+    };
+    template <class M>
+    const GpuMesh* lookup(const std::shared_ptr<const M>& mesh);
+    std::unordered_map<const void*, Entry> m_entries;
+};
+
+}  // namespace ds

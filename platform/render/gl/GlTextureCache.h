@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "platform/render/Texture2D.h"
+#include "platform/render/gl/GlName.h"
+
+namespace ds {
+
+/// Game textures on the GPU, uploaded on first use and again whenever their revision changes,
+/// with their wrap, filter and mipmap settings. Texture2D objects live as long as the process
+/// (renderAssets never frees them), so their address is a stable key. Needs a current GL context.
+class GlTextureCache {
+public:
+    GlTextureCache();
+    /// The texture's GL name; a texture without pixels, or anything not a Texture2D, reads as white.
+    GLuint find(const Texture* texture);
+    GLuint white() const { return m_white.get(); }
+    /// A soft round spot, white with alpha falling to 0 at the rim: the particles' sprite.
+    GLuint softSpot() const { return m_softSpot.get(); }
+
+private:
+    struct Entry {
+        GlTexture texture;
+        std::uint64_t revision = 0;
+    };
+    static void upload(GLuint name, const Texture2D& source);
+
+    std::unordered_map<const Texture2D*, Entry> m_entries;
+    GlTexture m_white;
+    GlTexture m_softSpot;
+};
+
+}  // namespace ds

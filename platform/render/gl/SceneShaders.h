@@ -1,0 +1,200 @@
+#pragma once
+
+// GLSL of the scene painter. Everything is lit in the game's frame (world space, +y up), so the
+// one handedness flip stays inside the camera's view matrix.
+
+namespace ds::scene_shaders {
+
+/// Sky colour along a world direction, shared by the sky pass and the reflections of meshes.
+inline constexpr const char* kSkyFunction = R"(
+uniform vec3 uSkyZenith;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyGround;
+vec3 skyColor(vec3 dir) {
+    float y = normalize(dir).y;
+    if (y >= 0.0) return mix(uSkyHorizon, uSkyZenith, pow(y, 0.55));
+    return mix(uSkyHorizon, uSkyGround, pow(min(-y * 4.0, 1.0), 0.7));
+}
+)";
+
+inline constexpr const char* kFogFunction = R"(
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform float uFogDensity;
+vec3 applyFog(vec3 color, float distance) {
+    if (uFog == 0) return color;
+    return mix(uFogColor, color, exp(-uFogDensity * distance));
+}
+)";
+
+inline constexpr const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform vec4 uUvTransform;  // scale in xy, offset in zw
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vColor = aColor;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+/// Prefixed by "#version", an optional "#define LIT", the sky and the fog functions.
+inline constexpr const char* kMeshFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+uniform vec4 uColor;
+uniform float uGlossiness;
+uniform int uFlat;
+uniform vec3 uCameraPosition;
+#ifdef LIT
+uniform vec3 uSunDirection;  // toward the sun
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform float uReflection;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;  // world to shadow-map coordinates in 0..1
+uniform int uShadowTaps;     // 0: no shadows
+uniform float uShadowTexel;  // one texel, in map coordinates
+uniform float uShadowOffset; // metres along the normal, against acne
+
+float sunVisibility(vec3 n) {
+    if (uShadowTaps == 0) return 1.0;
+    vec4 s = uShadowMatrix * vec4(vWorld + n * uShadowOffset, 1.0);
+    vec3 p = s.xyz / s.w;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    p.z -= 0.0004;
+    float lit = 0.0;
+    if (uShadowTaps == 4) {
+        // Four bilinear comparisons a texel apart: a smooth 3x3-texel edge for four fetches.
+        lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * uShadowTexel, p.z));
+        lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * uShadowTexel, p.z));
+        lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * uShadowTexel, p.z));
+        lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * uShadowTexel, p.z));
+        return lit * 0.25;
+    }
+    return texture(uShadowMap, p);
+}
+#endif
+out vec4 fragColor;
+void main() {
+    vec4 base = texture(uMainTex, vUv) * uColor * vColor;
+    vec3 toCamera = uCameraPosition - vWorld;
+    float distance = length(toCamera);
+    vec3 v = toCamera / max(distance, 1e-4);
+    vec3 color = base.rgb;
+#ifdef LIT
+    vec3 n;
+    if (uFlat != 0) {
+        n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
+        if (dot(n, v) < 0.0) n = -n;
+    } else {
+        n = normalize(vNormal);
+        if (!gl_FrontFacing) n = -n;
+    }
+    float facing = max(dot(n, uSunDirection), 0.0);
+    float visible = facing > 0.0 ? sunVisibility(n) : 1.0;
+    vec3 h = normalize(uSunDirection + v);
+    float shininess = mix(8.0, 96.0, uGlossiness);
+    float specular = pow(max(dot(n, h), 0.0), shininess) * uGlossiness * 0.5 * step(0.0, facing);
+    float fresnel = pow(1.0 - max(dot(n, v), 0.0), 5.0);
+    vec3 reflection = skyColor(reflect(-v, n)) * uReflection * uGlossiness * (0.04 + 0.4 * fresnel);
+    color = base.rgb * (uAmbient + uSunColor * facing * visible) + uSunColor * specular * visible + reflection;
+#endif
+    fragColor = vec4(applyFog(color, distance), base.a);
+}
+)";
+
+inline constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uLightModel;
+void main() { gl_Position = uLightModel * vec4(aPosition, 1.0); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+// A triangle past the screen's corners at the far plane, drawn after the opaque meshes so that
+// only the pixels they left uncovered run the sky; each works out its own view ray.
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = corner;
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+/// Prefixed by "#version", the sky and the fog functions.
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+uniform float uStars;
+out vec4 fragColor;
+float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 45.164))) * 43758.5453); }
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
+    vec3 color = skyColor(dir);
+    if (uStars > 0.0 && dir.y > 0.0) {
+        // Stars fixed to directions: a sparse hash over a fine grid of the sphere.
+        vec3 cell = floor(dir * 220.0);
+        float star = step(0.9975, hash(cell));
+        float twinkle = 0.6 + 0.4 * hash(cell + 7.0);
+        color += vec3(star * twinkle * uStars * smoothstep(0.0, 0.25, dir.y));
+    }
+    if (uFog != 0) {
+        // The fog thickens toward the horizon, so distant fogged ground meets the sky without a seam.
+        color = mix(uFogColor, color, smoothstep(0.0, 0.35, abs(dir.y)));
+    }
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+inline constexpr const char* kEffectVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec3 vWorld;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vWorld = aPosition;
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+/// Prefixed by "#version" and the fog function.
+inline constexpr const char* kEffectFragment = R"(
+in vec3 vWorld;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec3 uCameraPosition;
+out vec4 fragColor;
+void main() {
+    vec4 c = texture(uTexture, vUv) * vColor;
+    fragColor = vec4(applyFog(c.rgb, length(uCameraPosition - vWorld)), c.a);
+}
+)";
+
+}  // namespace ds::scene_shaders
