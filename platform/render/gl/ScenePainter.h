@@ -26,6 +26,14 @@ public:
 
     /// Draws everything `camera` sees into the bound framebuffer (depth test on, nothing cleared).
     void draw(const Engine& engine, const Camera& camera);
+    /// Once per frame, before any camera draws.
+    void beginFrame(const Engine&) {}
+    /// As `draw`, into a target of that size in pixels (the camera's viewport is already set).
+    void draw(const Engine& engine, const Camera& camera, int targetWidth, int targetHeight) {
+        static_cast<void>(targetWidth);
+        static_cast<void>(targetHeight);
+        draw(engine, camera);
+    }
     /// Drops the meshes uploaded for the previous scene's mesh colliders.
     void forgetMeshes() { m_meshes.clear(); }
 

@@ -7,6 +7,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 
 namespace ds {
@@ -47,6 +48,7 @@ Vec2 alignmentOf(TextAlignment alignment) {
 void UiPainter::paint(const Engine& engine, Vec2 screenPixels, std::vector<UiVertex>& out) {
     out.clear();
     m_canvasRoots.clear();
+    m_textureQuads.clear();
     for (const SceneObject* object : engine.allObjects()) {
         if (object->isDestroying() || !object->activeInHierarchy()) continue;
         const Canvas* canvas = object->getComponent<Canvas>();
@@ -76,6 +78,9 @@ void UiPainter::paintTree(const SceneObject& object, const UiRect& parentRect, b
     }
     if (const Text* text = object.getComponent<Text>(); text != nullptr && text->isActiveAndEnabled()) {
         paintText(*text, pixels, scale, out);
+    }
+    if (const RawImage* raw = object.getComponent<RawImage>(); raw != nullptr && raw->isActiveAndEnabled() && raw->texture) {
+        m_textureQuads.push_back(UiTextureQuad{out.size(), raw, pixels});
     }
     for (std::size_t i = 0; i < object.childCount(); ++i) paintTree(object.child(i), rect, false, scale, out);
 }

@@ -10,6 +10,7 @@
 namespace ds {
 
 class Image;
+class RawImage;
 class Text;
 
 /// One corner of a UI triangle: window pixels (origin bottom-left, y up), atlas coordinates and
@@ -18,6 +19,14 @@ struct UiVertex {
     Vec2 position{0.0f};
     Vec2 uv{0.0f};
     Color color{1.0f};
+};
+
+/// A RawImage in the layout: the renderer draws it after the first `vertex` triangle corners and
+/// before the rest, so it stacks like any other element.
+struct UiTextureQuad {
+    std::size_t vertex = 0;
+    const RawImage* image = nullptr;
+    UiRect pixels;
 };
 
 /// Lays out what every canvas shows as triangles, with no GL: canvases by sortingOrder (equal
@@ -30,6 +39,8 @@ public:
 
     /// Replaces `out` with the triangles of the whole UI for a window of `screenPixels`.
     void paint(const Engine& engine, Vec2 screenPixels, std::vector<UiVertex>& out);
+    /// The RawImages of the last paint, in drawing order.
+    const std::vector<UiTextureQuad>& textureQuads() const { return m_textureQuads; }
 
 private:
     void paintTree(const SceneObject& object, const UiRect& parentRect, bool isCanvasRoot, float scale,
@@ -43,6 +54,7 @@ private:
     const FontAtlas* m_font;
     std::vector<const SceneObject*> m_canvasRoots;  // reused every frame
     std::vector<GlyphQuad> m_glyphs;                // reused every frame
+    std::vector<UiTextureQuad> m_textureQuads;      // reused every frame
 };
 
 }  // namespace ds

@@ -152,7 +152,8 @@ TEST(RenderSystemTest, ChainsEnabledEffectsFromTheCameraImageToTheScreen) {
     CopyEffect& off = cameraObject.addComponent<CopyEffect>();
     CopyEffect& last = cameraObject.addComponent<CopyEffect>();
     off.setEnabled(false);
-    engine.createObject("NoEffects").addComponent<Camera>();
+    // Drawn first (a full-screen camera after it would hide the one with the effects).
+    engine.createObject("NoEffects").addComponent<Camera>().depth = -1.0f;
 
     RenderRecorder::clear();
     RenderRecorder::setRecording(true);
