@@ -1,5 +1,6 @@
 #include "platform/render/gl/GlBlitter.h"
 
+#include <array>
 #include <string_view>
 
 #include <fmt/format.h>
@@ -131,6 +132,8 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUv) * uTint; }
 )";
 
+constexpr GLint kMaxSamplers = 8;
+
 struct KnownPass {
     const char* shader;
     int pass;
@@ -166,6 +169,7 @@ Result<GlBlitter::Pass> GlBlitter::build(const std::string& label, const char* f
         slot.location = glGetUniformLocation(id, name);
         slot.type = type;
         if (type == GL_SAMPLER_2D) {
+            if (unit == kMaxSamplers) return Error{label + ": too many textures for an image pass"};
             slot.unit = unit++;
             glUniform1i(slot.location, slot.unit);
         }
@@ -215,10 +219,12 @@ void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& d
     static const int mainTex = Shader::propertyToID("_MainTex");
     static const int cameraDepth = Shader::propertyToID("_CameraDepthTexture");
     const Pass& program = passFor(material, pass);
-    // Textures first: making one binds its framebuffer for a moment.
+    // Every texture is found (and made, on first use) before any is bound: making one binds it
+    // and its framebuffer for a moment, which would undo the bindings made so far.
+    std::array<GLuint, kMaxSamplers> textures{};
     for (const Slot& slot : program.slots) {
         if (slot.type != GL_SAMPLER_2D) continue;
-        GLuint texture = 0;
+        GLuint& texture = textures[static_cast<std::size_t>(slot.unit)];
         if (slot.id == mainTex) {
             texture = images.sampled(source);
         } else if (slot.id == cameraDepth && m_cameraDepth != 0) {
@@ -228,8 +234,11 @@ void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& d
             if (bound == nullptr) bound = Shader::globalTexture(slot.id);
             texture = images.sampled(bound != nullptr ? *bound : Texture2D::white());
         }
+    }
+    for (const Slot& slot : program.slots) {
+        if (slot.type != GL_SAMPLER_2D) continue;
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(slot.unit));
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(GL_TEXTURE_2D, textures[static_cast<std::size_t>(slot.unit)]);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, images.framebuffer(destination, false));
     int width = destination.width();

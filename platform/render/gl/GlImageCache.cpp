@@ -9,6 +9,8 @@
 namespace ds {
 
 namespace {
+constexpr GLenum kSpareUnit = 15;  // GL 3.3 guarantees 16 units per stage
+
 void clampedLinear(GLint filter) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -19,6 +21,8 @@ void clampedLinear(GLint filter) {
 
 GlTexture GlImageCache::allocate(GLint internalFormat, int width, int height, GLenum format, GLenum type,
                                  const void* pixels) {
+    // Images are made mid-frame, between a pass's bindings: work on a unit nothing draws with.
+    glActiveTexture(GL_TEXTURE0 + kSpareUnit);
     GlTexture texture(gl::genTexture());
     ++m_allocations;
     glBindTexture(GL_TEXTURE_2D, texture.get());
@@ -49,6 +53,7 @@ GlImageCache::Target& GlImageCache::targetOf(const RenderImage& image) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer.get());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.color.get(), 0);
     glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     // A fresh image reads as transparent black, not as whatever the driver's memory held.
     GLfloat clear[4];
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
@@ -68,6 +73,7 @@ GLuint GlImageCache::framebuffer(const RenderImage& image, bool withDepth) {
                                 GL_UNSIGNED_INT, nullptr);
         clampedLinear(GL_NEAREST);
         glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, target.depth.get(), 0);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
             Log::warningOnce("GlImageCache.incomplete", "render image framebuffer is incomplete; frames may be blank");
@@ -101,6 +107,7 @@ GLuint GlImageCache::upload(const Texture2D& picture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
     return slot.texture.get();
 }
 
