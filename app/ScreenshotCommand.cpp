@@ -9,6 +9,9 @@
 #include <fmt/format.h>
 
 #include "app/RaceStart.h"
+#include "effects/FastMotionBlur.h"
+#include "frontend/SavedKeys.h"
+#include "platform/prefs/PrefStore.h"
 #include "platform/render/gl/GameWindow.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/PngFile.h"
@@ -54,6 +57,14 @@ SceneChoice chooseScene(const std::string& scene) {
     return choice;
 }
 
+void switchOnBoostBlur(GameRuntime& runtime) {
+    ds::FindOptions all;
+    all.includeDisabled = true;
+    for (game::FastMotionBlur* blur : runtime.engine().findObjectsOfType<game::FastMotionBlur>(all)) {
+        blur->setEnabled(true);
+    }
+}
+
 }  // namespace
 
 void addScreenshotOptions(CLI::App& screenshot, ScreenshotOptions& options) {
@@ -67,6 +78,10 @@ void addScreenshotOptions(CLI::App& screenshot, ScreenshotOptions& options) {
         ->check(CLI::Range(0.0, 3600.0));
     screenshot.add_option("--size", options.size, "image size WxH in pixels");
     screenshot.add_option("--out", options.out, "PNG file to write")->required();
+    screenshot.add_option_function<int>("--motion-blur", [&options](const int& on) { options.motionBlur = on; },
+                                        "a race's motion-blur setting: 0 off, 1 on (else the saved one)")
+        ->check(CLI::Range(0, 1));
+    screenshot.add_flag("--boost", options.boost, "a race's boost blur on for the last half second");
 }
 
 ds::Result<std::pair<int, int>> parseWindowSize(const std::string& text) {
@@ -89,6 +104,9 @@ ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, c
     if (options.map && scene.raceMap && *options.map != *scene.raceMap) {
         return ds::Error{fmt::format("--map {} does not match scene {} (map {})", *options.map, options.scene,
                                      *scene.raceMap)};
+    }
+    if (!scene.raceMap && (options.motionBlur || options.boost)) {
+        return ds::Error{fmt::format("--motion-blur and --boost: scene {} is not a race scene", options.scene)};
     }
     if (scene.raceMap) {
         // The data first: a refused file is bad input, reported before anything runs.
@@ -115,6 +133,7 @@ ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, c
     // Only the last frame is drawn: the frames before it just advance the game.
     game.renderer().setDrawing(false);
 
+    if (options.motionBlur) runtime.prefs().setInt(game::SavedKeys::kMotionBlur, *options.motionBlur);
     if (scene.raceMap) {
         if (ds::Status started = startRace(runtime, *scene.raceMap, options.track, true); !started.ok()) {
             return started.error();
@@ -126,7 +145,14 @@ ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, c
         runtime.runFrame();
     }
     const auto frames = static_cast<long>(std::lround(options.seconds / GameRuntime::kHeadlessFrameSeconds));
-    for (long i = 0; i < frames; ++i) runtime.runFrame();
+    // The boost's blur goes on as the race manager switches it during a boost; the frames before
+    // the picture give it a previous frame to compare with.
+    const long boostFrom = options.boost ? std::max(0L, frames - 30) : frames + 1;
+    for (long i = 0; i < frames; ++i) {
+        if (i == boostFrom) switchOnBoostBlur(runtime);
+        runtime.runFrame();
+    }
+    if (boostFrom == frames) switchOnBoostBlur(runtime);
     game.renderer().setDrawing(true);
     runtime.runFrame();
 

@@ -23,6 +23,8 @@ struct ScreenshotOptions {
     double seconds = 3.0;       ///< simulated seconds before the picture (after the race starts)
     std::string size = "1280x720";
     std::string out;            ///< PNG file
+    std::optional<int> motionBlur;  ///< the player's motion-blur setting (0 off, 1 on) for a race
+    bool boost = false;         ///< a race's boost blur on for the last half second, as while a boost burns
 };
 
 /// A rendered frame: RGBA bytes, top row first.

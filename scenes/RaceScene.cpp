@@ -14,6 +14,7 @@
 #include "platform/render/PostProcessProfile.h"
 #include "platform/render/PostProcessVolume.h"
 #include "platform/render/RenderAssets.h"
+#include "platform/render/RenderImage.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonShortcut.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/HoldButton.h"
 #include "platform/ui/SteeringWheel.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiPulse.h"
@@ -184,9 +186,23 @@ BlurProfiles registerBlurProfiles() {
     ds::PostProcessProfile off("MotionBlurOff");
     ds::PostProcessProfile on("MotionBlurOn");
     on.motionBlur = true;
+    on.motionBlurShutterAngle = 180.0f;
+    on.motionBlurSampleCount = 8;
     return {ds::PostProcessProfileRef{&ds::PostProcessProfile::add(std::move(off))},
             ds::PostProcessProfileRef{&ds::PostProcessProfile::add(std::move(on))}};
 }
+
+/// The boost's blur: its material (two passes) and how strong it is.
+constexpr float kBoostBlurDistance = 0.3f;  // the shader blurs over 0.7 of the frame's motion
+ds::MaterialRef registerBoostBlurMaterial() {
+    return ds::MaterialRef{&ds::renderAssets().addMaterial(ds::Material("MotionBlur", "Hidden/FastMotionBlur", 2))};
+}
+
+/// The minimap: a camera high over the player's car looking straight down, drawn into an image
+/// that the race screen shows.
+constexpr int kMiniMapPixels = 256;
+constexpr float kMiniMapHeight = 120.0f;    // metres above the ground; MiniMapTarget keeps it
+constexpr float kMiniMapHalfView = 45.0f;   // metres from the car to the image's top edge
 
 struct Screens {
     ds::SceneObject* complete = nullptr;
@@ -239,7 +255,10 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     cameraObject.addComponent<ds::Camera>();
     cameraObject.addComponent<ds::AudioListener>();
     auto& follow = cameraObject.addComponent<ds::FollowCamera>();
-    cameraObject.addComponent<game::FastMotionBlur>().setEnabled(false);
+    auto& boostBlur = cameraObject.addComponent<game::FastMotionBlur>();
+    boostBlur.motionBlurMaterial = registerBoostBlurMaterial();
+    boostBlur.Distance = kBoostBlurDistance;
+    boostBlur.setEnabled(false);
     // The player's motion-blur choice, applied through the volume's profile.
     const BlurProfiles blur = registerBlurProfiles();
     auto& volume = cameraObject.addComponent<ds::PostProcessVolume>();
@@ -262,7 +281,20 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     sun.color = environment.sunColor;
     sun.intensity = 1.25f;
     sun.shadows = true;
-    scene.createObject("MiniMapTarget").addComponent<game::MiniMapTarget>();
+    ds::RenderImage& miniMapImage = ds::RenderImage::add("MiniMap", kMiniMapPixels, kMiniMapPixels);
+    {
+        ds::SceneObject& miniMap = scene.createObject("MiniMapTarget");
+        miniMap.transform().setPosition({0.0f, kMiniMapHeight, 0.0f});
+        miniMap.transform().setEulerAngles({90.0f, 0.0f, 0.0f});
+        miniMap.addComponent<game::MiniMapTarget>();
+        auto& miniMapCamera = miniMap.addComponent<ds::Camera>();
+        miniMapCamera.orthographic = true;
+        miniMapCamera.orthographicSize = kMiniMapHalfView;
+        miniMapCamera.nearClipPlane = 1.0f;
+        miniMapCamera.farClipPlane = kMiniMapHeight + 60.0f;
+        miniMapCamera.targetTexture.target = &miniMapImage;
+        miniMapCamera.depth = -1.0f;  // before the screen's cameras, so the race screen shows this frame's image
+    }
 
     ds::SceneObject& managerObject = scene.createObject("GameManager");
     auto& manager = managerObject.addComponent<game::GameManager>();
@@ -315,6 +347,15 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     gauge.speedLabel = UiKit::label(hud, "SpeedLabel", "0 km/h", {640.0f, 37.0f}, {150.0f, 36.0f}, 22);
     manager.speedometer = gauge;
     ds::Text& distance = UiKit::label(hud, "Distance", "0.00 km", {640.0f, 640.0f}, {240.0f, 40.0f}, 24);
+    {
+        ds::SceneObject& frame = UiKit::panel(hud, "MiniMapFrame", {1150.0f, 450.0f}, {188.0f, 188.0f}, kPanelColor);
+        frame.getComponent<ds::Image>()->raycastTarget = false;
+        ds::SceneObject& mapView = UiKit::panel(frame, "MiniMap", {94.0f, 94.0f}, {180.0f, 180.0f}, {1.0f, 1.0f, 1.0f, 0.0f});
+        mapView.getComponent<ds::Image>()->raycastTarget = false;
+        auto& shown = mapView.addComponent<ds::RawImage>();
+        shown.texture.target = &miniMapImage;
+        shown.raycastTarget = false;
+    }
 
     ds::SceneObject& objectives = group(hud, "Objectives", {200.0f, 560.0f}, {400.0f, 220.0f});
     std::array<ds::Ref<ds::SceneObject>*, 7> groups = {&manager.level_1Objectives, &manager.level_2Objectives,

@@ -212,6 +212,9 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
                                      finish.position + finish.right * (finish.width * 0.5f + 8.0f) + ds::kUp * 4.0f,
                                      -finish.right);
     finishLine.finishCamera = camera.addComponent<ds::Camera>();
+    // Over the race camera once the player has finished: it covers the screen, so the race
+    // camera (and its boost blur) is not drawn under it.
+    finishLine.finishCamera->depth = 1.0f;
     camera.setActive(false);
     built.finishLine = &finishLine;
 

@@ -1,6 +1,7 @@
 #include "platform/render/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -18,12 +19,31 @@ void Camera::describe(TypeBuilder<Camera>& t) {
         .field("nearClipPlane", &Camera::nearClipPlane)
         .field("farClipPlane", &Camera::farClipPlane)
         .field("depth", &Camera::depth)
-        .field("cullingMask", &Camera::cullingMask);
+        .field("cullingMask", &Camera::cullingMask)
+        .field("orthographic", &Camera::orthographic)
+        .field("orthographicSize", &Camera::orthographicSize)
+        .field("targetTexture", &Camera::targetTexture)
+        .field("rect", &Camera::rect);
 }
 
-int Camera::pixelWidth() const { return Screen::width(); }
-int Camera::pixelHeight() const { return Screen::height(); }
+namespace {
+int sideOf(float fraction, int pixels) {
+    const float clamped = std::clamp(fraction, 0.0f, 1.0f);
+    return std::max(1, static_cast<int>(std::lround(clamped * static_cast<float>(pixels))));
+}
+}  // namespace
+
+int Camera::pixelWidth() const {
+    return sideOf(rect.z, targetTexture ? targetTexture->width() : Screen::width());
+}
+int Camera::pixelHeight() const {
+    return sideOf(rect.w, targetTexture ? targetTexture->height() : Screen::height());
+}
 float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+
+bool Camera::coversScreen() const {
+    return !targetTexture && rect.x <= 0.0f && rect.y <= 0.0f && rect.x + rect.z >= 1.0f && rect.y + rect.w >= 1.0f;
+}
 
 Mat4 Camera::worldToCameraMatrix() const {
     const Transform& placement = object().transform();
@@ -34,6 +54,11 @@ Mat4 Camera::worldToCameraMatrix() const {
 }
 
 Mat4 Camera::projectionMatrix() const {
+    if (orthographic) {
+        const float halfHeight = orthographicSize;
+        const float halfWidth = halfHeight * aspect();
+        return glm::orthoRH_NO(-halfWidth, halfWidth, -halfHeight, halfHeight, nearClipPlane, farClipPlane);
+    }
     return glm::perspectiveRH_NO(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
 }
 

@@ -4,7 +4,9 @@
 #include <span>
 
 #include "platform/core/Component.h"
+#include "platform/core/Math.h"
 #include "platform/render/Matrix.h"
+#include "platform/render/RenderImage.h"
 
 namespace ds {
 
@@ -17,6 +19,9 @@ namespace ds {
 /// matrix (clip z from -1 at the near plane to 1 at the far plane), so `projectionMatrix() *
 /// worldToCameraMatrix()` takes a game-frame point to clip space: a point on the camera's forward
 /// axis lands at the centre, one to its right at positive x, one above it at positive y.
+///
+/// A camera with a `targetTexture` renders into that image (the minimap) and takes its aspect
+/// from it; the others render to the screen, into `rect` (a part of it, in 0..1 of each side).
 class Camera : public Component {
     DS_COMPONENT(Camera)
 public:
@@ -25,11 +30,19 @@ public:
     float farClipPlane = 1000.0f;   ///< metres
     float depth = 0.0f;             ///< cameras render in increasing depth
     std::int32_t cullingMask = -1;  ///< layers drawn, one bit per layer
+    bool orthographic = false;
+    float orthographicSize = 5.0f;  ///< half the view's height when orthographic, metres
+    RenderImageRef targetTexture;   ///< empty: the screen
+    Vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  ///< x, y, width, height of the viewport in 0..1 of the target
 
-    /// The screen size (the camera fills the screen).
+    /// The size of the camera's viewport in pixels: `rect` of the target image or of the screen,
+    /// each side at least 1.
     int pixelWidth() const;
     int pixelHeight() const;
     float aspect() const;
+    /// Whether the camera draws over the whole screen (no target, `rect` covering it), hiding
+    /// every screen camera drawn before it.
+    bool coversScreen() const;
 
     Mat4 worldToCameraMatrix() const;
     Mat4 projectionMatrix() const;

@@ -1,6 +1,7 @@
 #include "platform/render/Graphics.h"
 
 #include "platform/core/Assert.h"
+#include "platform/render/GraphicsBackend.h"
 #include "platform/render/Material.h"
 #include "platform/render/RenderImage.h"
 #include "platform/render/RenderRecorder.h"
@@ -22,6 +23,7 @@ void Graphics::blit(const Texture& source, RenderImage& destination, Material& m
     if (RenderRecorder::recording()) {
         RenderRecorder::record(BlitRecord{&source, &destination, destination.width(), destination.height(), pass, material});
     }
+    if (GraphicsBackend* backend = GraphicsBackend::installed()) backend->blit(source, destination, &material, pass);
 }
 
 void Graphics::blit(const Texture& source, RenderImage& destination) {
@@ -29,6 +31,7 @@ void Graphics::blit(const Texture& source, RenderImage& destination) {
     if (RenderRecorder::recording()) {
         RenderRecorder::record(BlitRecord{&source, &destination, destination.width(), destination.height(), -1, std::nullopt});
     }
+    if (GraphicsBackend* backend = GraphicsBackend::installed()) backend->blit(source, destination, nullptr, -1);
 }
 
 unsigned long long Graphics::blitCount() { return g_blits; }

@@ -1,8 +1,30 @@
 #include "platform/render/PostProcessVolume.h"
 
+#include <algorithm>
+
+#include "platform/core/Engine.h"
+#include "platform/core/SceneObject.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderImage.h"
+
 namespace ds {
 
 DS_DEFINE_COMPONENT(PostProcessVolume, Component)
+
+namespace {
+struct BlurProperties {
+    int currentToPrevious = Shader::propertyToID("_CurrentToPreviousViewProjectionMatrix");
+    int shutter = Shader::propertyToID("_ShutterFraction");
+    int samples = Shader::propertyToID("_SampleCount");
+};
+const BlurProperties& properties() {
+    static const BlurProperties ids;
+    return ids;
+}
+constexpr std::int32_t kMaxSamples = 32;
+}  // namespace
 
 void PostProcessVolume::describe(TypeBuilder<PostProcessVolume>& t) {
     t.field("profile", &PostProcessVolume::profile)
@@ -13,6 +35,32 @@ void PostProcessVolume::describe(TypeBuilder<PostProcessVolume>& t) {
 
 bool PostProcessVolume::motionBlurActive() const {
     return isActiveAndEnabled() && weight > 0.0f && profile && profile->motionBlur;
+}
+
+Material& PostProcessVolume::motionBlurMaterial() {
+    static Material material("PostProcessMotionBlur", "Hidden/PostProcessMotionBlur", 1);
+    return material;
+}
+
+void PostProcessVolume::renderMotionBlur(const Camera& camera, const Texture& source, RenderImage& destination) {
+    const BlurProperties& ids = properties();
+    const std::uint64_t frame = object().scene().engine().time().frameCount();
+    const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    // Only the frame right after a blurred one has a motion to show; otherwise (the first frame,
+    // the blur just switched back on) an all-zero matrix, which the shader reads as no motion.
+    const bool follows = m_blurredBefore && m_lastBlurredFrame + 1 == frame;
+    const Mat4 currentToPrevious = follows ? m_previousViewProjection * glm::inverse(viewProjection) : Mat4(0.0f);
+    m_previousViewProjection = viewProjection;
+    m_lastBlurredFrame = frame;
+    m_blurredBefore = true;
+
+    Material& material = motionBlurMaterial();
+    material.setMatrix(ids.currentToPrevious, currentToPrevious);
+    const float angle = std::clamp(profile ? profile->motionBlurShutterAngle : 0.0f, 0.0f, 360.0f);
+    material.setFloat(ids.shutter, angle / 360.0f * std::clamp(weight, 0.0f, 1.0f));
+    const std::int32_t samples = std::clamp(profile ? profile->motionBlurSampleCount : 1, 1, kMaxSamples);
+    material.setFloat(ids.samples, static_cast<float>(samples));
+    Graphics::blit(source, destination, material, 0);
 }
 
 }  // namespace ds

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Component.h"
+#include "platform/render/Matrix.h"
 #include "platform/render/PostProcessProfile.h"
 
 namespace ds {
 
+class Camera;
+class Material;
+class RenderImage;
+class Texture;
+
 /// Applies a post-processing profile to the image of the camera on the same object. The profile
 /// can be switched at any time; the renderer reads it every frame. An empty profile applies
-/// nothing.
+/// nothing, and a profile without motion blur adds no pass at all.
 class PostProcessVolume : public Component {
     DS_COMPONENT(PostProcessVolume)
 public:
@@ -17,7 +25,25 @@ public:
     /// Whether the volume's profile asks for motion blur now (enabled, weighted and set).
     bool motionBlurActive() const;
 
+    /// The profile's camera-motion blur: copies `source` (the camera's frame) into `destination`,
+    /// each pixel smeared along the screen motion that the camera's own movement gave it since the
+    /// previous frame, over the shutter's share of that motion, with the profile's sample count.
+    /// The renderer calls it once per frame after the camera's image effects. A frame that does
+    /// not follow the previous blurred one (first frame, blur just switched on) has no motion.
+    void renderMotionBlur(const Camera& camera, const Texture& source, RenderImage& destination);
+
+    /// The material of that pass: shader "Hidden/PostProcessMotionBlur", one pass, reading
+    /// "_CurrentToPreviousViewProjectionMatrix" (matrix), "_ShutterFraction" (shutter angle / 360
+    /// times the weight) and "_SampleCount" (float, whole number 1..32) besides "_MainTex" and the
+    /// camera's depth.
+    static Material& motionBlurMaterial();
+
     static void describe(TypeBuilder<PostProcessVolume>& t);
+
+private:
+    Mat4 m_previousViewProjection{0.0f};
+    std::uint64_t m_lastBlurredFrame = 0;
+    bool m_blurredBefore = false;
 };
 
 }  // namespace ds

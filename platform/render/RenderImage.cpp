@@ -1,16 +1,24 @@
 #include "platform/render/RenderImage.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Assert.h"
+#include "platform/render/GraphicsBackend.h"
 
 namespace ds {
 
 namespace {
 std::vector<std::unique_ptr<RenderImage>>& pool() {
     static std::vector<std::unique_ptr<RenderImage>> images;
+    return images;
+}
+std::map<std::string, std::unique_ptr<RenderImage>, std::less<>>& named() {
+    static std::map<std::string, std::unique_ptr<RenderImage>, std::less<>> images;
     return images;
 }
 }  // namespace
@@ -23,6 +31,10 @@ std::span<const std::string_view> enumNames(RenderFormat) {
 RenderImage::RenderImage(std::string name, int width, int height, int depthBits, RenderFormat format)
     : Texture(std::move(name), width, height), m_depthBits(depthBits), m_format(format) {
     DS_ASSERT(width >= 1 && height >= 1, "a render image is at least 1×1 pixels");
+}
+
+RenderImage::~RenderImage() {
+    if (GraphicsBackend* backend = GraphicsBackend::installed()) backend->forget(*this);
 }
 
 void RenderImage::setSize(int width, int height) {
@@ -64,5 +76,35 @@ std::size_t RenderImage::temporariesInUse() {
 void RenderImage::releaseUnusedTemporaries() {
     std::erase_if(pool(), [](const std::unique_ptr<RenderImage>& image) { return !image->m_inUse; });
 }
+
+RenderImage& RenderImage::add(const std::string& name, int width, int height, int depthBits, RenderFormat format) {
+    DS_ASSERT(!name.empty(), "give a named render image a name");
+    auto& slot = named()[name];
+    if (!slot) {
+        slot = std::make_unique<RenderImage>(name, width, height, depthBits, format);
+    } else {
+        slot->setSize(width, height);
+        slot->m_depthBits = depthBits;
+        slot->m_format = format;
+    }
+    return *slot;
+}
+
+RenderImage* RenderImage::find(std::string_view name) {
+    auto it = named().find(name);
+    return it == named().end() ? nullptr : it->second.get();
+}
+
+namespace detail {
+
+Result<RenderImage*> resolveRenderImage(const nlohmann::json& j) {
+    if (j.is_null()) return static_cast<RenderImage*>(nullptr);
+    if (!j.is_string()) return Error{"expected a render image name or null"};
+    const std::string& name = j.get_ref<const std::string&>();
+    if (RenderImage* found = RenderImage::find(name)) return found;
+    return Error{"no render image named '" + name + "'"};
+}
+
+}  // namespace detail
 
 }  // namespace ds

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "platform/core/Reflection.h"
 #include "platform/render/Texture.h"
 
 namespace ds {
@@ -12,13 +13,17 @@ namespace ds {
 enum class RenderFormat { Rgba8, RgbaHalf };
 std::span<const std::string_view> enumNames(RenderFormat);
 
-/// An image the renderer draws into: a camera's frame, the screen, or a temporary image of an
-/// image effect. Temporary images come from a process-wide pool keyed by size, depth bits and
-/// format, so effects that ask for the same image every frame create none after the first.
+/// An image the renderer draws into: a camera's frame, the screen, a camera's target (the
+/// minimap) or a temporary image of an image effect. Temporary images come from a process-wide
+/// pool keyed by size, depth bits and format, so effects that ask for the same image every frame
+/// create none after the first. Not copyable: a renderer keys its GPU copy by the image.
 class RenderImage : public Texture {
 public:
     /// An image the caller owns (the screen, a camera target). Sides must be at least 1.
     RenderImage(std::string name, int width, int height, int depthBits, RenderFormat format);
+    ~RenderImage() override;
+    RenderImage(const RenderImage&) = delete;
+    RenderImage& operator=(const RenderImage&) = delete;
 
     int depthBits() const { return m_depthBits; }
     RenderFormat format() const { return m_format; }
@@ -39,11 +44,43 @@ public:
     /// Frees the images not handed out. Only where no material still names one (tests, scene loads).
     static void releaseUnusedTemporaries();
 
+    /// A named image for the whole process (a camera target a scene names, such as the minimap),
+    /// so a `RenderImageRef` never dangles. A name that exists keeps its image and takes the new
+    /// description.
+    static RenderImage& add(const std::string& name, int width, int height, int depthBits = 24,
+                            RenderFormat format = RenderFormat::Rgba8);
+    /// The named image, or nullptr.
+    static RenderImage* find(std::string_view name);
+
 private:
     int m_depthBits = 0;
     RenderFormat m_format = RenderFormat::Rgba8;
     bool m_temporary = false;
     bool m_inUse = false;
+};
+
+/// A named render image in a component field (a camera's target).
+struct RenderImageRef {
+    RenderImage* target = nullptr;
+    explicit operator bool() const { return target != nullptr; }
+    RenderImage* operator->() const { return target; }
+    friend bool operator==(const RenderImageRef&, const RenderImageRef&) = default;
+};
+
+namespace detail {
+Result<RenderImage*> resolveRenderImage(const nlohmann::json& j);
+}
+
+template <>
+struct FieldTraits<RenderImageRef> {
+    static constexpr FieldKind kind = FieldKind::Asset;
+    static void read(const RenderImageRef& v, FieldReading& r) { r.text = v.target ? v.target->name() : ""; }
+    static Status apply(RenderImageRef& v, const nlohmann::json& j, const SettingsContext&) {
+        auto found = detail::resolveRenderImage(j);
+        if (!found.ok()) return found.error();
+        v.target = found.value();
+        return okStatus();
+    }
 };
 
 }  // namespace ds

@@ -74,6 +74,31 @@ TEST(ScreenshotTest, MenuAndRaceAreNotBlankAndDifferAndARaceRepeatsExactly) {
     EXPECT_EQ(capture("Forest_Map 1", 1.0).rgba, race.rgba);
 }
 
+TEST(ScreenshotTest, TheRaceFrameShowsEachBlurOnlyWithItsSwitch) {
+    const auto shot = [](std::optional<int> setting, bool boost) {
+        ScreenshotOptions options;
+        options.scene = "2";
+        options.seconds = 6.0;  // the car drives, so the camera moves
+        options.size = "320x180";
+        options.motionBlur = setting;
+        options.boost = boost;
+        auto taken = captureScreenshot(runtimeOptions(), options);
+        EXPECT_TRUE(taken.ok()) << (taken.ok() ? "" : taken.error().message);
+        return taken.ok() ? std::move(taken.value()) : Screenshot{};
+    };
+    const Screenshot neither = shot(0, false);
+    const Screenshot setting = shot(1, false);
+    const Screenshot boost = shot(0, true);
+    const Screenshot both = shot(1, true);
+    ASSERT_FALSE(neither.rgba.empty());
+    // The same simulated frame each time: only the blurs make the differences.
+    EXPECT_NE(setting.rgba, neither.rgba);
+    EXPECT_NE(boost.rgba, neither.rgba);
+    EXPECT_NE(both.rgba, setting.rgba);
+    EXPECT_NE(both.rgba, boost.rgba);
+    EXPECT_EQ(shot(0, false).rgba, neither.rgba);
+}
+
 struct ScreenshotCommandTest : testing::Test, test::CommandLine {
     ScreenshotCommandTest() {
         dir = std::filesystem::temp_directory_path() / ("dunestrike-shot-" + std::to_string(::getpid()));
@@ -109,6 +134,9 @@ TEST_F(ScreenshotCommandTest, BadArgumentsGiveOneLineAndWriteNothing) {
         {"map against the scene", {"--scene", "2", "--map", "1"}, "does not match"},
         {"unknown scene", {"--scene", "Moon"}, "Moon"},
         {"no output", {"--scene", "1"}, "--out"},
+        {"blur setting for the menu", {"--scene", "1", "--motion-blur", "1"}, "not a race scene"},
+        {"boost for the menu", {"--scene", "1", "--boost"}, "not a race scene"},
+        {"blur setting out of range", {"--scene", "2", "--motion-blur", "2"}, "--motion-blur"},
     };
     const std::string file = (dir / "bad.png").string();
     for (const auto& row : rows) {

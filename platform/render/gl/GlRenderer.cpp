@@ -1,10 +1,15 @@
 #include "platform/render/gl/GlRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "platform/render/Camera.h"
 #include "platform/render/InterfaceSprites.h"
+#include "platform/render/PostProcessVolume.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/RawImage.h"
 
 namespace ds {
 
@@ -43,7 +48,16 @@ void main() {
 
 }  // namespace
 
-GlRenderer::GlRenderer(FontAtlas font) : m_font(std::move(font)), m_sprites(InterfaceSprites::build()) {}
+GlRenderer::GlRenderer(FontAtlas font)
+    : m_font(std::move(font)),
+      m_sprites(InterfaceSprites::build()),
+      m_screen(std::make_unique<RenderImage>("Screen", 1280, 720, 24, RenderFormat::Rgba8)) {
+    m_images.setScreen(m_screen.get());
+}
+
+GlRenderer::~GlRenderer() {
+    if (GraphicsBackend::installed() == this) GraphicsBackend::install(nullptr);
+}
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     std::unique_ptr<GlRenderer> renderer(new GlRenderer(std::move(font)));
@@ -53,6 +67,9 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     auto ui = GlProgram::build("interface shader", kUiVertexShader, kUiFragmentShader);
     if (!ui.ok()) return ui.error();
     renderer->m_uiProgram = std::move(ui.value());
+    auto blitter = GlBlitter::create();
+    if (!blitter.ok()) return blitter.error();
+    renderer->m_blitter = std::move(blitter.value());
     renderer->m_screenSizeLocation = renderer->m_uiProgram.uniform("uScreenSize");
     renderer->m_fontLocation = renderer->m_uiProgram.uniform("uFont");
     renderer->m_spritesLocation = renderer->m_uiProgram.uniform("uSprites");
@@ -97,69 +114,142 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
+    GraphicsBackend::install(renderer.get());
     return renderer;
 }
 
 void GlRenderer::setViewportSize(int widthPixels, int heightPixels) {
-    m_width = std::max(1, widthPixels);
-    m_height = std::max(1, heightPixels);
+    m_width = widthPixels;
+    m_height = heightPixels;
 }
 
 void GlRenderer::sceneLoaded(Engine&, Scene&) { m_scene.forgetMeshes(); }
 
+void GlRenderer::blit(const Texture& source, RenderImage& destination, const Material* material, int pass) {
+    // Outside this renderer's frame (frames it does not draw) the copies are only counted.
+    if (m_inFrame) m_blitter.blit(m_images, source, destination, material, pass);
+}
+
 void GlRenderer::frameEnd(Engine& engine) {
-    if (!m_drawing) return;
+    if (!drawsFrames()) return;
+    if (m_width != m_framedWidth || m_height != m_framedHeight) {
+        // Images of the old size are of no more use: their GPU copies go, and so do the pooled
+        // images nobody holds (effects ask for ones of the new size).
+        m_images.clear();
+        RenderImage::releaseUnusedTemporaries();
+        m_screen->setSize(m_width, m_height);
+        m_framedWidth = m_width;
+        m_framedHeight = m_height;
+    }
+    m_inFrame = true;
+    m_scene.beginFrame(engine);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(m_sky.r, m_sky.g, m_sky.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    m_cameras = engine.findObjectsOfType<Camera>();
-    std::stable_sort(m_cameras.begin(), m_cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    for (const Camera* camera : m_cameras) {
-        // Each camera draws over the ones before it, with a depth buffer of its own.
-        glClear(GL_DEPTH_BUFFER_BIT);
-        m_scene.draw(engine, *camera);
+    RenderSystem::frameCameras(engine, m_cameras);
+    // By index: an effect may switch a camera off while it runs.
+    for (std::size_t c = 0; c < m_cameras.size(); ++c) {
+        if (!m_cameras[c]->isDestroying()) drawCamera(engine, *m_cameras[c]);
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, m_width, m_height);
     drawUi(engine);
+    m_inFrame = false;
     ++m_framesDrawn;
 }
 
+void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
+    PostProcessVolume* volume = RenderSystem::cameraPasses(camera, m_effects);
+    const bool passes = !m_effects.empty() || volume != nullptr;
+    const int width = camera.pixelWidth();
+    const int height = camera.pixelHeight();
+    RenderImage* target = camera.targetTexture.target;
+    const auto corner = [&camera](int targetWidth, int targetHeight) {
+        return std::pair<int, int>(static_cast<int>(std::lround(std::clamp(camera.rect.x, 0.0f, 1.0f) * static_cast<float>(targetWidth))),
+                                   static_cast<int>(std::lround(std::clamp(camera.rect.y, 0.0f, 1.0f) * static_cast<float>(targetHeight))));
+    };
+
+    // The camera draws into an image of its own when passes follow, else straight into its target.
+    RenderImage* rendered = passes ? &RenderImage::getTemporary(width, height, 24, RenderFormat::Rgba8) : target;
+    auto [x, y] = rendered == nullptr ? corner(m_width, m_height)
+                  : rendered == target ? corner(target->width(), target->height())
+                                       : std::pair<int, int>(0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, rendered != nullptr ? m_images.framebuffer(*rendered, true) : 0);
+    glViewport(x, y, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
+    glDepthMask(GL_TRUE);
+    glClearColor(m_sky.r, m_sky.g, m_sky.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    m_scene.draw(engine, camera, width, height);
+    if (!passes) return;
+
+    m_blitter.setCameraDepth(m_images.depthTexture(*rendered));
+    const auto [screenX, screenY] = corner(m_width, m_height);
+    m_blitter.setScreenViewport(screenX, screenY, width, height);
+    // Passes into a target fill it whole; into the screen, the camera's viewport.
+    RenderSystem::runPasses(camera, m_effects, volume, *rendered, target != nullptr ? *target : *m_screen);
+    m_blitter.setCameraDepth(0);
+    RenderImage::releaseTemporary(*rendered);
+}
+
 void GlRenderer::drawUi(const Engine& engine) {
-    m_uiPainter.paint(engine, Vec2(static_cast<float>(m_width), static_cast<float>(m_height)), m_uiTriangles);
-    if (m_uiTriangles.empty()) return;
+    const Vec2 screen(static_cast<float>(m_width), static_cast<float>(m_height));
+    m_uiPainter.paint(engine, screen, m_uiTriangles);
+    const std::vector<UiTextureQuad>& quads = m_uiPainter.textureQuads();
+    if (m_uiTriangles.empty() && quads.empty()) return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m_uiProgram.id());
-    glUniform2f(m_screenSizeLocation, static_cast<float>(m_width), static_cast<float>(m_height));
-    glUniform1i(m_fontLocation, 0);
-    glUniform1i(m_spritesLocation, 1);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, m_atlas.get());
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, m_spriteTexture.get());
-    glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(m_uiVertexArray.get());
     glBindBuffer(GL_ARRAY_BUFFER, m_uiVertices.get());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiTriangles.size() * sizeof(UiVertex)),
                  m_uiTriangles.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_uiTriangles.size()));
-    glBindVertexArray(0);
+    std::size_t drawn = 0;
+    const auto drawTrianglesUpTo = [&](std::size_t end) {
+        if (end > drawn) {
+            glUseProgram(m_uiProgram.id());
+            glUniform2f(m_screenSizeLocation, screen.x, screen.y);
+            glUniform1i(m_fontLocation, 0);
+            glUniform1i(m_spritesLocation, 1);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, m_spriteTexture.get());
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, m_atlas.get());
+            glBindVertexArray(m_uiVertexArray.get());
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn), static_cast<GLsizei>(end - drawn));
+            glBindVertexArray(0);
+        }
+        drawn = std::max(drawn, end);
+    };
+    // Each RawImage between the elements under it and those over it.
+    for (const UiTextureQuad& quad : quads) {
+        drawTrianglesUpTo(quad.vertex);
+        const RawImage& image = *quad.image;
+        const GLuint texture = m_images.sampled(*image.texture.target);
+        m_blitter.drawTexturedQuad(texture, Vec4(quad.pixels.min, quad.pixels.size), image.uvRect, image.color, screen);
+    }
+    drawTrianglesUpTo(m_uiTriangles.size());
     glDisable(GL_BLEND);
 }
 
 std::vector<std::uint8_t> GlRenderer::readPixels() const {
-    const auto rowBytes = static_cast<std::size_t>(m_width) * 4;
-    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(m_height));
+    const int width = viewportWidth();
+    const int height = viewportHeight();
+    const auto rowBytes = static_cast<std::size_t>(width) * 4;
+    std::vector<std::uint8_t> bottomUp(rowBytes * static_cast<std::size_t>(height));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     std::vector<std::uint8_t> topDown(bottomUp.size());
-    for (std::size_t row = 0; row < static_cast<std::size_t>(m_height); ++row) {
+    for (std::size_t row = 0; row < static_cast<std::size_t>(height); ++row) {
         std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * rowBytes), rowBytes,
-                    topDown.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(m_height) - 1 - row) * rowBytes));
+                    topDown.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(height) - 1 - row) * rowBytes));
     }
     return topDown;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -7,7 +8,11 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Result.h"
 #include "platform/render/SpriteAtlas.h"
+#include "platform/render/GraphicsBackend.h"
+#include "platform/render/RenderImage.h"
 #include "platform/render/gl/FontAtlas.h"
+#include "platform/render/gl/GlBlitter.h"
+#include "platform/render/gl/GlImageCache.h"
 #include "platform/render/gl/GlName.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/ScenePainter.h"
@@ -16,25 +21,37 @@
 namespace ds {
 
 class Camera;
+class ImageEffect;
 
-/// Draws every frame at frameEnd into the current context's default framebuffer: the sky colour,
-/// the scene through each active camera in increasing depth, then every canvas on top. Made and
-/// destroyed while its context is current (GameWindow owns both, in that order). Add it to the
-/// engine after the systems whose frameEnd changes what is drawn (UI, image effects).
-class GlRenderer final : public EngineSystem {
+/// Draws every frame at frameEnd into the current context's default framebuffer: each camera of
+/// the frame (`RenderSystem::frameCameras`: by depth, a full-screen camera hiding the screen
+/// cameras before it) with its culling mask into its viewport or its target image, then every
+/// canvas on top (RawImages among them). A camera with image effects or a volume pass renders
+/// into an image with depth, and its passes run as in the headless `RenderSystem`, the last one
+/// into the screen or the target; as the installed graphics backend it runs their blits on the
+/// GPU. Made and destroyed while its context is current (GameWindow owns both, in that order).
+/// Add it to the engine after the systems whose frameEnd changes what is drawn (UI).
+class GlRenderer final : public EngineSystem, public GraphicsBackend {
 public:
     /// Compiles the shaders and uploads the font; the error names the shader that failed.
+    /// Installs itself as the graphics backend until it is destroyed.
     static Result<std::unique_ptr<GlRenderer>> create(FontAtlas font);
+    ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     void frameEnd(Engine& engine) override;
     void sceneLoaded(Engine& engine, Scene& scene) override;
 
-    /// The framebuffer size in pixels; sides below 1 count as 1.
+    bool drawsFrames() const override { return m_drawing && m_width >= 1 && m_height >= 1; }
+    void blit(const Texture& source, RenderImage& destination, const Material* material, int pass) override;
+    void forget(const RenderImage& image) override { m_images.forget(image); }
+
+    /// The framebuffer size in pixels. A side below 1 (a minimised window) draws nothing; the
+    /// getters still report at least 1.
     void setViewportSize(int widthPixels, int heightPixels);
-    int viewportWidth() const { return m_width; }
-    int viewportHeight() const { return m_height; }
+    int viewportWidth() const { return std::max(1, m_width); }
+    int viewportHeight() const { return std::max(1, m_height); }
     /// Off: frames are not drawn (minimised or paused window; simulated frames before a screenshot).
     void setDrawing(bool drawing) { m_drawing = drawing; }
     bool drawing() const { return m_drawing; }
@@ -43,12 +60,15 @@ public:
     std::uint64_t framesDrawn() const { return m_framesDrawn; }
     const FontAtlas& font() const { return m_font; }
     const SpriteAtlas& sprites() const { return m_sprites; }
+    /// The GPU images of render images and pictures (tests count their allocations).
+    const GlImageCache& images() const { return m_images; }
 
     /// The framebuffer as RGBA bytes, top row first (call before the buffers are swapped).
     std::vector<std::uint8_t> readPixels() const;
 
 private:
     explicit GlRenderer(FontAtlas font);
+    void drawCamera(const Engine& engine, const Camera& camera);
     void drawUi(const Engine& engine);
 
     FontAtlas m_font;
@@ -65,9 +85,16 @@ private:
     GlTexture m_spriteTexture;
     std::vector<UiVertex> m_uiTriangles;  // reused every frame
     std::vector<Camera*> m_cameras;       // reused every frame
+    std::vector<ImageEffect*> m_effects;  // reused every frame
+    GlImageCache m_images;
+    GlBlitter m_blitter;
+    std::unique_ptr<RenderImage> m_screen;  // stands for the default framebuffer
     int m_width = 1280;
     int m_height = 720;
+    int m_framedWidth = 0;  // the size the images were made for
+    int m_framedHeight = 0;
     bool m_drawing = true;
+    bool m_inFrame = false;
     Color m_sky{0.52f, 0.71f, 0.90f, 1.0f};
     std::uint64_t m_framesDrawn = 0;
 };

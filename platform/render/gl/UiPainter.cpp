@@ -8,6 +8,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -71,12 +72,14 @@ Color times(const Color& a, const Color& b) { return a * b; }
 }  // namespace
 
 bool showsFocusRing(const Selectable& control) {
+    if (control.hasNavigationFocus()) return true;
     const auto* field = dynamic_cast<const InputField*>(&control);
     return field != nullptr && field->isFocused();
 }
 
 void UiPainter::paint(const Engine& engine, Vec2 screenPixels, std::vector<UiVertex>& out) {
     out.clear();
+    m_textureQuads.clear();
     collectRootCanvases(engine, m_canvasRoots);
     for (const SceneObject* root : m_canvasRoots) {
         paintTree(*root, canvasPlacement(*root->getComponent<Canvas>(), screenPixels), out);
@@ -98,6 +101,11 @@ void UiPainter::paintTree(const SceneObject& object, const UiPlacement& placemen
     if (const Text* text = object.getComponent<Text>(); text != nullptr && text->isActiveAndEnabled()) {
         paintLabel(text->text, static_cast<float>(text->fontSize), text->alignment, text->color, placement.rect,
                    placement, out);
+    }
+    // A RawImage samples a texture of its own: the renderer draws it between the corners made
+    // before it and those after, so it keeps its place in the stack (unturned, in its bounds).
+    if (const RawImage* raw = object.getComponent<RawImage>(); raw != nullptr && raw->isActiveAndEnabled() && raw->texture) {
+        m_textureQuads.push_back(UiTextureQuad{out.size(), raw, placement.screenBounds()});
     }
     for (std::size_t i = 0; i < object.childCount(); ++i) {
         const SceneObject& child = object.child(i);

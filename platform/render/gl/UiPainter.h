@@ -14,6 +14,7 @@ namespace ds {
 
 class Image;
 class InputField;
+class RawImage;
 class Selectable;
 class Slider;
 class Text;
@@ -32,6 +33,14 @@ struct UiVertex {
     float page = 0.0f;
 };
 
+/// A RawImage in the layout: the renderer draws it after the first `vertex` triangle corners and
+/// before the rest, so it stacks like any other element.
+struct UiTextureQuad {
+    std::size_t vertex = 0;
+    const RawImage* image = nullptr;
+    UiRect pixels;
+};
+
 /// Lays out what every canvas shows as triangles, with no GL: canvases by sortingOrder (equal
 /// orders in creation order), each tree in hierarchy order (parents under children, earlier
 /// siblings under later ones) — the order UiSystem hit-tests in reverse, through the same
@@ -47,6 +56,8 @@ public:
 
     /// Replaces `out` with the triangles of the whole UI for a window of `screenPixels`.
     void paint(const Engine& engine, Vec2 screenPixels, std::vector<UiVertex>& out);
+    /// The RawImages of the last paint, in drawing order.
+    const std::vector<UiTextureQuad>& textureQuads() const { return m_textureQuads; }
 
     /// The tint multiplied into a control's own image while it is not interactable.
     static constexpr Color kDisabledTint{0.6f, 0.6f, 0.6f, 0.75f};
@@ -88,10 +99,11 @@ private:
     std::vector<const SceneObject*> m_canvasRoots;  // reused every frame
     std::vector<GlyphQuad> m_glyphs;                // reused every frame
     std::vector<std::string> m_unknownSprites;      // named once in the log each
+    std::vector<UiTextureQuad> m_textureQuads;      // reused every frame
 };
 
-/// Whether `control` shows the focus ring. Today: an input field being edited. The model's
-/// keyboard/gamepad focus joins here once it has one.
+/// Whether `control` shows the focus ring: it has the keyboard/gamepad focus, or it is an input
+/// field being edited.
 bool showsFocusRing(const Selectable& control);
 
 }  // namespace ds

@@ -7,6 +7,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/ImageEffect.h"
 #include "platform/render/Material.h"
+#include "platform/render/PostProcessVolume.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderImage.h"
 #include "platform/render/RenderRecorder.h"
@@ -152,7 +153,8 @@ TEST(RenderSystemTest, ChainsEnabledEffectsFromTheCameraImageToTheScreen) {
     CopyEffect& off = cameraObject.addComponent<CopyEffect>();
     CopyEffect& last = cameraObject.addComponent<CopyEffect>();
     off.setEnabled(false);
-    engine.createObject("NoEffects").addComponent<Camera>();
+    // Drawn first (a full-screen camera after it would hide the one with the effects).
+    engine.createObject("NoEffects").addComponent<Camera>().depth = -1.0f;
 
     RenderRecorder::clear();
     RenderRecorder::setRecording(true);
@@ -174,6 +176,93 @@ TEST(RenderSystemTest, ChainsEnabledEffectsFromTheCameraImageToTheScreen) {
     for (int i = 0; i < 10; ++i) engine.runFrame(kFrame);
     EXPECT_EQ(RenderImage::pooledCount(), pooled);  // no image made per frame
     EXPECT_EQ(last.frames, 11);
+    RenderRecorder::clear();
+}
+
+TEST(RenderSystemTest, FrameCamerasGoByDepthAndAFullScreenCameraHidesTheScreenCamerasBeforeIt) {
+    Engine engine;
+    RenderImage& map = RenderImage::add("TestMap", 128, 64);
+    Camera& race = engine.createObject("Race").addComponent<Camera>();
+    Camera& miniMap = engine.createObject("MiniMap").addComponent<Camera>();
+    miniMap.targetTexture.target = &map;
+    miniMap.depth = -1.0f;
+    Camera& inset = engine.createObject("Inset").addComponent<Camera>();
+    inset.rect = Vec4(0.75f, 0.75f, 0.25f, 0.25f);
+    SceneObject& finishObject = engine.createObject("Finish");
+    Camera& finish = finishObject.addComponent<Camera>();
+    finish.depth = 1.0f;
+    finishObject.setActive(false);
+
+    std::vector<Camera*> cameras;
+    RenderSystem::frameCameras(engine, cameras);
+    EXPECT_EQ(cameras, (std::vector<Camera*>{&miniMap, &race, &inset}));
+    // The finish camera takes over: the race camera and the inset go, the minimap's image stays.
+    finishObject.setActive(true);
+    RenderSystem::frameCameras(engine, cameras);
+    EXPECT_EQ(cameras, (std::vector<Camera*>{&miniMap, &finish}));
+
+    // Sizes and aspect come from the target, or from the camera's part of the screen.
+    EXPECT_EQ(miniMap.pixelWidth(), 128);
+    EXPECT_EQ(miniMap.pixelHeight(), 64);
+    EXPECT_FLOAT_EQ(miniMap.aspect(), 2.0f);
+    EXPECT_EQ(inset.pixelWidth(), Screen::width() / 4);
+    EXPECT_EQ(inset.pixelHeight(), Screen::height() / 4);
+    // Looking straight down, orthographic: a point 10 m ahead on the image's top edge at any height.
+    miniMap.orthographic = true;
+    miniMap.orthographicSize = 10.0f;
+    miniMap.transform().setPosition({0.0f, 50.0f, 0.0f});
+    miniMap.transform().setEulerAngles({90.0f, 0.0f, 0.0f});
+    const Mat4 vp = miniMap.projectionMatrix() * miniMap.worldToCameraMatrix();
+    EXPECT_NEAR(toNdc(vp, {0.0f, 0.0f, 10.0f}).y, 1.0f, 1e-5f);
+    EXPECT_NEAR(toNdc(vp, {0.0f, 30.0f, 10.0f}).y, 1.0f, 1e-5f);
+    EXPECT_NEAR(toNdc(vp, {20.0f, 0.0f, 0.0f}).x, 1.0f, 1e-5f);  // twice as wide as high
+}
+
+TEST(RenderSystemTest, TheVolumeAddsItsBlurPassOnlyWithABlurProfile) {
+    Engine engine;
+    RenderSystem render;
+    engine.addSystem(render);
+    RenderImage& target = RenderImage::add("TestTarget", 64, 32);
+    SceneObject& cameraObject = engine.createObject("Camera");
+    Camera& camera = cameraObject.addComponent<Camera>();
+    camera.targetTexture.target = &target;
+    PostProcessProfile off("TestVolumeOff");
+    PostProcessProfile on("TestVolumeOn");
+    on.motionBlur = true;
+    on.motionBlurShutterAngle = 180.0f;
+    on.motionBlurSampleCount = 99;  // more than the shader takes
+    PostProcessVolume& volume = cameraObject.addComponent<PostProcessVolume>();
+    volume.profile.target = &PostProcessProfile::add(std::move(off));
+    const auto frame = [&] {
+        RenderRecorder::clear();
+        engine.runFrame(kFrame);
+        return RenderRecorder::blits();
+    };
+    RenderRecorder::setRecording(true);
+    EXPECT_TRUE(frame().empty());
+
+    volume.profile.target = &PostProcessProfile::add(std::move(on));
+    const auto matrixOf = [](const std::vector<BlitRecord>& blits) {
+        return blits.at(0).material->getMatrix("_CurrentToPreviousViewProjectionMatrix").value_or(Mat4(-1.0f));
+    };
+    const auto first = frame();
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].destination, &target);  // the pass ends in the camera's target
+    EXPECT_EQ(first[0].material->shaderName(), "Hidden/PostProcessMotionBlur");
+    EXPECT_FLOAT_EQ(first[0].material->getFloat("_ShutterFraction").value_or(-1.0f), 0.5f);
+    EXPECT_FLOAT_EQ(first[0].material->getFloat("_SampleCount").value_or(-1.0f), 32.0f);
+    EXPECT_EQ(matrixOf(first), Mat4(0.0f));  // no previous frame: no motion
+    const Mat4 still = matrixOf(frame());
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) EXPECT_NEAR(still[c][r], c == r ? 1.0f : 0.0f, 1e-4f);
+    }
+    // A frame without the blur in between: the next blurred frame has no previous one again.
+    volume.setEnabled(false);
+    EXPECT_TRUE(frame().empty());
+    volume.setEnabled(true);
+    cameraObject.transform().setPosition({3.0f, 0.0f, 0.0f});
+    EXPECT_EQ(matrixOf(frame()), Mat4(0.0f));
+    RenderRecorder::setRecording(false);
     RenderRecorder::clear();
 }
 

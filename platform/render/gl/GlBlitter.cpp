@@ -1,0 +1,289 @@
+#include "platform/render/gl/GlBlitter.h"
+
+#include <array>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderImage.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Texture2D.h"
+
+namespace ds {
+
+namespace {
+
+// One triangle over the whole viewport; vUv runs 0..1 across it.
+constexpr const char* kFullScreenVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) << 2) - 1.0, float((gl_VertexID & 2) << 1) - 1.0);
+    vUv = corner * 0.5 + 0.5;
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
+
+// What every pass shares. A copy onto an image of the source's size reads texels as they are,
+// so a pass that leaves a pixel alone leaves it bit for bit.
+constexpr std::string_view kCommon = R"(#version 330 core
+in vec2 vUv;
+out vec4 fragColor;
+uniform sampler2D _MainTex;
+uniform vec2 uDestSize;
+
+vec4 sourceTexel() {
+    ivec2 size = textureSize(_MainTex, 0);
+    if (size == ivec2(uDestSize)) return texelFetch(_MainTex, ivec2(vUv * uDestSize), 0);
+    return texture(_MainTex, vUv);
+}
+
+// How far the surface seen at uv moved on the screen since the previous frame (in uv), from the
+// depth and the current-to-previous clip matrix. An all-zero matrix (no previous frame), a point
+// behind the previous camera or anything not finite reads as no motion, so nothing turns black.
+uniform sampler2D _CameraDepthTexture;
+uniform mat4 _CurrentToPreviousViewProjectionMatrix;
+const float kMaxShift = 0.06;
+vec2 cameraMotion(vec2 uv) {
+    float depth = texture(_CameraDepthTexture, uv).r;
+    vec4 here = vec4(uv * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+    vec4 before = _CurrentToPreviousViewProjectionMatrix * here;
+    if (!(before.w > 1e-6)) return vec2(0.0);
+    vec2 motion = (here.xy - before.xy / before.w) * 0.5;
+    float shift = length(motion);
+    if (!(shift < 1e6)) return vec2(0.0);
+    return shift > kMaxShift ? motion * (kMaxShift / shift) : motion;
+}
+)";
+
+constexpr std::string_view kCopy = R"(
+void main() { fragColor = sourceTexel(); }
+)";
+
+// Pass 0 of the boost blur, at a fraction of the screen: the average along the motion, and in
+// alpha how much of it to show (none below half a screen pixel of motion).
+constexpr std::string_view kFastBlur = R"(
+uniform float _Distance;
+const int kSamples = 8;
+void main() {
+    vec2 motion = cameraMotion(vUv) * _Distance;
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < kSamples; ++i) {
+        float t = float(i) / float(kSamples - 1) - 0.5;
+        sum += texture(_MainTex, vUv + motion * t).rgb;
+    }
+    float pixels = length(motion * vec2(textureSize(_MainTex, 0)));
+    fragColor = vec4(sum / float(kSamples), smoothstep(0.5, 1.5, pixels));
+}
+)";
+
+// Pass 1: the full image, with the blur where it moved and the mask allows.
+constexpr std::string_view kFastCompose = R"(
+uniform sampler2D _BlurTex;
+uniform sampler2D _MaskTex;
+void main() {
+    vec4 source = sourceTexel();
+    vec4 blur = texture(_BlurTex, vUv);
+    float amount = clamp(blur.a * texture(_MaskTex, vUv).r, 0.0, 1.0);
+    fragColor = vec4(mix(source.rgb, blur.rgb, amount), source.a);
+}
+)";
+
+// The volume's blur, at full size: the motion over the shutter's share of the frame.
+constexpr std::string_view kVolumeBlur = R"(
+uniform float _ShutterFraction;
+uniform float _SampleCount;
+void main() {
+    vec4 source = sourceTexel();
+    vec2 motion = cameraMotion(vUv) * _ShutterFraction;
+    if (length(motion * uDestSize) < 0.5) {
+        fragColor = source;
+        return;
+    }
+    int samples = clamp(int(_SampleCount + 0.5), 1, 32);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < samples; ++i) {
+        float t = samples == 1 ? 0.0 : float(i) / float(samples - 1) - 0.5;
+        sum += texture(_MainTex, vUv + motion * t).rgb;
+    }
+    fragColor = vec4(sum / float(samples), source.a);
+}
+)";
+
+constexpr const char* kQuadVertex = R"(#version 330 core
+uniform vec4 uPixels;
+uniform vec4 uUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+    vUv = uUv.xy + corner * uUv.zw;
+    gl_Position = vec4((uPixels.xy + corner * uPixels.zw) / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kQuadFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uTint;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * uTint; }
+)";
+
+constexpr GLint kMaxSamplers = 8;
+
+struct KnownPass {
+    const char* shader;
+    int pass;
+    std::string_view body;
+};
+constexpr KnownPass kKnownPasses[] = {
+    {"Hidden/FastMotionBlur", 0, kFastBlur},
+    {"Hidden/FastMotionBlur", 1, kFastCompose},
+    {"Hidden/PostProcessMotionBlur", 0, kVolumeBlur},
+};
+
+}  // namespace
+
+Result<GlBlitter::Pass> GlBlitter::build(const std::string& label, const char* fragmentSource) {
+    auto program = GlProgram::build(label, kFullScreenVertex, fragmentSource);
+    if (!program.ok()) return program.error();
+    Pass pass;
+    pass.program = std::move(program.value());
+    const GLuint id = pass.program.id();
+    glUseProgram(id);
+    pass.destSize = pass.program.uniform("uDestSize");
+    GLint count = 0;
+    glGetProgramiv(id, GL_ACTIVE_UNIFORMS, &count);
+    GLint unit = 0;
+    for (GLint i = 0; i < count; ++i) {
+        char name[128] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(id, static_cast<GLuint>(i), sizeof(name), nullptr, &size, &type, name);
+        if (name[0] != '_') continue;  // our own uniforms (uDestSize) are set by name
+        Slot slot;
+        slot.id = Shader::propertyToID(name);
+        slot.location = glGetUniformLocation(id, name);
+        slot.type = type;
+        if (type == GL_SAMPLER_2D) {
+            if (unit == kMaxSamplers) return Error{label + ": too many textures for an image pass"};
+            slot.unit = unit++;
+            glUniform1i(slot.location, slot.unit);
+        }
+        pass.slots.push_back(slot);
+    }
+    glUseProgram(0);
+    return pass;
+}
+
+Result<GlBlitter> GlBlitter::create() {
+    GlBlitter blitter;
+    auto copy = build("image copy shader", (std::string(kCommon) + std::string(kCopy)).c_str());
+    if (!copy.ok()) return copy.error();
+    blitter.m_copy = std::move(copy.value());
+    for (const KnownPass& known : kKnownPasses) {
+        auto pass = build(fmt::format("{} pass {}", known.shader, known.pass),
+                          (std::string(kCommon) + std::string(known.body)).c_str());
+        if (!pass.ok()) return pass.error();
+        blitter.m_passes.emplace(std::pair<std::string, int>(known.shader, known.pass), std::move(pass.value()));
+    }
+    auto quad = GlProgram::build("textured quad shader", kQuadVertex, kQuadFragment);
+    if (!quad.ok()) return quad.error();
+    blitter.m_quad = std::move(quad.value());
+    blitter.m_quadPixels = blitter.m_quad.uniform("uPixels");
+    blitter.m_quadUv = blitter.m_quad.uniform("uUv");
+    blitter.m_quadTint = blitter.m_quad.uniform("uTint");
+    blitter.m_quadScreen = blitter.m_quad.uniform("uScreen");
+    glUseProgram(blitter.m_quad.id());
+    glUniform1i(blitter.m_quad.uniform("uTexture"), 0);
+    glUseProgram(0);
+    blitter.m_empty = GlVertexArray(gl::genVertexArray());
+    return blitter;
+}
+
+const GlBlitter::Pass& GlBlitter::passFor(const Material* material, int pass) {
+    if (material == nullptr) return m_copy;
+    auto found = m_passes.find(std::pair<std::string, int>(material->shaderName(), pass));
+    if (found != m_passes.end()) return found->second;
+    Log::warningOnce("GlBlitter." + material->shaderName(),
+                     fmt::format("no image shader '{}' with pass {}; the image is copied as it is",
+                                 material->shaderName(), pass));
+    return m_copy;
+}
+
+void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& destination, const Material* material,
+                     int pass) {
+    static const int mainTex = Shader::propertyToID("_MainTex");
+    static const int cameraDepth = Shader::propertyToID("_CameraDepthTexture");
+    const Pass& program = passFor(material, pass);
+    // Every texture is found (and made, on first use) before any is bound: making one binds it
+    // and its framebuffer for a moment, which would undo the bindings made so far.
+    std::array<GLuint, kMaxSamplers> textures{};
+    for (const Slot& slot : program.slots) {
+        if (slot.type != GL_SAMPLER_2D) continue;
+        GLuint& texture = textures[static_cast<std::size_t>(slot.unit)];
+        if (slot.id == mainTex) {
+            texture = images.sampled(source);
+        } else if (slot.id == cameraDepth && m_cameraDepth != 0) {
+            texture = m_cameraDepth;
+        } else {
+            const Texture* bound = material != nullptr ? material->getTexture(slot.id) : nullptr;
+            if (bound == nullptr) bound = Shader::globalTexture(slot.id);
+            texture = images.sampled(bound != nullptr ? *bound : Texture2D::white());
+        }
+    }
+    for (const Slot& slot : program.slots) {
+        if (slot.type != GL_SAMPLER_2D) continue;
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(slot.unit));
+        glBindTexture(GL_TEXTURE_2D, textures[static_cast<std::size_t>(slot.unit)]);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, images.framebuffer(destination, false));
+    int width = destination.width();
+    int height = destination.height();
+    if (images.isScreen(destination)) {
+        glViewport(m_screenViewport.x, m_screenViewport.y, m_screenViewport.width, m_screenViewport.height);
+        width = m_screenViewport.width;
+        height = m_screenViewport.height;
+    } else {
+        glViewport(0, 0, width, height);
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(program.program.id());
+    glUniform2f(program.destSize, static_cast<float>(width), static_cast<float>(height));
+    for (const Slot& slot : program.slots) {
+        if (slot.type == GL_FLOAT) {
+            glUniform1f(slot.location, material != nullptr ? material->getFloat(slot.id).value_or(0.0f) : 0.0f);
+        } else if (slot.type == GL_FLOAT_VEC4) {
+            const Vec4 value = material != nullptr ? material->getVector(slot.id).value_or(Vec4(0.0f)) : Vec4(0.0f);
+            glUniform4fv(slot.location, 1, glm::value_ptr(value));
+        } else if (slot.type == GL_FLOAT_MAT4) {
+            const Mat4 value = material != nullptr ? material->getMatrix(slot.id).value_or(Mat4(0.0f)) : Mat4(0.0f);
+            glUniformMatrix4fv(slot.location, 1, GL_FALSE, glm::value_ptr(value));
+        }
+    }
+    glBindVertexArray(m_empty.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlBlitter::drawTexturedQuad(GLuint texture, Vec4 pixels, Vec4 uv, const Color& tint, Vec2 screen) {
+    glUseProgram(m_quad.id());
+    glUniform4fv(m_quadPixels, 1, glm::value_ptr(pixels));
+    glUniform4fv(m_quadUv, 1, glm::value_ptr(uv));
+    glUniform4f(m_quadTint, tint.r, tint.g, tint.b, tint.a);
+    glUniform2f(m_quadScreen, screen.x, screen.y);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(m_empty.get());
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindVertexArray(0);
+}
+
+}  // namespace ds

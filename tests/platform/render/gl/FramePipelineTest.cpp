@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "DisplayFixture.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderImage.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
+
+namespace ds::test {
+namespace {
+
+struct FramePipelineTest : DisplayFixture {
+    const std::uint8_t* at(const std::vector<std::uint8_t>& rgba, int x, int y) const {  // y up
+        return &rgba[(static_cast<std::size_t>(height() - 1 - y) * static_cast<std::size_t>(width()) +
+                      static_cast<std::size_t>(x)) * 4];
+    }
+    SceneObject& uiElement(SceneObject& parent, Vec2 min, Vec2 max) {
+        SceneObject& o = engine.createObject("Element", &parent);
+        auto& rect = o.addComponent<RectTransform>();
+        rect.anchorMin = min;
+        rect.anchorMax = max;
+        rect.sizeDelta = Vec2(0.0f);
+        return o;
+    }
+};
+
+TEST_F(FramePipelineTest, ACameraDrawsIntoItsImageAndARawImageShowsItAmongTheUi) {
+    open(320, 180);
+    // Only a camera with a target, looking at a box that fills its view: the screen shows the sky.
+    SceneObject& box = engine.createObject("Box");
+    box.addComponent<BoxCollider>().size = Vec3(20.0f, 20.0f, 1.0f);
+    box.transform().setPosition(Vec3(0.0f, 0.0f, 5.0f));
+    Camera& camera = engine.createObject("MapCamera").addComponent<Camera>();
+    camera.targetTexture.target = &RenderImage::add("TestMapImage", 64, 64);
+
+    SceneObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>().referenceResolution = Vec2(320.0f, 180.0f);
+    canvas.addComponent<RectTransform>();
+    uiElement(canvas, Vec2(0.0f), Vec2(0.5f, 1.0f)).addComponent<RawImage>().texture.target = camera.targetTexture.target;
+    // A later sibling over the raw image's right half.
+    uiElement(canvas, Vec2(0.25f, 0.0f), Vec2(0.5f, 1.0f)).addComponent<Image>().color = Color(0.0f, 1.0f, 0.0f, 1.0f);
+    frame();
+    const auto rgba = pixels();
+    const std::uint8_t* shown = at(rgba, 40, 90);
+    EXPECT_GT(shown[0], shown[2]);  // the box's sand, not the sky
+    const std::uint8_t* over = at(rgba, 120, 90);
+    EXPECT_GT(over[1], 200);
+    EXPECT_LT(over[0], 60);
+    const std::uint8_t* sky = at(rgba, 240, 90);
+    EXPECT_GT(sky[2], sky[0]);
+}
+
+TEST_F(FramePipelineTest, AMinimisedWindowDrawsNothing) {
+    open(160, 90);
+    engine.createObject("Camera").addComponent<Camera>();
+    frame();
+    const auto drawn = window->renderer().framesDrawn();
+    window->renderer().setViewportSize(0, 0);
+    EXPECT_FALSE(window->renderer().drawsFrames());
+    frame();
+    EXPECT_EQ(window->renderer().framesDrawn(), drawn);
+    window->syncSize();
+    frame();
+    EXPECT_EQ(window->renderer().framesDrawn(), drawn + 1);
+}
+
+}  // namespace
+}  // namespace ds::test
