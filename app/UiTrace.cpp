@@ -6,8 +6,8 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/UiGeometry.h"
 #include "platform/ui/UiSystem.h"
 
 namespace app {
@@ -40,18 +40,13 @@ void UiTrace::watch(ds::Button& button) {
 void UiTrace::frameEnd(ds::Engine& engine) {
     std::erase_if(m_watched, [](const ds::Ref<ds::Button>& ref) { return !ref; });
     m_scratch.clear();
-    const ds::Vec2 screen = m_ui->screenSize();
-    for (ds::Selectable* button : engine.findObjectsOfType<ds::Selectable>()) {
-        if (auto* pushButton = dynamic_cast<ds::Button*>(button)) watch(*pushButton);
-        if (!button->isInteractable()) continue;
-        const auto* rect = button->getComponent<ds::RectTransform>();
-        if (rect == nullptr) continue;
-        const ds::UiRect pixels = rect->screenRect(screen);
-        if (m_ui->selectableAt(engine, pixels.center()) != button) continue;  // covered or off screen
+    for (ds::Button* button : engine.findObjectsOfType<ds::Button>()) watch(*button);
+    for (const ds::UiButtonRect& shown : ds::listShownButtons(engine, m_ui->screenSize())) {
+        if (m_ui->selectableAt(engine, shown.pixels.center()) != shown.control) continue;  // covered
         // Framebuffer rows count up from the bottom; the screen's from the top.
-        const ds::Vec2 topLeft = m_toScreen({pixels.min.x, pixels.max().y});
-        const ds::Vec2 bottomRight = m_toScreen({pixels.max().x, pixels.min.y});
-        m_scratch.push_back({button->object().name(), static_cast<int>(std::lround(topLeft.x)),
+        const ds::Vec2 topLeft = m_toScreen({shown.pixels.min.x, shown.pixels.max().y});
+        const ds::Vec2 bottomRight = m_toScreen({shown.pixels.max().x, shown.pixels.min.y});
+        m_scratch.push_back({shown.control->object().name(), static_cast<int>(std::lround(topLeft.x)),
                              static_cast<int>(std::lround(topLeft.y)),
                              static_cast<int>(std::lround(bottomRight.x - topLeft.x)),
                              static_cast<int>(std::lround(bottomRight.y - topLeft.y))});

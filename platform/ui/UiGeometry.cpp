@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include <fmt/format.h>
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/Selectable.h"
 #include "platform/ui/Canvas.h"
 
 namespace ds {
@@ -42,9 +41,10 @@ void appendPath(const SceneObject& object, const SceneObject* stopAt, std::strin
 
 void listInTree(const SceneObject& object, const UiPlacement& placement, const SceneObject& root, Vec2 screenPixels,
                 float pointsPerPixel, std::vector<UiButtonRect>& out) {
-    const Button* button = object.getComponent<Button>();
-    if (button != nullptr && button->isInteractable()) {
+    const Selectable* control = object.getComponent<Selectable>();
+    if (control != nullptr && control->isInteractable()) {
         UiButtonRect entry;
+        entry.control = control;
         appendPath(object, &root, entry.path);
         entry.pixels = placement.screenBounds();
         const Vec2 topLeft(entry.pixels.min.x, screenPixels.y - entry.pixels.max().y);
@@ -142,14 +142,5 @@ std::vector<UiButtonRect> listShownButtons(const Engine& engine, Vec2 screenPixe
     return out;
 }
 
-std::string formatButtonList(const std::vector<UiButtonRect>& buttons) {
-    std::string out;
-    for (const UiButtonRect& b : buttons) {
-        fmt::format_to(std::back_inserter(out), "{} {} {} {} {}\n", b.path, std::lround(b.windowPoints.min.x),
-                       std::lround(b.windowPoints.min.y), std::lround(b.windowPoints.size.x),
-                       std::lround(b.windowPoints.size.y));
-    }
-    return out;
-}
 
 }  // namespace ds

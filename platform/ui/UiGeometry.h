@@ -12,6 +12,7 @@ namespace ds {
 class Canvas;
 class Engine;
 class SceneObject;
+class Selectable;
 
 /// A 2D affine map, `linear * p + offset`: from an element's layout frame to window pixels.
 struct UiAffine {
@@ -59,18 +60,18 @@ UiPlacement placementOf(const SceneObject& object, Vec2 screenPixels);
 /// equal orders in creation order. Replaces `out` (kept for its capacity).
 void collectRootCanvases(const Engine& engine, std::vector<const SceneObject*>& out);
 
-/// A button the player can press right now, where it is drawn.
+/// A control the player can press right now, where it is drawn.
 struct UiButtonRect {
+    const Selectable* control = nullptr;
     std::string path;    ///< object names from the canvas down, '/'-separated
     UiRect pixels;       ///< framebuffer pixels, y up from the bottom-left
     UiRect windowPoints; ///< window coordinates as desktop tools use them: points, y down from the top-left
 };
 
-/// Every interactable Button on an active object under an active canvas, in drawing order, with
+/// Every interactable control (button, field, toggle, slider) on an active object under an active
+/// canvas, in drawing order, with
 /// its drawn box. `pointsPerPixel` converts framebuffer pixels to window points (1 without
 /// HiDPI, 0.5 on a framebuffer twice the window's size). For driving the game from outside.
 std::vector<UiButtonRect> listShownButtons(const Engine& engine, Vec2 screenPixels, float pointsPerPixel = 1.0f);
-/// One line per button: `path x y width height` in window points (y down), rounded.
-std::string formatButtonList(const std::vector<UiButtonRect>& buttons);
 
 }  // namespace ds
