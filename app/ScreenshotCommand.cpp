@@ -15,6 +15,8 @@
 #include "platform/render/gl/GameWindow.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/PngFile.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/UiSystem.h"
 #include "race/GameManager.h"
 #include "scenes/GameScenes.h"
 #include "scenes/RaceContent.h"
@@ -82,6 +84,7 @@ void addScreenshotOptions(CLI::App& screenshot, ScreenshotOptions& options) {
                                         "a race's motion-blur setting: 0 off, 1 on (else the saved one)")
         ->check(CLI::Range(0, 1));
     screenshot.add_flag("--boost", options.boost, "a race's boost blur on for the last half second");
+    screenshot.add_option("--press", options.press, "a button to press first (repeat for several, in order)");
 }
 
 ds::Result<std::pair<int, int>> parseWindowSize(const std::string& text) {
@@ -142,6 +145,15 @@ ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, c
         const bool known = scene.buildIndex >= 0 ? runtime.engine().loadScene(scene.buildIndex)
                                                  : runtime.engine().loadScene(scene.name);
         if (!known) return ds::Error{fmt::format("--scene: no scene {} in the build", options.scene)};
+        runtime.runFrame();
+    }
+    for (const std::string& name : options.press) {
+        ds::SceneObject* object = runtime.engine().findActiveObject(name);
+        ds::Button* button = object != nullptr ? object->getComponent<ds::Button>() : nullptr;
+        if (button == nullptr || !button->isInteractable()) {
+            return ds::Error{fmt::format("--press: no button '{}' to press in scene {}", name, options.scene)};
+        }
+        runtime.ui().queueClick(*button);
         runtime.runFrame();
     }
     const auto frames = static_cast<long>(std::lround(options.seconds / GameRuntime::kHeadlessFrameSeconds));

@@ -25,6 +25,9 @@ struct ScreenshotOptions {
     std::string out;            ///< PNG file
     std::optional<int> motionBlur;  ///< the player's motion-blur setting (0 off, 1 on) for a race
     bool boost = false;         ///< a race's boost blur on for the last half second, as while a boost burns
+    /// Buttons pressed in turn once the scene is there (a frame each), as a player would reach a
+    /// screen: `--press GarageButton` shows the garage.
+    std::vector<std::string> press;
 };
 
 /// A rendered frame: RGBA bytes, top row first.

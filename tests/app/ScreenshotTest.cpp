@@ -137,6 +137,7 @@ TEST_F(ScreenshotCommandTest, BadArgumentsGiveOneLineAndWriteNothing) {
         {"blur setting for the menu", {"--scene", "1", "--motion-blur", "1"}, "not a race scene"},
         {"boost for the menu", {"--scene", "1", "--boost"}, "not a race scene"},
         {"blur setting out of range", {"--scene", "2", "--motion-blur", "2"}, "--motion-blur"},
+        {"a button the scene lacks", {"--scene", "1", "--press", "NoSuchButton"}, "NoSuchButton"},
     };
     const std::string file = (dir / "bad.png").string();
     for (const auto& row : rows) {
