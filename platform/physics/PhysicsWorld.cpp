@@ -25,6 +25,9 @@ constexpr float kMinimumMass = 1e-4f;
 constexpr float kSurfaceFriction = 0.7745967f;
 // The stiffest joint spring the solver carries stably, as ω·dt (ω = √(k / m)).
 constexpr float kStiffestSpring = 1.0f;
+// Solver passes per step (Bullet's default is 10). Six hold the wheels on their joints and the
+// cars on the road as firmly over whole races, and the solver was a quarter of a race's time.
+constexpr int kSolverIterations = 6;
 }  // namespace
 
 namespace {
@@ -421,6 +424,7 @@ bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisio
 
 WorldImpl::WorldImpl(PhysicsWorld& owner) : self(&owner) {
     world.setForceUpdateAllAabbs(false);
+    world.getSolverInfo().m_numIterations = kSolverIterations;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     appliedGravity = Physics::gravity();
     world.setGravity(toBt(appliedGravity));
