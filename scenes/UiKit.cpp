@@ -2,6 +2,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonShortcut.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -74,6 +75,12 @@ ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string
     auto& captionText = captionObject.addComponent<ds::Text>();
     captionText.text = std::move(caption);
     captionText.raycastTarget = false;
+    return button;
+}
+
+ds::Button& UiKit::backKey(ds::Button& button) {
+    // Back is the shortcut's own action: no need for the extra `back` flag.
+    button.object().addComponent<ds::ButtonShortcut>().action = ds::InputAction::Back;
     return button;
 }
 
