@@ -316,6 +316,7 @@ void buildMenuScene(ds::Scene& scene) {
 
     game::CoinsManager& wallet = addWallet(scene, canvas);
     context.wallet = &wallet;
+
     buildGarage(context);
     // After the garage: the offer opens over the customisation menu, whose buy control shows it.
     ds::SceneObject& offer = UiKit::panel(canvas, "OfferWindow", {640.0f, 360.0f}, {560.0f, 260.0f}, kPanelColor);

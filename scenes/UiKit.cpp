@@ -79,7 +79,6 @@ ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string
 }
 
 ds::Button& UiKit::backKey(ds::Button& button) {
-    // Back is the shortcut's own action: no need for the extra `back` flag.
     button.object().addComponent<ds::ButtonShortcut>().action = ds::InputAction::Back;
     return button;
 }
