@@ -138,7 +138,7 @@ void buildGarage(MenuContext& context) {
     UiKit::label(coinsShort, "Message", "Not enough coins for this car", {280.0f, 220.0f}, {520.0f, 50.0f}, 28);
     ds::Button& goShop = UiKit::button(coinsShort, "GoToShop", "SHOP", {160.0f, 80.0f}, {200.0f, 64.0f});
     call(goShop, chooser, &game::Vehicle_Selection::buyFromShop);
-    ds::Button& closeShort = UiKit::button(coinsShort, "CloseShop", "CLOSE", {400.0f, 80.0f}, {200.0f, 64.0f});
+    ds::Button& closeShort = UiKit::backKey(UiKit::button(coinsShort, "CloseShop", "CLOSE", {400.0f, 80.0f}, {200.0f, 64.0f}));
     MenuBindings::hide(closeShort, utility, coinsShort);
     chooser.Shop = coinsShort;
 
@@ -227,7 +227,7 @@ void buildGarage(MenuContext& context) {
     call(buyItem, shop, &game::Car_Shop::BuyItem);
     MenuBindings::sound(buyItem, sound, 3);
     shop.buyButton = buyItem.object();
-    ds::Button& back = UiKit::button(menu, "Button_BackClicked", "BACK", {370.0f, 40.0f}, {200.0f, 60.0f});
+    ds::Button& back = UiKit::backKey(UiKit::button(menu, "Button_BackClicked", "BACK", {370.0f, 40.0f}, {200.0f, 60.0f}));
     call(back, texture, &game::Texture_Selection::ButtonIfNotBuy);
     call(back, tabs, &game::Customization_UI_Control::Button_BackClicked);
     back.onClick.addListener([shopRef = ds::Ref<game::Car_Shop>(shop)] {
