@@ -25,6 +25,7 @@
 #include "platform/ui/Text.h"
 #include "platform/widgets/OrbitCamera.h"
 #include "scenes/CarTemplates.h"
+#include "scenes/art/Showroom.h"
 #include "scenes/MenuParts.h"
 #include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
@@ -100,6 +101,7 @@ void buildGarage(MenuContext& context) {
 
     // --- The car chooser: its controls on the main page, the car itself at the display point ---
     ds::SceneObject& point = scene.createObject("CarPoint");
+    art::dressShowroom(scene);
     ds::SceneObject& chooserObject = scene.createObject("GarageManager");
     auto& chooser = chooserObject.addComponent<game::Vehicle_Selection>();
     chooser.vehicles = CarTemplates::refs(engine);
