@@ -23,6 +23,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/render/Camera.h"
 #include "platform/widgets/OrbitCamera.h"
 #include "scenes/CarTemplates.h"
 #include "scenes/art/Showroom.h"
@@ -261,6 +262,7 @@ void buildGarage(MenuContext& context) {
     // --- Cameras: the gliding garage camera with the orbit camera it switches, and the two rigs ---
     ds::SceneObject& cameraObject = scene.createObject("GarageCamera");
     cameraObject.transform().setPosition({0.0f, 2.0f, -7.0f});
+    cameraObject.addComponent<ds::Camera>();  // the showroom is seen through it
     auto& orbit = cameraObject.addComponent<ds::OrbitCamera>();
     orbit.target = point;
     orbit.setEnabled(false);
