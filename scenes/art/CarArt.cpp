@@ -84,7 +84,11 @@ ds::Mesh carBody(int car) {
                         {-hw * 0.9f, bottom, z}});
     }
     // The underside in trim; the rest painted.
-    m = mesh::loft(hull, [](int, int edge) { return edge == 0 || edge == 9 ? kTrim : kPanel; });
+    const int last = static_cast<int>(hull.size()) - 1;
+    m = mesh::loft(hull, [last](int segment, int edge) {
+        const bool underside = segment >= 0 && segment < last && (edge == 0 || edge == 9);
+        return underside ? kTrim : kPanel;
+    });
 
     // The glasshouse over the shoulder: windscreen, roof, rear window.
     const float lift = 1.0f + s.roof;
@@ -220,6 +224,17 @@ void dressCar(ds::SceneObject& root, int car) {
     }
 }
 
+void dressRaceCar(ds::SceneObject& root) {
+    // The floor pan under the body, on the car's own object: the garage look above it is what
+    // shows, and a renderer here keeps the body's collider box from being drawn over it.
+    static const auto pan = [] {
+        ds::Mesh m = mesh::box({-0.8f, -0.12f, -1.9f}, {0.8f, -0.05f, 1.9f}, kTrim);
+        m.name = "CarFloorPan";
+        return ds::renderAssets().addMesh(std::move(m));
+    }();
+    draw(root, pan, namedMaterial("Car_Tyre", "Standard", ds::Color{1.0f}, nullptr, 0.1f)).castShadows = false;
+}
+
 void dressAiCar(ds::SceneObject& car, int rival) {
     // Shapes and colours of their own, so a rival never looks like the player's first car.
     constexpr std::array<int, 3> kShapesOf = {1, 3, 5};
@@ -227,18 +242,26 @@ void dressAiCar(ds::SceneObject& car, int rival) {
     const auto r = static_cast<std::size_t>(((rival % 3) + 3) % 3);
     const int shape = kShapesOf[r];
     ds::Scene& scene = car.scene();
-    ds::SceneObject& look = scene.createObject("Look", &car);
-    // Over the wheels and inside the body's box collider (2.3 × 0.6 × 4.2 m, centred 0.15 m up).
-    look.transform().setLocalPosition({0.0f, -0.35f, 0.0f});
-    look.transform().setLocalScale({1.6f, 0.45f, 4.3f});
-    draw(look, shared("CarBody" + std::to_string(shape), carBody, shape),
-         namedMaterial("AiCar" + std::to_string(r) + "_Paint", "Standard", kColors[r], nullptr, 0.6f));
-    draw(scene.createObject("TailLights", &look), shared("CarTailLights", wrapTail, 0),
-         namedMaterial("Car_TailLight", "Unlit", {0.9f, 0.08f, 0.06f, 1.0f}))
+    // Drawn on the car's own object, sized over the wheels and inside its body box (2.3 × 0.6 ×
+    // 4.2 m, centred 0.15 m up): a renderer there also stands in for that box's collider.
+    const std::string name = "AiCarBody" + std::to_string(shape);
+    std::shared_ptr<const ds::Mesh> body = ds::renderAssets().findMesh(name);
+    if (!body) {
+        ds::Mesh baked;
+        const ds::Mat4 fit = mesh::placement({0.0f, -0.35f, 0.0f}, ds::kQuatIdentity, {1.6f, 0.45f, 4.3f});
+        baked.append(carBody(shape), fit);
+        baked.name = name;
+        body = ds::renderAssets().addMesh(std::move(baked));
+    }
+    draw(car, body, namedMaterial("AiCar" + std::to_string(r) + "_Paint", "Standard", kColors[r], nullptr, 0.6f));
+    ds::SceneObject& tail = scene.createObject("TailLights", &car);
+    tail.transform().setLocalPosition({0.0f, -0.35f, 0.0f});
+    tail.transform().setLocalScale({1.6f, 0.45f, 4.3f});
+    draw(tail, shared("CarTailLights", wrapTail, 0), namedMaterial("Car_TailLight", "Unlit", {0.9f, 0.08f, 0.06f, 1.0f}))
         .castShadows = false;
 
-    for (const char* name : {"Wheels/WheelFL", "Wheels/WheelFR", "Wheels/WheelRL", "Wheels/WheelRR"}) {
-        ds::SceneObject* wheel = car.find(name);
+    for (const char* wheelName : {"Wheels/WheelFL", "Wheels/WheelFR", "Wheels/WheelRL", "Wheels/WheelRR"}) {
+        ds::SceneObject* wheel = car.find(wheelName);
         ds::SceneObject* tire = wheel != nullptr ? wheel->find("Holder/Tire") : nullptr;
         if (tire == nullptr) continue;
         const auto* sphere = wheel->getComponent<ds::SphereCollider>();

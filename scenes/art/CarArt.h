@@ -29,6 +29,8 @@ ds::Mesh tailLamps();
 /// switches and recolours: one paint material per paint part, one texture per texture part, a
 /// rim mesh per rim style on every wheel, the spoilers and the light colours.
 void dressCar(ds::SceneObject& root, int car);
+/// Gives the race's player car (a car body under the driving rig) its floor pan on the rig itself.
+void dressRaceCar(ds::SceneObject& root);
 /// Gives a computer car its body, tyres and rims; `rival` picks its shape and colour.
 void dressAiCar(ds::SceneObject& car, int rival);
 

@@ -14,9 +14,9 @@ namespace scenes::art {
 
 namespace {
 
-constexpr float kFloorRadius = 12.0f;     // m
+constexpr float kFloorRadius = 14.5f;     // m, under the backdrop's foot, so no gap shows between them
 constexpr float kBackdropRadius = 14.0f;  // m
-constexpr float kBackdropHeight = 9.0f;   // m
+constexpr float kBackdropHeight = 14.0f;  // m
 constexpr float kTurntable = 3.2f;        // m, radius of the lit circle under the car
 
 const ds::Texture2D& floorTexture() {

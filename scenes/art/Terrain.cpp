@@ -7,6 +7,7 @@
 
 #include "scenes/art/ArtLibrary.h"
 #include "scenes/art/Corridor.h"
+#include "scenes/art/MeshKit.h"
 #include "scenes/art/Noise.h"
 
 namespace scenes::art {
@@ -46,6 +47,7 @@ Terrain::Terrain(const Corridor& corridor, int look, std::uint32_t seed, float m
     m_rows = m_chunkRows * kChunkCells;
     m_origin = low;
     const float base = corridor.lowestRoad() - 0.4f;  // the flat ground collider's level
+    m_base = base;
     const std::size_t count = static_cast<std::size_t>((m_columns + 1) * (m_rows + 1));
     m_heights.resize(count);
     // The road nearest each grid point, found by visiting, for every segment of the centre line,
@@ -71,7 +73,10 @@ Terrain::Terrain(const Corridor& corridor, int look, std::uint32_t seed, float m
             const std::size_t at = static_cast<std::size_t>(j * (m_columns + 1) + i);
             const float x = m_origin.x + kCell * static_cast<float>(i);
             const float z = m_origin.y + kCell * static_cast<float>(j);
-            const float shape = smooth(0.35f, 0.85f, noise::fbm(x / hills.spread, z / hills.spread, seed, 4));
+            // Hills die away over the last cells before the edge, where the apron carries on flat.
+            const int edge = std::min({i, j, m_columns - i, m_rows - j});
+            const float shape = smooth(0.35f, 0.85f, noise::fbm(x / hills.spread, z / hills.spread, seed, 4)) *
+                                smooth(0.0f, 5.0f, static_cast<float>(edge));
             const Corridor::Nearest& road = roads[at];
             float h = base + hills.height * shape;
             if (road.found) {
@@ -141,6 +146,24 @@ std::vector<ds::Mesh> Terrain::chunks(const std::string& name) const {
         }
     }
     return out;
+}
+
+ds::Mesh Terrain::apron(const std::string& name, float reach) const {
+    ds::Mesh m;
+    m.name = name;
+    const float x0 = m_origin.x, z0 = m_origin.y;
+    const float x1 = x0 + kCell * static_cast<float>(m_columns), z1 = z0 + kCell * static_cast<float>(m_rows);
+    const float y = m_base;
+    const auto uv = [](float x, float z) { return ds::Vec2{x / kGroundTextureMetres, z / kGroundTextureMetres}; };
+    const auto piece = [&](float ax, float az, float bx, float bz) {
+        const ds::Vec3 c[4] = {{ax, y, az}, {bx, y, az}, {bx, y, bz}, {ax, y, bz}};
+        mesh::quad(m, c, ds::kUp, {uv(ax, az), uv(bx, az), uv(bx, bz), uv(ax, bz)}, kHills[static_cast<std::size_t>(m_look)].low);
+    };
+    piece(x0 - reach, z0 - reach, x1 + reach, z0);  // the near side, corners included
+    piece(x0 - reach, z1, x1 + reach, z1 + reach);  // the far side
+    piece(x0 - reach, z0, x0, z1);                  // left
+    piece(x1, z0, x1 + reach, z1);                  // right
+    return m;
 }
 
 }  // namespace scenes::art

@@ -34,6 +34,9 @@ public:
     int chunkCount() const { return m_chunkColumns * m_chunkRows; }
     /// One mesh per chunk, named `name` + "_" + chunk number; uv in ground-texture repeats.
     std::vector<ds::Mesh> chunks(const std::string& name) const;
+    /// A flat frame round the grid, out to `reach` metres past it, level with the grid's edge
+    /// (the hills die away towards the edge): the ground reaches the fogged horizon.
+    ds::Mesh apron(const std::string& name, float reach) const;
 
 private:
     float vertex(int i, int j) const { return m_heights[static_cast<std::size_t>(j * (m_columns + 1) + i)]; }
@@ -42,6 +45,7 @@ private:
     int m_columns = 0, m_rows = 0;  // cells
     int m_chunkColumns = 0, m_chunkRows = 0;
     int m_look = 0;
+    float m_base = 0.0f;  // m, the ground's level far from the road
     std::vector<float> m_heights;  // (m_columns + 1) × (m_rows + 1), row-major in z
 };
 

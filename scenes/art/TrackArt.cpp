@@ -175,7 +175,7 @@ ds::SceneObject& childOf(ds::SceneObject& parent, const std::string& name) {
 
 std::size_t TrackArt::triangleCount() const {
     std::size_t total = 0;
-    for (const auto& m : {road, kerbs, walls}) total += m ? m->triangleCount() : 0;
+    for (const auto& m : {road, kerbs, walls, apron}) total += m ? m->triangleCount() : 0;
     for (const auto& m : terrain) total += m->triangleCount();
     for (const auto& m : props) total += m->triangleCount();
     return total;
@@ -199,6 +199,7 @@ std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapInde
     const Corridor corridor(path);
     const Terrain terrain(corridor, look, seed, kGroundMargin);
     for (ds::Mesh& chunk : terrain.chunks(name + "_Ground")) art->terrain.push_back(share(std::move(chunk)));
+    art->apron = share(terrain.apron(name + "_Apron", 1500.0f));
     art->placements = props::scatter(corridor, terrain, look, seed);
     for (ds::Mesh& chunk : props::merge(art->placements, terrain, name + "_Props")) art->props.push_back(share(std::move(chunk)));
     made.emplace(key, art);
@@ -278,6 +279,8 @@ void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, in
     }
     if (ds::SceneObject* walls = root.find("Walls"); walls != nullptr && art->walls) draw(*walls, art->walls, look.wall);
     ds::SceneObject& ground = root.find("Ground") != nullptr ? *root.find("Ground") : root;
+    // On the ground collider's own object, so the drawn ground stands in for the collider's plane.
+    draw(ground, art->apron, look.ground, false);
     for (const auto& chunk : art->terrain) draw(childOf(ground, chunk->name), chunk, look.ground, false);
     ds::SceneObject& scenery = childOf(root, "Props");
     for (const auto& chunk : art->props) draw(childOf(scenery, chunk->name), chunk, look.props);

@@ -23,6 +23,7 @@ struct TrackArt {
     std::shared_ptr<const ds::Mesh> kerbs;
     std::shared_ptr<const ds::Mesh> walls;  ///< null when the track has none
     std::vector<std::shared_ptr<const ds::Mesh>> terrain;
+    std::shared_ptr<const ds::Mesh> apron;  ///< the flat ground round the terrain, to the horizon
     std::vector<std::shared_ptr<const ds::Mesh>> props;
     std::vector<props::Placement> placements;
 

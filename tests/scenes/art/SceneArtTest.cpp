@@ -98,6 +98,7 @@ std::vector<Named> everyMesh() {
         out.push_back({at + ": kerbs", *art->kerbs, false, true});
         if (art->walls) out.push_back({at + ": walls", *art->walls});
         for (const auto& chunk : art->terrain) out.push_back({at + ": " + chunk->name, *chunk, false, true});
+        out.push_back({at + ": apron", *art->apron, false, true});
         for (const auto& chunk : art->props) out.push_back({at + ": " + chunk->name, *chunk});
     }
     return out;
@@ -327,9 +328,10 @@ TEST(SceneArtTest, ARaceTrackDrawsItsCollidersAndCarsAndStaysInItsTriangleBudget
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         ds::SceneObject& root = built.controller->object();
-        // Every solid thing on the course has something drawn on it or above it.
-        for (const char* part : {"Road", "Walls"}) EXPECT_NE(root.find(part)->getComponent<ds::MeshRenderer>(), nullptr) << part;
-        for (ds::SceneObject* car : built.rivals) EXPECT_NE(car->find("Look"), nullptr);
+        // Every solid thing on the course has something drawn on it or above it, which also keeps
+        // the renderer from drawing the bare collider in its place.
+        for (const char* part : {"Road", "Walls", "Ground"}) EXPECT_NE(root.find(part)->getComponent<ds::MeshRenderer>(), nullptr) << part;
+        for (ds::SceneObject* car : built.rivals) EXPECT_NE(car->getComponent<ds::MeshRenderer>(), nullptr);
         // The view from the start: a camera behind the car sees about 100° across, fogged out past 300 m.
         std::size_t total = 0, inView = 0;
         const ds::Transform& start = built.controller->SpawnPoint->transform();
