@@ -14,7 +14,6 @@
 #include "scenes/art/CarArt.h"
 #include "scenes/art/Corridor.h"
 #include "scenes/art/MeshKit.h"
-#include "scenes/art/Noise.h"
 #include "scenes/art/Terrain.h"
 #include "track/CarFinishLine.h"
 

@@ -17,6 +17,7 @@
 #include "platform/render/Shader.h"
 #include "race/Track_Controller.h"
 #include "scenes/CarTemplates.h"
+#include "scenes/RaceCarTemplates.h"
 #include "scenes/RaceContent.h"
 #include "scenes/TrackBuilder.h"
 #include "scenes/TrackPath.h"
@@ -305,6 +306,13 @@ TEST(SceneArtTest, GarageCarsDrawExactlyThePartsTheGarageSwitches) {
         std::printf("car %d: %zu triangles with its heaviest rims and spoiler\n", car, triangles);
         EXPECT_LT(triangles, 3000u);
     }
+    // The race car: the garage look rides on the driving rig, which draws its own floor pan so
+    // the rig's collider box is not drawn over the look.
+    RaceCarTemplates::registerAll(engine);
+    ds::SceneObject& raceCar = engine.instantiate(*engine.templates().find("RaceCar1"), ds::kVec3Zero, ds::kQuatIdentity);
+    EXPECT_NE(raceCar.getComponent<ds::MeshRenderer>(), nullptr);
+    EXPECT_NE(raceCar.find("Car1/Body/Paint0"), nullptr);
+
     ASSERT_EQ(silhouettes.size(), static_cast<std::size_t>(CarTemplates::kCarCount));
     for (std::size_t a = 0; a < silhouettes.size(); ++a) {
         for (std::size_t b = a + 1; b < silhouettes.size(); ++b) EXPECT_NE(silhouettes[a], silhouettes[b]) << a << " and " << b;
