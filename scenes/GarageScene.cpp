@@ -23,8 +23,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/render/Camera.h"
 #include "platform/widgets/OrbitCamera.h"
 #include "scenes/CarTemplates.h"
+#include "scenes/art/Showroom.h"
 #include "scenes/MenuParts.h"
 #include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
@@ -100,6 +102,7 @@ void buildGarage(MenuContext& context) {
 
     // --- The car chooser: its controls on the main page, the car itself at the display point ---
     ds::SceneObject& point = scene.createObject("CarPoint");
+    art::dressShowroom(scene);
     ds::SceneObject& chooserObject = scene.createObject("GarageManager");
     auto& chooser = chooserObject.addComponent<game::Vehicle_Selection>();
     chooser.vehicles = CarTemplates::refs(engine);
@@ -259,6 +262,7 @@ void buildGarage(MenuContext& context) {
     // --- Cameras: the gliding garage camera with the orbit camera it switches, and the two rigs ---
     ds::SceneObject& cameraObject = scene.createObject("GarageCamera");
     cameraObject.transform().setPosition({0.0f, 2.0f, -7.0f});
+    cameraObject.addComponent<ds::Camera>();  // the showroom is seen through it
     auto& orbit = cameraObject.addComponent<ds::OrbitCamera>();
     orbit.target = point;
     orbit.setEnabled(false);
