@@ -35,7 +35,8 @@ float smooth(float e0, float e1, float x) {
 
 }  // namespace
 
-Terrain::Terrain(const Corridor& corridor, int look, std::uint32_t seed, float margin) : m_look(mapLook(look)) {
+Terrain::Terrain(const Corridor& corridor, int look, std::uint32_t seed, float margin, Relief relief)
+    : m_look(mapLook(look)) {
     const Hills& hills = kHills[static_cast<std::size_t>(m_look)];
     const ds::Vec2 low = corridor.low() - ds::Vec2{margin};
     const ds::Vec2 high = corridor.high() + ds::Vec2{margin};
@@ -48,6 +49,7 @@ Terrain::Terrain(const Corridor& corridor, int look, std::uint32_t seed, float m
     m_origin = low;
     const float base = corridor.lowestRoad() - 0.4f;  // the flat ground collider's level
     m_base = base;
+    if (relief == Relief::ExtentOnly) return;
     const std::size_t count = static_cast<std::size_t>((m_columns + 1) * (m_rows + 1));
     m_heights.resize(count);
     // The road nearest each grid point, found by visiting, for every segment of the centre line,
@@ -92,6 +94,7 @@ Terrain::Terrain(const Corridor& corridor, int look, std::uint32_t seed, float m
 }
 
 float Terrain::heightAt(float x, float z) const {
+    if (m_heights.empty()) return m_base;
     const float gx = std::clamp((x - m_origin.x) / kCell, 0.0f, static_cast<float>(m_columns));
     const float gz = std::clamp((z - m_origin.y) / kCell, 0.0f, static_cast<float>(m_rows));
     const int i = std::min(static_cast<int>(gx), m_columns - 1);
@@ -111,6 +114,7 @@ int Terrain::chunkOf(float x, float z) const {
 }
 
 std::vector<ds::Mesh> Terrain::chunks(const std::string& name) const {
+    if (m_heights.empty()) return {};
     const Hills& hills = kHills[static_cast<std::size_t>(m_look)];
     std::vector<ds::Mesh> out;
     const float lowest = *std::min_element(m_heights.begin(), m_heights.end());

@@ -23,8 +23,12 @@ public:
     /// road has all its corners inside this band, so no slope of a cell can rise through the road.
     static constexpr float kFlatBand = kCell * 1.5f + 2.0f;
 
+    /// Whether the hills are worked out: without them (nothing will draw them) the terrain knows
+    /// only its extent and level, which is all `apron` needs, and has no chunks.
+    enum class Relief { Hills, ExtentOnly };
+
     /// `margin`: metres the ground reaches past the course; `look`: the map (hill size).
-    Terrain(const Corridor& corridor, int look, std::uint32_t seed, float margin);
+    Terrain(const Corridor& corridor, int look, std::uint32_t seed, float margin, Relief relief = Relief::Hills);
 
     /// The height of the ground's surface at (x, z), exactly as its triangles lie; outside the
     /// grid, the nearest edge's.

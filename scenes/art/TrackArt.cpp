@@ -6,6 +6,7 @@
 #include "effects/Animationtexture.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/GraphicsBackend.h"
 #include "platform/render/MeshRenderer.h"
 #include "race/Track_Controller.h"
 #include "scenes/TrackPath.h"
@@ -180,12 +181,13 @@ std::size_t TrackArt::triangleCount() const {
     return total;
 }
 
-std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapIndex) {
+std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapIndex, bool scenery) {
     static std::map<std::string, std::shared_ptr<const TrackArt>> made;
     const int look = mapLook(mapIndex);
     const TrackPath path = TrackPath::make(track);
     const std::string key = std::to_string(look) + ":" + track.name + ":" + std::to_string(path.points().size()) + ":" +
-                            std::to_string(path.length()) + ":" + std::to_string(track.wallHeight);
+                            std::to_string(path.length()) + ":" + std::to_string(track.wallHeight) +
+                            (scenery ? "" : ":bare");
     if (auto it = made.find(key); it != made.end()) return it->second;
 
     const std::string name = "Track_" + track.name;
@@ -196,11 +198,15 @@ std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapInde
     art->kerbs = share(kerbMesh(edges, name + "_Kerbs"));
     if (track.wallHeight > 0.0f) art->walls = share(wallMesh(edges, track.wallHeight, name + "_Walls"));
     const Corridor corridor(path);
-    const Terrain terrain(corridor, look, seed, kGroundMargin);
+    const Terrain terrain(corridor, look, seed, kGroundMargin, scenery ? Terrain::Relief::Hills : Terrain::Relief::ExtentOnly);
     for (ds::Mesh& chunk : terrain.chunks(name + "_Ground")) art->terrain.push_back(share(std::move(chunk)));
     art->apron = share(terrain.apron(name + "_Apron", 1500.0f));
-    art->placements = props::scatter(corridor, terrain, look, seed);
-    for (ds::Mesh& chunk : props::merge(art->placements, terrain, name + "_Props")) art->props.push_back(share(std::move(chunk)));
+    if (scenery) {
+        art->placements = props::scatter(corridor, terrain, look, seed);
+        for (ds::Mesh& chunk : props::merge(art->placements, terrain, name + "_Props")) {
+            art->props.push_back(share(std::move(chunk)));
+        }
+    }
     made.emplace(key, art);
     return art;
 }
@@ -266,11 +272,13 @@ ds::Mesh boostPad() {
     return m;
 }
 
-void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex) {
+void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex, Scenery scenery) {
     if (built.controller == nullptr) return;
     ds::SceneObject& root = built.controller->object();
     const MapMaterials& look = mapMaterials(mapIndex);
-    const std::shared_ptr<const TrackArt> art = trackArt(track, mapIndex);
+    const bool withScenery = scenery == Scenery::Always ||
+                             (scenery == Scenery::IfDrawn && ds::GraphicsBackend::installed() != nullptr);
+    const std::shared_ptr<const TrackArt> art = trackArt(track, mapIndex, withScenery);
 
     if (ds::SceneObject* road = root.find("Road")) {
         draw(*road, art->road, look.road, false);
@@ -281,8 +289,8 @@ void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, in
     // On the ground collider's own object, so the drawn ground stands in for the collider's plane.
     draw(ground, art->apron, look.ground, false);
     for (const auto& chunk : art->terrain) draw(childOf(ground, chunk->name), chunk, look.ground, false);
-    ds::SceneObject& scenery = childOf(root, "Props");
-    for (const auto& chunk : art->props) draw(childOf(scenery, chunk->name), chunk, look.props);
+    ds::SceneObject& propsRoot = childOf(root, "Props");
+    for (const auto& chunk : art->props) draw(childOf(propsRoot, chunk->name), chunk, look.props);
 
     static const auto pad = share(boostPad());
     static const auto obstacle = share(obstacleMesh());

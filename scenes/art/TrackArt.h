@@ -30,14 +30,20 @@ struct TrackArt {
     std::size_t triangleCount() const;
 };
 
+/// Whether a track gets its scenery (hills and props): only a renderer looks at it, and making it
+/// is most of the cost of a track's art, so runs that draw nothing leave it out by default.
+enum class Scenery { IfDrawn, Always };
+
 /// Makes a track's art from its data for map `mapIndex` (deterministic: the seed comes from the
-/// track's name). The same track on the same map is made once per process and shared.
-std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapIndex);
+/// track's name). The same track on the same map is made once per process and shared. Without
+/// scenery there are no terrain chunks and no props; the flat ground round the course remains.
+std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapIndex, bool scenery = true);
 
 /// Gives the built track its renderers: the shared art above, the finish line with its gantry,
 /// the lap line, obstacles, destroy targets and boost pads over their colliders, and bodies on
 /// the computer cars. Call once, right after `TrackBuilder::build`.
-void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex);
+void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
+                Scenery scenery = Scenery::IfDrawn);
 
 /// The finish line's own meshes in its frame (x across the road, z along it): the chequered strip
 /// and the gantry over it, for a road `width` metres wide.

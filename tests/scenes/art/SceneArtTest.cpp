@@ -319,6 +319,15 @@ TEST(SceneArtTest, GarageCarsDrawExactlyThePartsTheGarageSwitches) {
     }
 }
 
+TEST(SceneArtTest, WithNothingToDrawItATrackLeavesOutItsHillsAndProps) {
+    const auto [map, name] = shippedTracks().front();
+    const auto bare = trackArt(content().track(name), map, false);
+    EXPECT_TRUE(bare->terrain.empty());
+    EXPECT_TRUE(bare->props.empty());
+    EXPECT_NE(bare->apron, nullptr);
+    EXPECT_FALSE(trackArt(content().track(name), map, true)->props.empty());
+}
+
 TEST(SceneArtTest, ARaceTrackDrawsItsCollidersAndCarsAndStaysInItsTriangleBudget) {
     for (const auto& [map, name] : shippedTracks()) {
         SCOPED_TRACE(name + " on map " + std::to_string(map));
@@ -332,7 +341,7 @@ TEST(SceneArtTest, ARaceTrackDrawsItsCollidersAndCarsAndStaysInItsTriangleBudget
         {
             ds::Engine::ConstructionBatch batch(engine);
             built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, slot);
-            dressTrack(built, track, map);
+            dressTrack(built, track, map, Scenery::Always);
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         ds::SceneObject& root = built.controller->object();
