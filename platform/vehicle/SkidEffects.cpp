@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/RigidBody.h"
@@ -114,7 +115,9 @@ void SkidEffects::silence() {
 void SkidEffects::onFrame() {
     const CarController* controller = car.get();
     const BodyPause* hold = pause.get();
-    if (controller == nullptr || (hold != nullptr && hold->isPaused())) {
+    // At time scale 0 (the pause menu) nothing slides, whatever the last physics step saw.
+    const bool frozen = engine().time().timeScale() <= 0.0f;
+    if (controller == nullptr || frozen || (hold != nullptr && hold->isPaused())) {
         silence();
         return;
     }

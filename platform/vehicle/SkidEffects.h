@@ -17,7 +17,8 @@ class BodyPause;
 /// `slideThreshold`, or while its brake has locked it rolling faster than `lockSpeed`. While any
 /// wheel skids the skid loop plays on `source`, louder and higher the harder the slide; each
 /// skidding wheel lays a mark on the ground at its contact point, and smokes from `smokeSlip` on.
-/// All of it stops when the slide ends, the body is paused or the component is disabled.
+/// All of it stops when the slide ends, the body is paused or held kinematic, the game's time
+/// stands still, or the component is disabled.
 ///
 /// The marks and the smoke are a TrailRenderer and a ParticleSystem per wheel, on child objects
 /// this component makes at creation. It reads the car once per frame.

@@ -184,6 +184,8 @@ TEST_F(SkidEffectsTest, APausedHeldOrDisabledCarFallsSilentMidSkid) {
         // How the race holds the car before the start.
         {"kinematic body", [](const Rig& r) { r.car->object().getComponent<RigidBody>()->isKinematic = true; }},
         {"disabled", [](const Rig& r) { r.skids->setEnabled(false); }},
+        // The pause menu stops time; the engine keeps its note, but nothing slides.
+        {"time stands still", [this](const Rig&) { engine.time().setTimeScale(0.0f); }},
     };
     float x = 0.0f;
     for (const auto& row : rows) {
@@ -200,6 +202,7 @@ TEST_F(SkidEffectsTest, APausedHeldOrDisabledCarFallsSilentMidSkid) {
         expectQuiet(rig);
         EXPECT_EQ(markPoints(*rig.skids), laid);
         rig.car->setInput({});
+        engine.time().setTimeScale(1.0f);
     }
 }
 
