@@ -39,8 +39,8 @@ public:
     float minPitch = 0.85f;
     float maxPitch = 1.2f;
     float smokeSlip = 7.0f;       ///< m/s of slide from which a skidding tyre smokes
-    float markWidth = 0.22f;      ///< m
-    float markSeconds = 8.0f;     ///< seconds a mark stays
+    float markWidth = 0.22f;      ///< m; read when the marks are made
+    float markSeconds = 8.0f;     ///< seconds a mark stays; read when the marks are made
 
     /// How fast `wheel` slides over the ground (m/s) when it skids by the rules above, else 0.
     static float skidSlip(const CarController::WheelState& wheel, float slideThreshold, float lockSpeed);
