@@ -224,9 +224,16 @@ void CarFinishLine::onFrame() {
         }
     }
     if (isAI_Level) {
+        m_flags.resize(manager->AICars.size());
         for (std::size_t i = 0; i < manager->AICars.size(); ++i) {
             const ds::SceneObject* car = manager->AICars[i].get();
-            const Checking_CAR* flag = car != nullptr ? car->getComponentInChildren<Checking_CAR>() : nullptr;
+            // The search down the car is made once per car, not every frame.
+            Flag& known = m_flags[i];
+            if (known.car.get() != car || !known.flag) {
+                known.car = manager->AICars[i];
+                known.flag = car != nullptr ? car->getComponentInChildren<Checking_CAR>() : nullptr;
+            }
+            const Checking_CAR* flag = known.flag.get();
             if (flag != nullptr && flag->finished) startRoutine(DelayToStopAICars(static_cast<std::int32_t>(i)));
         }
     }

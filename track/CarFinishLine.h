@@ -13,6 +13,8 @@ class Camera;
 
 namespace game {
 
+class Checking_CAR;
+
 class Ads_Manager;
 
 /// The finish line of a track: a trigger volume at the end of the course. When the player's car
@@ -75,6 +77,12 @@ private:
     /// Car volumes inside the line that came into it from behind: only they can cross it. A car
     /// that rolls back into the line from the start grid and drives on has not finished.
     std::vector<ds::Ref<ds::Collider>> m_approaching;
+    /// Each AI car's finish flag as last found on it.
+    struct Flag {
+        ds::Ref<ds::SceneObject> car;
+        ds::Ref<Checking_CAR> flag;
+    };
+    std::vector<Flag> m_flags;
 };
 
 }  // namespace game
