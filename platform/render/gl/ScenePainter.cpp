@@ -213,6 +213,8 @@ struct ScenePainter::Impl {
     bool drawSkyPass = false;
     bool shadowsDrawn = false;
     Stats stats;
+    Stats shadowStats;
+    RenderQualitySettings quality = renderQualitySettings(RenderQuality::Low);
 
     int colorId = Shader::propertyToID("_Color");
     int mainTexId = Shader::propertyToID("_MainTex");
@@ -309,10 +311,17 @@ void ScenePainter::setShadowQuality(ShadowQuality quality) {
     if (m_impl) m_impl->shadows.setQuality(quality);
 }
 ShadowQuality ScenePainter::shadowQuality() const { return m_impl ? m_impl->shadows.quality() : ShadowQuality::Off; }
+void ScenePainter::setQuality(const RenderQualitySettings& settings) {
+    if (!m_impl) return;
+    m_impl->quality = settings;
+    m_impl->shadows.setQuality(settings.shadows);
+}
 void ScenePainter::forgetMeshes() {
     if (m_impl) m_impl->meshes.prune();
 }
 ScenePainter::Stats ScenePainter::lastStats() const { return m_impl ? m_impl->stats : Stats{}; }
+ScenePainter::Stats ScenePainter::shadowStats() const { return m_impl ? m_impl->shadowStats : Stats{}; }
+int ScenePainter::shadowMapSize() const { return m_impl && m_impl->shadowsDrawn ? m_impl->shadows.size() : 0; }
 
 // --- Gathering ------------------------------------------------------------------------------
 
@@ -447,6 +456,7 @@ void ScenePainter::Impl::readEnvironment(const Engine& engine, const Light* sun)
 
 void ScenePainter::Impl::renderShadows(const Engine& engine) {
     shadowsDrawn = false;
+    shadowStats = Stats{};
     const Camera* main = Camera::main();
     if (!shadows.ready() || !sunShadows || main == nullptr || toSun.y <= 0.0f) return;
     (void)engine;
@@ -472,6 +482,8 @@ void ScenePainter::Impl::renderShadows(const Engine& engine) {
         glUniformMatrix4fv(shadowLightModel, 1, GL_FALSE, glm::value_ptr(lightModel));
         glBindVertexArray(item.mesh->vertexArray.get());
         glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++shadowStats.drawCalls;
+        shadowStats.triangles += item.mesh->indexCount / 3;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
@@ -546,7 +558,7 @@ void ScenePainter::Impl::drawItem(const MeshProgram& p, const Item& item) {
     glUniform4fv(p.uvTransform, 1, glm::value_ptr(item.uvTransform));
     glUniform1f(p.glossiness, item.glossiness);
     glUniform1i(p.flat, item.mesh->hasNormals ? 0 : 1);
-    glUniform1i(p.shadowTaps, shadowsDrawn && item.receiveShadows ? 4 : 0);
+    glUniform1i(p.shadowTaps, shadowsDrawn && item.receiveShadows ? quality.shadowTaps : 0);
     if (item.twoSided) {
         glDisable(GL_CULL_FACE);
     } else {
