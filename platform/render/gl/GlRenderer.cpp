@@ -169,13 +169,24 @@ void GlRenderer::frameEnd(Engine& engine) {
     RenderSystem::frameCameras(engine, m_cameras);
     // By index: an effect may switch a camera off while it runs.
     for (std::size_t c = 0; c < m_cameras.size(); ++c) {
-        if (!m_cameras[c]->isDestroying()) drawCamera(engine, *m_cameras[c]);
+        const Camera& camera = *m_cameras[c];
+        if (camera.isDestroying() || keepsLastPicture(camera)) continue;
+        drawCamera(engine, camera);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
     drawUi(engine);
     m_inFrame = false;
     ++m_framesDrawn;
+}
+
+bool GlRenderer::keepsLastPicture(const Camera& camera) const {
+    // A camera drawing into an image (the minimap) may skip frames at lower qualities: its
+    // picture changes little from one frame to the next, and the image keeps the last one.
+    const RenderImage* target = camera.targetTexture.target;
+    const auto interval = static_cast<std::uint64_t>(std::max(1, m_settings.targetCameraInterval));
+    if (target == nullptr || interval == 1 || m_framesDrawn % interval == 0) return false;
+    return m_images.holdsCameraPicture(*target);
 }
 
 void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {

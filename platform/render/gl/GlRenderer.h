@@ -82,6 +82,7 @@ public:
 
 private:
     explicit GlRenderer(FontAtlas font);
+    bool keepsLastPicture(const Camera& camera) const;
     void drawCamera(const Engine& engine, const Camera& camera);
     void drawUi(const Engine& engine);
 

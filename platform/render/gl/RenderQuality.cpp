@@ -9,19 +9,24 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
     RenderQualitySettings s;
     switch (quality) {
         case RenderQuality::Low:
+            // Software rendering is bound by shading: one shadow comparison, no highlights, a
+            // box that ends the shadows where the fog starts to hide them, the minimap at 30 Hz.
             s.shadows = ShadowQuality::Low;
-            s.shadowTaps = 4;
-            s.specular = true;
-            s.targetCameraInterval = 1;
+            s.shadowBoxMetres = 50.0f;
+            s.shadowTaps = 1;
+            s.specular = false;
+            s.targetCameraInterval = 2;
             break;
         case RenderQuality::Medium:
             s.shadows = ShadowQuality::Low;
+            s.shadowBoxMetres = ShadowMap::kDefaultBoxSize;
             s.shadowTaps = 4;
             s.specular = true;
             s.targetCameraInterval = 1;
             break;
         case RenderQuality::High:
             s.shadows = ShadowQuality::High;
+            s.shadowBoxMetres = ShadowMap::kDefaultBoxSize;
             s.shadowTaps = 4;
             s.specular = true;
             s.targetCameraInterval = 1;

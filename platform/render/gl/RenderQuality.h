@@ -14,6 +14,7 @@ enum class RenderQuality { Low, Medium, High };
 /// What a quality level selects.
 struct RenderQualitySettings {
     ShadowQuality shadows = ShadowQuality::Low;
+    float shadowBoxMetres = ShadowMap::kDefaultBoxSize;  ///< across the sun's box (ShadowMap::setBoxSize)
     int shadowTaps = 1;               ///< 1: one bilinear comparison (2×2 texels); 4: a 3×3-texel edge
     bool specular = false;            ///< per-pixel highlight and sky reflection on "Standard"
     int targetCameraInterval = 1;     ///< cameras that draw into an image (the minimap) draw every Nth frame
