@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include <time.h>
+
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
@@ -44,6 +46,14 @@ std::string dataDirectory() {
 std::string threadsLabel() {
     if (const char* threads = std::getenv("LP_NUM_THREADS"); threads && *threads) return threads;
     return fmt::format("default ({} CPUs)", std::thread::hardware_concurrency());
+}
+
+/// CPU seconds used by every thread of the process: the work of a frame, the software renderer's
+/// threads included, which other load on the machine stretches far less than the wall clock.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double percentile(std::vector<double> sorted, double fraction) {
@@ -91,6 +101,7 @@ void BM_RaceFrame(benchmark::State& state) {
     std::vector<double> milliseconds;
     milliseconds.reserve(kTimedFrames);
     ds::GlRenderer::FrameStats most;
+    const double cpuBefore = processCpuSeconds();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         frame();
@@ -100,7 +111,9 @@ void BM_RaceFrame(benchmark::State& state) {
         const ds::GlRenderer::FrameStats& stats = renderer.lastFrameStats();
         if (stats.triangles > most.triangles) most = stats;
     }
+    const double cpuSeconds = processCpuSeconds() - cpuBefore;
     state.counters["median_ms"] = percentile(milliseconds, 0.5);
+    state.counters["all_threads_cpu_ms"] = cpuSeconds * 1000.0 / static_cast<double>(std::max<std::size_t>(1, milliseconds.size()));
     state.counters["p99_ms"] = percentile(milliseconds, 0.99);
     // The busiest frame's budget (the view changes as the cars go round).
     state.counters["triangles"] = static_cast<double>(most.triangles);

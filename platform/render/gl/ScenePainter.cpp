@@ -27,6 +27,7 @@
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlTextureCache.h"
 #include "platform/render/gl/ScenePrograms.h"
+#include "platform/render/gl/SceneShaders.h"
 
 namespace ds {
 
@@ -482,7 +483,7 @@ void ScenePainter::Impl::drawSky(const Mat4& viewProjection, const Vec3& eye) {
     glUniform3fv(sky->fogColor, 1, glm::value_ptr(fogColor));
     glUniform1f(sky->fogDensity, fogDensity);
     glBindVertexArray(emptyVertexArray.get());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, scene_shaders::kSkyVertexCount);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }

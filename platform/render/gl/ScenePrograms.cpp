@@ -81,9 +81,11 @@ Result<std::unique_ptr<MeshProgram>> ScenePrograms::buildMesh(const MeshVariant&
 Result<std::unique_ptr<SkyProgram>> ScenePrograms::buildSky(bool stars, bool fog) const {
     using namespace scene_shaders;
     std::string defines = kVersion;
+    defines += fmt::format("#define SKY_COLUMNS {}\n#define SKY_ROWS {}\n", kSkyColumns, kSkyRows);
     if (stars) defines += "#define STARS 1\n";
     if (fog) defines += "#define FOG 1\n";
-    auto built = GlProgram::build("sky shader", kSkyVertex, defines + kSkyFunction + kFogFunction + kSkyFragment);
+    const std::string functions = std::string(kSkyFunction) + kFogFunction;
+    auto built = GlProgram::build("sky shader", defines + functions + kSkyVertex, defines + functions + kSkyFragment);
     if (!built.ok()) return built.error();
     auto p = std::make_unique<SkyProgram>();
     p->program = std::move(built.value());

@@ -165,19 +165,55 @@ inline constexpr const char* kShadowFragment = R"(#version 330 core
 void main() {}
 )";
 
-// A triangle past the screen's corners at the far plane, drawn after the opaque meshes so that
-// only the pixels they left uncovered run the sky; each works out its own view ray.
-inline constexpr const char* kSkyVertex = R"(#version 330 core
+/// The sky is a grid of cells over the screen at the far plane, drawn after the opaque meshes so
+/// that only the pixels they left uncovered are filled. Its colour is worked out at the grid's
+/// corners and blended across each cell (the gradient is smooth, and per-pixel work is what
+/// software rendering cannot afford); only the stars need each pixel's own view ray.
+inline constexpr int kSkyColumns = 24;
+inline constexpr int kSkyRows = 24;
+inline constexpr int kSkyVertexCount = kSkyColumns * kSkyRows * 6;
+
+/// Prefixed by "#version", SKY_COLUMNS and SKY_ROWS, the defines STARS and FOG as wanted, the
+/// sky and the fog functions.
+inline constexpr const char* kSkyVertex = R"(
+const int kColumns = SKY_COLUMNS;
+const int kRows = SKY_ROWS;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uCameraPosition;
+out vec3 vColor;
+out float vClear;  // how much of the colour the fog leaves
 out vec2 vNdc;
+vec3 viewRay(vec2 ndc) {
+    vec4 far = uInverseViewProjection * vec4(ndc, 1.0, 1.0);
+    return normalize(far.xyz / far.w - uCameraPosition);
+}
 void main() {
-    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = corner;
-    gl_Position = vec4(corner, 1.0, 1.0);
+    int cell = gl_VertexID / 6;
+    int corner = gl_VertexID - cell * 6;
+    // Two triangles per cell: corners (0,0) (1,0) (1,1) and (0,0) (1,1) (0,1).
+    ivec2 offset = corner == 0 || corner == 3 ? ivec2(0, 0)
+                 : corner == 1               ? ivec2(1, 0)
+                 : corner == 5               ? ivec2(0, 1)
+                                             : ivec2(1, 1);
+    vec2 grid = vec2(ivec2(cell - (cell / kColumns) * kColumns, cell / kColumns) + offset) / vec2(kColumns, kRows);
+    vec2 ndc = grid * 2.0 - 1.0;
+    vec3 dir = viewRay(ndc);
+    vColor = skyColor(dir);
+    vClear = 1.0;
+#ifdef FOG
+    // The fog thickens toward the horizon, so distant fogged ground meets the sky without a seam.
+    vClear = smoothstep(0.0, 0.35, abs(dir.y));
+    vColor = mix(uFogColor, vColor, vClear);
+#endif
+    vNdc = ndc;
+    gl_Position = vec4(ndc, 1.0, 1.0);
 }
 )";
 
 /// Prefixed by "#version", the defines STARS and FOG as wanted, the sky and the fog functions.
 inline constexpr const char* kSkyFragment = R"(
+in vec3 vColor;
+in float vClear;
 in vec2 vNdc;
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPosition;
@@ -185,19 +221,15 @@ uniform float uStars;
 out vec4 fragColor;
 float hash(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 45.164))) * 43758.5453); }
 void main() {
-    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
-    vec3 color = skyColor(dir);
+    vec3 color = vColor;
 #ifdef STARS
     // Stars fixed to directions: a sparse hash over a fine grid of the sphere.
+    vec4 far = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCameraPosition);
     vec3 cell = floor(dir * 220.0);
     float star = step(0.9975, hash(cell));
     float twinkle = 0.6 + 0.4 * hash(cell + 7.0);
-    color += vec3(star * twinkle * uStars * smoothstep(0.0, 0.25, dir.y) * step(0.0, dir.y));
-#endif
-#ifdef FOG
-    // The fog thickens toward the horizon, so distant fogged ground meets the sky without a seam.
-    color = mix(uFogColor, color, smoothstep(0.0, 0.35, abs(dir.y)));
+    color += vec3(star * twinkle * uStars * smoothstep(0.0, 0.25, dir.y) * step(0.0, dir.y)) * vClear;
 #endif
     fragColor = vec4(color, 1.0);
 }
