@@ -15,6 +15,7 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             s.shadowBoxMetres = 50.0f;
             s.shadowTaps = 1;
             s.specular = false;
+            s.trilinear = false;
             s.targetCameraInterval = 2;
             break;
         case RenderQuality::Medium:

@@ -17,6 +17,7 @@ struct RenderQualitySettings {
     float shadowBoxMetres = ShadowMap::kDefaultBoxSize;  ///< across the sun's box (ShadowMap::setBoxSize)
     int shadowTaps = 1;               ///< 1: one bilinear comparison (2×2 texels); 4: a 3×3-texel edge
     bool specular = false;            ///< per-pixel highlight and sky reflection on "Standard"
+    bool trilinear = true;            ///< mipmapped textures blend two levels (else the nearest level)
     int targetCameraInterval = 1;     ///< cameras that draw into an image (the minimap) draw every Nth frame
 };
 

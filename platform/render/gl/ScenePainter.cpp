@@ -242,6 +242,7 @@ Result<ScenePainter> ScenePainter::create() {
     impl->sphere = GpuMesh::upload(unitSphere());
     impl->shadows.setQuality(impl->quality.shadows);
     impl->shadows.setBoxSize(impl->quality.shadowBoxMetres);
+    impl->textures.setTrilinear(impl->quality.trilinear);
     ScenePainter painter;
     painter.m_impl = std::move(impl);
     return painter;
@@ -265,6 +266,7 @@ void ScenePainter::setQuality(const RenderQualitySettings& settings) {
     m_impl->quality = settings;
     m_impl->shadows.setQuality(settings.shadows);
     m_impl->shadows.setBoxSize(settings.shadowBoxMetres);
+    m_impl->textures.setTrilinear(settings.trilinear);
 }
 void ScenePainter::forgetMeshes() {
     if (m_impl) m_impl->meshes.prune();

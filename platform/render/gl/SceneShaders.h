@@ -52,6 +52,13 @@ uniform vec4 uUvTransform;  // scale in xy, offset in zw
 out vec3 vWorld;
 #if defined(LIT) && !defined(FLAT_NORMALS)
 out vec3 vNormal;
+#if SHADOW_TAPS > 0
+// The sun's view is orthographic, so map coordinates are affine in the position: worked out at
+// the corners, they interpolate exactly.
+uniform mat4 uShadowMatrix;
+uniform float uShadowOffset;
+out vec3 vShadow;
+#endif
 #endif
 #ifdef TEXTURED
 out vec2 vUv;
@@ -62,6 +69,9 @@ void main() {
     vWorld = world.xyz;
 #if defined(LIT) && !defined(FLAT_NORMALS)
     vNormal = uNormalMatrix * aNormal;
+#if SHADOW_TAPS > 0
+    vShadow = (uShadowMatrix * vec4(world.xyz + normalize(vNormal) * uShadowOffset, 1.0)).xyz;
+#endif
 #endif
 #ifdef TEXTURED
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
@@ -76,6 +86,9 @@ inline constexpr const char* kMeshFragment = R"(
 in vec3 vWorld;
 #if defined(LIT) && !defined(FLAT_NORMALS)
 in vec3 vNormal;
+#if SHADOW_TAPS > 0
+in vec3 vShadow;
+#endif
 #endif
 #ifdef TEXTURED
 in vec2 vUv;
@@ -97,8 +110,11 @@ uniform float uShadowTexel;  // one texel, in map coordinates
 uniform float uShadowOffset; // metres along the normal, against acne
 
 float sunVisibility(vec3 n) {
-    vec4 s = uShadowMatrix * vec4(vWorld + n * uShadowOffset, 1.0);
-    vec3 p = s.xyz / s.w;
+#ifdef FLAT_NORMALS
+    vec3 p = (uShadowMatrix * vec4(vWorld + n * uShadowOffset, 1.0)).xyz;
+#else
+    vec3 p = vShadow;
+#endif
     p.z -= 0.0004;
 #if SHADOW_TAPS == 4
     // Four bilinear comparisons a texel apart: a smooth 3x3-texel edge for four fetches.
