@@ -20,14 +20,14 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             break;
         case RenderQuality::Medium:
             s.shadows = ShadowQuality::Low;
-            s.shadowBoxMetres = ShadowMap::kDefaultBoxSize;
+            s.shadowBoxMetres = kDefaultShadowBoxMetres;
             s.shadowTaps = 4;
             s.specular = true;
             s.targetCameraInterval = 1;
             break;
         case RenderQuality::High:
             s.shadows = ShadowQuality::High;
-            s.shadowBoxMetres = ShadowMap::kDefaultBoxSize;
+            s.shadowBoxMetres = kDefaultShadowBoxMetres;
             s.shadowTaps = 4;
             s.specular = true;
             s.targetCameraInterval = 1;

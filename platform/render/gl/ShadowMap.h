@@ -3,18 +3,16 @@
 #include "platform/core/Math.h"
 #include "platform/render/Matrix.h"
 #include "platform/render/gl/GlName.h"
+#include "platform/render/gl/RenderQuality.h"
 
 namespace ds {
-
-/// How the sun's shadows are drawn: not at all, or into a map of 1024² or 2048² texels.
-enum class ShadowQuality { Off, Low, High };
 
 /// The sun's shadow map: one square depth texture seen from the sun, an orthographic box of
 /// `boxSize` metres around the spot the main camera looks at. The box moves in whole texels
 /// of the map so that shadow edges do not crawl as the camera moves. Needs a current GL context.
 class ShadowMap {
 public:
-    static constexpr float kDefaultBoxSize = 70.0f;  ///< m across
+    static constexpr float kDefaultBoxSize = kDefaultShadowBoxMetres;  ///< m across
     static constexpr float kDepthRange = 200.0f;     ///< m along the sun's rays
 
     /// Makes or resizes the map for `quality` (nothing for Off).
