@@ -106,11 +106,15 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
         trace->sceneLoaded(engine, engine.activeScene());
     }
 
+    // The size the player last gave the window. A fullscreen window has the desktop's size,
+    // which must never become the saved window size.
+    std::pair<int, int> windowedSize = windowSize;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     auto nextFrame = last;
     while (!engine.quitRequested() && (stopRequested == nullptr || !stopRequested())) {
         if (!window.pumpEvents()) break;
+        if (!window.window().fullscreen()) windowedSize = window.window().pointSize();
         const auto now = Clock::now();
         const double elapsed = std::min(std::chrono::duration<double>(now - last).count(), kMaxFrameSeconds);
         last = now;
@@ -134,9 +138,13 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
     }
     if (trace) engine.removeSystem(*trace);
     runtime.prefs().flush();
-    // The player switched fullscreen: remember it, touching only that line of the file.
-    if (window.window().fullscreen() != windowOptions.fullscreen && !runtimeOptions.storePath.empty()) {
-        config.set("fullscreen", window.window().fullscreen() ? "true" : "false");
+    // What the player changed in the window (fullscreen switched, window resized) is kept,
+    // touching only those lines of the file.
+    if (!runtimeOptions.storePath.empty()) {
+        if (window.window().fullscreen() != windowOptions.fullscreen) {
+            config.set("fullscreen", window.window().fullscreen() ? "true" : "false");
+        }
+        if (windowedSize != windowSize) config.set("window", fmt::format("{}x{}", windowedSize.first, windowedSize.second));
         if (const ds::Status saved = config.save(); !saved.ok()) {
             err << fmt::format("dunestrike: settings not saved: {}\n", saved.error().message);
         }

@@ -27,7 +27,8 @@ bool displayAvailable();
 
 /// Opens the window, loads scene 0 as the application start does and runs frames paced to the
 /// target frame rate (frame time capped at 0.1 s after a stall). The store is flushed on close,
-/// and a fullscreen switch (F11, Alt+Enter) is kept in the settings file.
+/// and a fullscreen switch (F11, Alt+Enter) or a resized window (its windowed size, never the
+/// fullscreen one) is kept in the settings file.
 /// Exit status: 0 closed, 2 no window or bad data.
 int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, std::ostream& out, std::ostream& err,
             bool (*stopRequested)());

@@ -9,6 +9,7 @@
 #include "garage/Texture_Loader.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "scenes/art/CarArt.h"
 
 namespace scenes {
 
@@ -96,6 +97,7 @@ ds::SceneObject& buildCar(ds::Scene& scene, int car) {
     for (int i = 0; i < CarTemplates::kLightCount; ++i) {
         lights.Lights.emplace_back(part(scene, lamps, "Light" + std::to_string(i), ds::kVec3Zero, {body.x * 0.9f, 0.12f, 0.05f}, false));
     }
+    art::dressCar(root, car);
     return root;
 }
 

@@ -12,7 +12,8 @@ void buildComingSoonScene(ds::Scene& scene) {
     UiKit::label(canvas, "Message", "A new map is on its way", {640.0f, 420.0f}, {900.0f, 80.0f}, 44);
     ds::SceneObject& controller = scene.createObject("SceneController");
     auto& back = controller.addComponent<game::ReturnToMenu>();
-    UiKit::button(canvas, "Button_Back", "Back", {640.0f, 240.0f}).onClick.bind(back, &game::ReturnToMenu::Button_Back);
+    UiKit::backKey(UiKit::button(canvas, "Button_Back", "Back", {640.0f, 240.0f}))
+        .onClick.bind(back, &game::ReturnToMenu::Button_Back);
 }
 
 }  // namespace scenes

@@ -23,8 +23,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/render/Camera.h"
 #include "platform/widgets/OrbitCamera.h"
 #include "scenes/CarTemplates.h"
+#include "scenes/art/Showroom.h"
 #include "scenes/MenuParts.h"
 #include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
@@ -100,6 +102,7 @@ void buildGarage(MenuContext& context) {
 
     // --- The car chooser: its controls on the main page, the car itself at the display point ---
     ds::SceneObject& point = scene.createObject("CarPoint");
+    art::dressShowroom(scene);
     ds::SceneObject& chooserObject = scene.createObject("GarageManager");
     auto& chooser = chooserObject.addComponent<game::Vehicle_Selection>();
     chooser.vehicles = CarTemplates::refs(engine);
@@ -138,7 +141,7 @@ void buildGarage(MenuContext& context) {
     UiKit::label(coinsShort, "Message", "Not enough coins for this car", {280.0f, 220.0f}, {520.0f, 50.0f}, 28);
     ds::Button& goShop = UiKit::button(coinsShort, "GoToShop", "SHOP", {160.0f, 80.0f}, {200.0f, 64.0f});
     call(goShop, chooser, &game::Vehicle_Selection::buyFromShop);
-    ds::Button& closeShort = UiKit::button(coinsShort, "CloseShop", "CLOSE", {400.0f, 80.0f}, {200.0f, 64.0f});
+    ds::Button& closeShort = UiKit::backKey(UiKit::button(coinsShort, "CloseShop", "CLOSE", {400.0f, 80.0f}, {200.0f, 64.0f}));
     MenuBindings::hide(closeShort, utility, coinsShort);
     chooser.Shop = coinsShort;
 
@@ -227,7 +230,7 @@ void buildGarage(MenuContext& context) {
     call(buyItem, shop, &game::Car_Shop::BuyItem);
     MenuBindings::sound(buyItem, sound, 3);
     shop.buyButton = buyItem.object();
-    ds::Button& back = UiKit::button(menu, "Button_BackClicked", "BACK", {370.0f, 40.0f}, {200.0f, 60.0f});
+    ds::Button& back = UiKit::backKey(UiKit::button(menu, "Button_BackClicked", "BACK", {370.0f, 40.0f}, {200.0f, 60.0f}));
     call(back, texture, &game::Texture_Selection::ButtonIfNotBuy);
     call(back, tabs, &game::Customization_UI_Control::Button_BackClicked);
     back.onClick.addListener([shopRef = ds::Ref<game::Car_Shop>(shop)] {
@@ -259,6 +262,7 @@ void buildGarage(MenuContext& context) {
     // --- Cameras: the gliding garage camera with the orbit camera it switches, and the two rigs ---
     ds::SceneObject& cameraObject = scene.createObject("GarageCamera");
     cameraObject.transform().setPosition({0.0f, 2.0f, -7.0f});
+    cameraObject.addComponent<ds::Camera>();  // the showroom is seen through it
     auto& orbit = cameraObject.addComponent<ds::OrbitCamera>();
     orbit.target = point;
     orbit.setEnabled(false);

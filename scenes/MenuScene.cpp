@@ -97,7 +97,7 @@ void addRaceChoice(MenuContext& context) {
         locks.mapUnlockedImages.emplace_back(
             UiKit::image(map.object(), "MapUnlocked" + n, MenuSprites::kUnlocked, {215.0f, 140.0f}, {30.0f, 30.0f}).object());
     }
-    ds::Button& mapBack = UiKit::button(maps, "Button_themeBack", "BACK", {200.0f, 120.0f});
+    ds::Button& mapBack = UiKit::backKey(UiKit::button(maps, "Button_themeBack", "BACK", {200.0f, 120.0f}));
     mapBack.onClick.bind(choice, &game::TrackSelectionController::Button_themeBack);
     MenuBindings::hide(mapBack, utility, maps);
     MenuBindings::show(mapBack, utility, *context.mainMenu);
@@ -141,7 +141,7 @@ void addRaceChoice(MenuContext& context) {
     play.onClick.bind(choice, &game::TrackSelectionController::Button_OnPlayClicked);
     MenuBindings::sound(play, *context.sound, 1);
     choice.playButton = play;
-    ds::Button& trackBack = UiKit::button(tracks, "Button_TrackBack", "BACK", {200.0f, 120.0f});
+    ds::Button& trackBack = UiKit::backKey(UiKit::button(tracks, "Button_TrackBack", "BACK", {200.0f, 120.0f}));
     MenuBindings::hide(trackBack, utility, tracks);
     MenuBindings::show(trackBack, utility, maps);
     trackBack.onClick.bind(locks, &game::Level_Selection::UpdateMap_Locks);
@@ -221,7 +221,7 @@ void addSettings(MenuContext& context) {
     settings.motionPanel = blur;
     for (ds::Button* b : {&audioTab, &controlTab, &blurTab, &buttons, &wheel, &off, &on}) MenuBindings::sound(*b, sound, 0);
 
-    ds::Button& close = UiKit::button(page, "CloseSettings", "CLOSE", {400.0f, 50.0f}, {200.0f, 60.0f});
+    ds::Button& close = UiKit::backKey(UiKit::button(page, "CloseSettings", "CLOSE", {400.0f, 50.0f}, {200.0f, 60.0f}));
     MenuBindings::hide(close, *context.utility, page);
     ds::Button& open = UiKit::button(*context.mainMenu, "SettingsButton", "SETTINGS", {120.0f, 560.0f}, {200.0f, 64.0f});
     MenuBindings::show(open, *context.utility, page);
@@ -244,7 +244,7 @@ void addDailyReward(MenuContext& context) {
     daily.RewardButton = collect.object();
     ds::SceneObject& info = UiKit::panel(*context.canvas, "dailyRewardPanel", {640.0f, 360.0f}, {560.0f, 260.0f}, kPanelColor);
     UiKit::label(info, "Message", "A coin gift waits for you every day", {280.0f, 170.0f}, {520.0f, 50.0f}, 26);
-    ds::Button& closeInfo = UiKit::button(info, "CloseReward", "CLOSE", {280.0f, 60.0f}, {200.0f, 60.0f});
+    ds::Button& closeInfo = UiKit::backKey(UiKit::button(info, "CloseReward", "CLOSE", {280.0f, 60.0f}, {200.0f, 60.0f}));
     MenuBindings::hide(closeInfo, *context.utility, info);
     MenuBindings::show(gift, *context.utility, info);
     MenuBindings::sound(gift, *context.sound, 0);
@@ -316,13 +316,14 @@ void buildMenuScene(ds::Scene& scene) {
 
     game::CoinsManager& wallet = addWallet(scene, canvas);
     context.wallet = &wallet;
-    ds::SceneObject& offer = UiKit::panel(canvas, "OfferWindow", {640.0f, 360.0f}, {560.0f, 260.0f}, kPanelColor);
-    UiKit::label(offer, "Message", "Not enough credits: get more in the shop", {280.0f, 170.0f}, {520.0f, 50.0f}, 24);
-    ds::Button& closeOffer = UiKit::button(offer, "CloseOffer", "CLOSE", {280.0f, 60.0f}, {200.0f, 60.0f});
-    MenuBindings::hide(closeOffer, *context.utility, offer);
-    wallet.showOfferWindow = offer;
 
     buildGarage(context);
+    // After the garage: the offer opens over the customisation menu, whose buy control shows it.
+    ds::SceneObject& offer = UiKit::panel(canvas, "OfferWindow", {640.0f, 360.0f}, {560.0f, 260.0f}, kPanelColor);
+    UiKit::label(offer, "Message", "Not enough credits: get more in the shop", {280.0f, 170.0f}, {520.0f, 50.0f}, 24);
+    ds::Button& closeOffer = UiKit::backKey(UiKit::button(offer, "CloseOffer", "CLOSE", {280.0f, 60.0f}, {200.0f, 60.0f}));
+    MenuBindings::hide(closeOffer, *context.utility, offer);
+    wallet.showOfferWindow = offer;
     addRaceChoice(context);
     addSettings(context);
     addDailyReward(context);

@@ -11,6 +11,7 @@
 #include "scenes/CarTemplates.h"
 #include "scenes/GameSounds.h"
 #include "scenes/PlayerCarTemplate.h"
+#include "scenes/art/CarArt.h"
 #include "track/Booster_Script.h"
 #include "track/CarRespawn_Flip.h"
 #include "track/CarTyreDust.h"
@@ -36,6 +37,7 @@ ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car) {
         body.setTag("Untagged");
         body.setParent(&root, false);
         body.transform().setLocalPosition({0.0f, -0.45f, 0.0f});
+        art::dressRaceCar(root);
     }
 
     root.addComponent<game::Vehicle_Obstacle>();

@@ -44,6 +44,7 @@
 #include "scenes/SceneStyle.h"
 #include "scenes/TrackBuilder.h"
 #include "scenes/UiKit.h"
+#include "scenes/art/TrackArt.h"
 #include "services/Ads_Manager.h"
 #include "track/CarFinishLine.h"
 #include "track/InGameAudioManager.h"
@@ -545,6 +546,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.rivalTopSpeed = settings.rivalTopSpeed;
         where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
         TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
+        art::dressTrack(built, content->track(slot.track), where.mapIndex);
         built.controller->levelPopUpObjective = *popUps[t];
         built.controller->distanceText = distance;
         manager.track_Controller.emplace_back(*built.controller);

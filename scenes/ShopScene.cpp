@@ -67,7 +67,7 @@ void buildShopScene(ds::Scene& scene) {
 
     ds::SceneObject& controller = scene.createObject("SceneController");
     auto& back = controller.addComponent<game::ReturnToMenu>();
-    UiKit::button(canvas, "Button_Back", "Back", {140.0f, 660.0f}, {200.0f, 64.0f})
+    UiKit::backKey(UiKit::button(canvas, "Button_Back", "Back", {140.0f, 660.0f}, {200.0f, 64.0f}))
         .onClick.bind(back, &game::ReturnToMenu::Button_Back);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonShortcut.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
@@ -99,6 +100,11 @@ ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string
     captionText.fontSize = static_cast<int>(std::clamp(size.y * 0.42f, 14.0f, 40.0f));
     captionText.alignment = ds::TextAlignment::MiddleCenter;
     captionText.raycastTarget = false;
+    return button;
+}
+
+ds::Button& UiKit::backKey(ds::Button& button) {
+    button.object().addComponent<ds::ButtonShortcut>().action = ds::InputAction::Back;
     return button;
 }
 

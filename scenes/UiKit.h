@@ -29,6 +29,9 @@ struct UiKit {
     /// A button with a caption label as its child.
     static ds::Button& button(ds::SceneObject& parent, std::string name, std::string caption, ds::Vec2 centre,
                               ds::Vec2 size = {240.0f, 72.0f});
+    /// Makes `button` the screen's back/close control: Escape and pad B press it, but only while
+    /// it is shown and interactable (a screen without one ignores them). Returns `button`.
+    static ds::Button& backKey(ds::Button& button);
     /// A picture: a sprite by name (empty: a plain rectangle) tinted by `color`.
     static ds::Image& image(ds::SceneObject& parent, std::string name, std::string sprite, ds::Vec2 centre,
                             ds::Vec2 size, ds::Color color = {1.0f, 1.0f, 1.0f, 1.0f});

@@ -138,7 +138,13 @@ void CarFinishLine::DisplayPositionAndTime(const std::string& carName, const std
     }
 }
 
+bool CarFinishLine::pastTheLine(const ds::Collider& other) const {
+    return transform().inverseTransformPoint(other.transform().position()).z > 0.0f;
+}
+
 void CarFinishLine::onTriggerEnter(ds::Collider& other) {
+    const bool isCar = other.compareTag("CAR_TRIGGER") || other.compareTag("AI_TRIGGER");
+    if (isCar && !pastTheLine(other)) m_approaching.emplace_back(other);
     if (!other.compareTag("CAR_TRIGGER")) return;
     GameManager* manager = GameManager::instance.get();
     ds::SceneObject* car = manager != nullptr ? manager->spawnedCar.get() : nullptr;
@@ -147,6 +153,12 @@ void CarFinishLine::onTriggerEnter(ds::Collider& other) {
 }
 
 void CarFinishLine::onTriggerExit(ds::Collider& other) {
+    const auto approached = std::find_if(m_approaching.begin(), m_approaching.end(),
+                                         [&](const ds::Ref<ds::Collider>& ref) { return ref.get() == &other; });
+    const bool crossed = approached != m_approaching.end() && pastTheLine(other);
+    if (approached != m_approaching.end()) m_approaching.erase(approached);
+    std::erase_if(m_approaching, [](const ds::Ref<ds::Collider>& ref) { return !ref; });
+    if (!crossed) return;
     if (other.compareTag("CAR_TRIGGER")) {
         playerCrossed();
     } else if (other.compareTag("AI_TRIGGER")) {

@@ -68,8 +68,13 @@ private:
                   std::int32_t credits, bool paid, bool isPlayer);
     ds::Routine DelayToStopAICars(std::int32_t index);
     ds::Routine DelayToStopPlayerCar();
+    /// Whether the car's volume is on the far side of the line, the side the course goes on to.
+    bool pastTheLine(const ds::Collider& other) const;
 
     std::int32_t m_playerRow = -1;
+    /// Car volumes inside the line that came into it from behind: only they can cross it. A car
+    /// that rolls back into the line from the start grid and drives on has not finished.
+    std::vector<ds::Ref<ds::Collider>> m_approaching;
 };
 
 }  // namespace game

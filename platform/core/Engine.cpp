@@ -168,18 +168,9 @@ void Engine::runFrame(float unscaledSeconds) {
     }
     runPendingStarts();
 
-    // Index loops: components made during a hook are appended and wait for their start.
-    const std::size_t count = m_components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = m_components[i];
-        if (c->running() && c->hookUsed(Component::kFrameHook)) c->onFrame();
-    }
+    runHook(m_hookLists[1], Component::kFrameHook, &Component::onFrame);
     runRoutines();
-    const std::size_t lateCount = m_components.size();
-    for (std::size_t i = 0; i < lateCount; ++i) {
-        Component* c = m_components[i];
-        if (c->running() && c->hookUsed(Component::kLateFrameHook)) c->onLateFrame();
-    }
+    runHook(m_hookLists[2], Component::kLateFrameHook, &Component::onLateFrame);
 
     for (EngineSystem* system : m_systems) system->frameEnd(*this);
     destroyMarked();
@@ -188,16 +179,29 @@ void Engine::runFrame(float unscaledSeconds) {
 
 void Engine::runPhysicsStep() {
     m_time.m_inPhysicsStep = true;
-    const std::size_t count = m_components.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Component* c = m_components[i];
-        if (c->running() && c->hookUsed(Component::kPhysicsStepHook)) c->onPhysicsStep();
-    }
+    runHook(m_hookLists[0], Component::kPhysicsStepHook, &Component::onPhysicsStep);
     if (PhysicsHook* physics = m_activeScene->physics()) {
         physics->simulate(Time::kFixedDeltaTime);
         physics->deliverEvents();
     }
     m_time.m_inPhysicsStep = false;
+}
+
+void Engine::runHook(std::vector<Component*>& list, std::uint8_t hookBit, void (Component::*hook)()) {
+    // Index loop over the count at the start: components made during a hook are appended and
+    // wait for their start. Nothing is removed from the list while it runs.
+    const std::size_t count = list.size();
+    bool unused = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (!c->hookUsed(hookBit)) {
+            unused = true;
+        } else if (c->running()) {
+            (c->*hook)();
+            unused = unused || !c->hookUsed(hookBit);
+        }
+    }
+    if (unused) std::erase_if(list, [hookBit](const Component* c) { return !c->hookUsed(hookBit); });
 }
 
 void Engine::runPendingStarts() {
@@ -240,6 +244,7 @@ void Engine::registerObject(SceneObject& object) {
 void Engine::registerComponent(Component& component) {
     component.m_creationOrder = m_nextCreationOrder++;
     m_components.push_back(&component);
+    for (auto& list : m_hookLists) list.push_back(&component);
     if (m_batchDepth > 0) {
         component.m_inBatch = true;
         m_batchComponents.push_back(&component);
@@ -380,6 +385,7 @@ void Engine::destroyMarked() {
         }
 
         std::erase_if(m_components, [](const Component* c) { return c->m_destroying; });
+        for (auto& list : m_hookLists) std::erase_if(list, [](const Component* c) { return c->m_destroying; });
         std::erase_if(m_objects, [](const SceneObject* o) { return o->m_destroying; });
         std::erase_if(m_pendingStarts, [](const Component* c) { return c->m_destroying; });
         std::erase_if(m_batchComponents, [](const Component* c) { return c->m_destroying; });

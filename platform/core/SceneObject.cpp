@@ -57,6 +57,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPlacement) {
     Scene& target = parent ? *parent->m_scene : *m_scene;
     (parent ? parent->m_children : target.m_roots).push_back(std::move(self));
     m_parent = parent;
+    m_transform.invalidate(Transform::kAllStale, Transform::kAllStale);
     if (&target != m_scene) {
         setSceneRecursive(*this, target, [](SceneObject& o, Scene& s) { o.m_scene = &s; });
     }

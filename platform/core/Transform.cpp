@@ -15,29 +15,70 @@ const Transform* Transform::parentTransform() const {
     return parent ? &parent->transform() : nullptr;
 }
 
+void Transform::invalidate(std::uint8_t own, std::uint8_t below) {
+    m_stale |= own;
+    // Every descendant, stale already or not: a child's cached position does not go through
+    // this one's cache, so a stale parent may have fresh children.
+    const SceneObject& owner = *m_owner;
+    for (std::size_t i = 0; i < owner.childCount(); ++i) owner.child(i).transform().invalidate(below, below);
+}
+
+void Transform::setLocalPosition(const Vec3& position) {
+    m_localPosition = position;
+    invalidate(kPositionStale, kPositionStale);
+}
+
+void Transform::setLocalRotation(const Quat& rotation) {
+    m_localRotation = glm::normalize(rotation);
+    invalidate(kRotationStale, kPositionStale | kRotationStale);
+}
+
+void Transform::setLocalEulerAngles(const Vec3& degrees) {
+    m_localRotation = quatFromEulerDegrees(degrees);
+    invalidate(kRotationStale, kPositionStale | kRotationStale);
+}
+
+void Transform::setLocalScale(const Vec3& scale) {
+    m_localScale = scale;
+    invalidate(kScaleStale, kPositionStale | kScaleStale);
+}
+
 Vec3 Transform::position() const {
-    const Transform* parent = parentTransform();
-    return parent ? parent->transformPoint(m_localPosition) : m_localPosition;
+    if ((m_stale & kPositionStale) != 0) {
+        const Transform* parent = parentTransform();
+        m_worldPosition = parent ? parent->transformPoint(m_localPosition) : m_localPosition;
+        m_stale &= static_cast<std::uint8_t>(~kPositionStale);
+    }
+    return m_worldPosition;
 }
 
 void Transform::setPosition(const Vec3& world) {
     const Transform* parent = parentTransform();
-    m_localPosition = parent ? parent->inverseTransformPoint(world) : world;
+    setLocalPosition(parent ? parent->inverseTransformPoint(world) : world);
 }
 
 Quat Transform::rotation() const {
-    const Transform* parent = parentTransform();
-    return parent ? parent->rotation() * m_localRotation : m_localRotation;
+    if ((m_stale & kRotationStale) != 0) {
+        const Transform* parent = parentTransform();
+        m_worldRotation = parent ? parent->rotation() * m_localRotation : m_localRotation;
+        m_stale &= static_cast<std::uint8_t>(~kRotationStale);
+    }
+    return m_worldRotation;
 }
 
 void Transform::setRotation(const Quat& world) {
     const Transform* parent = parentTransform();
     m_localRotation = glm::normalize(parent ? glm::inverse(parent->rotation()) * world : world);
+    invalidate(kRotationStale, kPositionStale | kRotationStale);
 }
 
 Vec3 Transform::lossyScale() const {
-    const Transform* parent = parentTransform();
-    return parent ? parent->lossyScale() * m_localScale : m_localScale;
+    if ((m_stale & kScaleStale) != 0) {
+        const Transform* parent = parentTransform();
+        m_worldScale = parent ? parent->lossyScale() * m_localScale : m_localScale;
+        m_stale &= static_cast<std::uint8_t>(~kScaleStale);
+    }
+    return m_worldScale;
 }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {

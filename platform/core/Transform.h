@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/core/Math.h"
 
 namespace ds {
@@ -7,7 +9,8 @@ namespace ds {
 class SceneObject;
 
 /// Placement of a scene object: local position, rotation and scale relative to its parent.
-/// World values are derived on request.
+/// World values are derived on request and cached until this transform, an ancestor's or the
+/// parent changes; a cached value is bit for bit the one a fresh derivation gives.
 class Transform {
 public:
     explicit Transform(SceneObject& owner) : m_owner(&owner) {}
@@ -15,13 +18,13 @@ public:
     Transform& operator=(const Transform&) = delete;
 
     const Vec3& localPosition() const { return m_localPosition; }
-    void setLocalPosition(const Vec3& position) { m_localPosition = position; }
+    void setLocalPosition(const Vec3& position);
     const Quat& localRotation() const { return m_localRotation; }
-    void setLocalRotation(const Quat& rotation) { m_localRotation = glm::normalize(rotation); }
+    void setLocalRotation(const Quat& rotation);
     const Vec3& localScale() const { return m_localScale; }
-    void setLocalScale(const Vec3& scale) { m_localScale = scale; }
+    void setLocalScale(const Vec3& scale);
     Vec3 localEulerAngles() const { return eulerDegreesFromQuat(m_localRotation); }
-    void setLocalEulerAngles(const Vec3& degrees) { m_localRotation = quatFromEulerDegrees(degrees); }
+    void setLocalEulerAngles(const Vec3& degrees);
 
     Vec3 position() const;
     void setPosition(const Vec3& world);
@@ -49,12 +52,27 @@ public:
     SceneObject& object() const { return *m_owner; }
 
 private:
+    friend class SceneObject;
+
+    // Which cached world values are stale.
+    static constexpr std::uint8_t kPositionStale = 1;
+    static constexpr std::uint8_t kRotationStale = 2;
+    static constexpr std::uint8_t kScaleStale = 4;
+    static constexpr std::uint8_t kAllStale = kPositionStale | kRotationStale | kScaleStale;
+
     const Transform* parentTransform() const;
+    /// Marks `own` stale here and `below` stale in every descendant. Called on every local
+    /// change and when the object moves to another parent.
+    void invalidate(std::uint8_t own, std::uint8_t below);
 
     SceneObject* m_owner;
     Vec3 m_localPosition{0.0f};
     Quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 m_localScale{1.0f};
+    mutable Vec3 m_worldPosition{0.0f};
+    mutable Quat m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable Vec3 m_worldScale{1.0f};
+    mutable std::uint8_t m_stale = kAllStale;
 };
 
 }  // namespace ds

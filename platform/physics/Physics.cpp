@@ -55,8 +55,8 @@ RaycastHit makeHit(const ColliderState& c, const btVector3& from, const btVector
 /// counts (mask, triggers, and not a collider the ray starts in).
 class RayFilter {
 public:
-    RayFilter(WorldImpl& world, QueryFilter filter, const Vec3& origin)
-        : m_world(&world), m_filter(filter), m_origin(origin) {}
+    RayFilter(WorldImpl& world, QueryFilter filter, const Vec3& origin, const btVector3& from, const btVector3& to)
+        : m_world(&world), m_filter(filter), m_origin(origin), m_from(from), m_to(to) {}
 
     ColliderState* accept(const btCollisionWorld::LocalRayResult& r) const {
         int child = -1;
@@ -84,12 +84,64 @@ public:
 
 private:
     bool reportable(const ColliderState* c) const {
-        return m_filter.passes(c) && !c->owner->containsPoint(m_origin);
+        return m_filter.passes(c) && mayHit(*c) && !c->owner->containsPoint(m_origin);
     }
+
+    // Bullet tests a ray against a box or sphere with a GJK cast, dozens of times the cost of a
+    // plain intersection; most candidates are only near the ray (a car's own body beside its
+    // sensors). False only when the segment passes the shape by more than kMissTolerance, well
+    // beyond where the cast could report a hit, so what the rays find stays exactly as before.
+    bool mayHit(const ColliderState& c) const {
+        if (!c.shape) return true;
+        btTransform world;
+        if (c.placement == detail::Placement::Standalone && c.object) {
+            world = c.object->getWorldTransform();
+        } else if (c.placement == detail::Placement::Compound && c.body != nullptr && c.childIndex >= 0 &&
+                   c.childIndex < c.body->compound->getNumChildShapes()) {
+            world = c.body->body->getWorldTransform() * c.body->compound->getChildTransform(c.childIndex);
+        } else {
+            return true;
+        }
+        const int type = c.shape->getShapeType();
+        if (type == SPHERE_SHAPE_PROXYTYPE) {
+            const btScalar radius = static_cast<const btSphereShape&>(*c.shape).getRadius() + kMissTolerance;
+            const btVector3 d = m_to - m_from;
+            const btVector3 toCentre = world.getOrigin() - m_from;
+            const btScalar t = std::clamp(toCentre.dot(d) / d.length2(), btScalar(0), btScalar(1));
+            return (toCentre - d * t).length2() <= radius * radius;
+        }
+        if (type == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 half = static_cast<const btBoxShape&>(*c.shape).getHalfExtentsWithMargin() +
+                                   btVector3(kMissTolerance, kMissTolerance, kMissTolerance);
+            const btVector3 a = world.invXform(m_from);
+            const btVector3 d = world.invXform(m_to) - a;
+            // Slabs: the part of the segment (t in [0, 1]) inside each pair of faces.
+            btScalar enter = 0;
+            btScalar leave = 1;
+            for (int axis = 0; axis < 3; ++axis) {
+                if (std::abs(d[axis]) < btScalar(1e-9)) {
+                    if (std::abs(a[axis]) > half[axis]) return false;
+                    continue;
+                }
+                btScalar t0 = (-half[axis] - a[axis]) / d[axis];
+                btScalar t1 = (half[axis] - a[axis]) / d[axis];
+                if (t0 > t1) std::swap(t0, t1);
+                enter = std::max(enter, t0);
+                leave = std::min(leave, t1);
+                if (enter > leave) return false;
+            }
+            return true;
+        }
+        return true;
+    }
+
+    static constexpr btScalar kMissTolerance = 0.01f;  // m
 
     WorldImpl* m_world;
     QueryFilter m_filter;
     Vec3 m_origin;
+    btVector3 m_from;
+    btVector3 m_to;
 };
 
 btVector3 worldNormal(const btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
@@ -212,7 +264,7 @@ RaycastHit Physics::raycast(const Vec3& origin, const Vec3& direction, float max
     float length = 0.0f;
     if (w == nullptr || !rayEnds(origin, direction, maxDistance, from, to, length)) return RaycastHit{};
     detail::refreshStructure(*w);
-    const RayFilter filter(*w, QueryFilter{layerMask, triggers}, origin);
+    const RayFilter filter(*w, QueryFilter{layerMask, triggers}, origin, from, to);
     ClosestRay callback(filter);
     detail::dynamics(*w).rayTest(from, to, callback);
     if (callback.best == nullptr) return RaycastHit{};
@@ -227,7 +279,7 @@ std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& dire
     float length = 0.0f;
     if (w == nullptr || !rayEnds(origin, direction, maxDistance, from, to, length)) return hits;
     detail::refreshStructure(*w);
-    const RayFilter filter(*w, QueryFilter{layerMask, triggers}, origin);
+    const RayFilter filter(*w, QueryFilter{layerMask, triggers}, origin, from, to);
     AllRays callback(filter);
     detail::dynamics(*w).rayTest(from, to, callback);
     std::stable_sort(callback.found.begin(), callback.found.end(), [](const AllRays::Found& a, const AllRays::Found& b) {

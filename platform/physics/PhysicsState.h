@@ -99,6 +99,8 @@ struct BodyState {
 
     Pose synced;  // the object's world pose after the last write-back or teleport
     bool inDynamicsWorld = false;
+    // Bodies held to this one by a joint without collision: no collider of one meets one of the other.
+    std::vector<const BodyState*> jointedWithoutContact;
 };
 
 struct JointState {
@@ -158,6 +160,18 @@ private:
     WorldImpl* m_world;
 };
 
+/// Bullet's dispatcher, which spares two jointed bodies' own shapes, made to spare the triggers
+/// that ride on them too: a wheel sits inside its car's trigger volume for good, and testing the
+/// pair every step would only say so again.
+class Dispatcher : public btCollisionDispatcher {
+public:
+    Dispatcher(btCollisionConfiguration* config, WorldImpl& world) : btCollisionDispatcher(config), m_world(&world) {}
+    bool needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) override;
+
+private:
+    WorldImpl* m_world;
+};
+
 struct WorldImpl {
     explicit WorldImpl(PhysicsWorld& owner);
     ~WorldImpl();
@@ -172,7 +186,7 @@ struct WorldImpl {
     } heapInstaller;
     PhysicsWorld* self;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -183,6 +197,7 @@ struct WorldImpl {
     std::vector<JointState*> joints;        // creation order
     std::vector<BodyState*> writeOrder;     // parents before children
     bool writeOrderDirty = true;
+    bool jointLinksDirty = true;  // a joint was made or removed since the last step
     std::vector<TableEntry> table;
     std::vector<int> freeTable;
     bool structureDirty = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -24,6 +25,9 @@ constexpr float kMinimumMass = 1e-4f;
 constexpr float kSurfaceFriction = 0.7745967f;
 // The stiffest joint spring the solver carries stably, as ω·dt (ω = √(k / m)).
 constexpr float kStiffestSpring = 1.0f;
+// Solver passes per step (Bullet's default is 10). Six hold the wheels on their joints and the
+// cars on the road as firmly over whole races, and the solver was a quarter of a race's time.
+constexpr int kSolverIterations = 6;
 }  // namespace
 
 namespace {
@@ -400,8 +404,27 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadph
     return true;
 }
 
+namespace {
+const BodyState* bodyOf(const WorldImpl& w, const btCollisionObject* object) {
+    const int index = object->getUserIndex();
+    if (index < 0 || static_cast<std::size_t>(index) >= w.table.size()) return nullptr;
+    const TableEntry& e = w.table[static_cast<std::size_t>(index)];
+    return e.body != nullptr ? e.body : (e.collider != nullptr ? e.collider->body : nullptr);
+}
+}  // namespace
+
+bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisionObject* body1) {
+    if (!btCollisionDispatcher::needsCollision(body0, body1)) return false;
+    const BodyState* b0 = bodyOf(*m_world, body0);
+    const BodyState* b1 = bodyOf(*m_world, body1);
+    if (b0 == nullptr || b1 == nullptr || b0 == b1) return true;
+    const auto& linked = b0->jointedWithoutContact;
+    return std::find(linked.begin(), linked.end(), b1) == linked.end();
+}
+
 WorldImpl::WorldImpl(PhysicsWorld& owner) : self(&owner) {
     world.setForceUpdateAllAabbs(false);
+    world.getSolverInfo().m_numIterations = kSolverIterations;
     world.getPairCache()->setOverlapFilterCallback(&filter);
     appliedGravity = Physics::gravity();
     world.setGravity(toBt(appliedGravity));
@@ -525,6 +548,8 @@ void unregisterBody(RigidBody& rb) {
     }
     removeFromDynamics(w, *b);
     freeTable(w, b->tableIndex);
+    for (BodyState* other : w.bodies) std::erase(other->jointedWithoutContact, b.get());
+    w.jointLinksDirty = true;
     std::erase(w.bodies, b.get());
     std::erase(w.writeOrder, b.get());
     w.writeOrderDirty = true;
@@ -581,6 +606,7 @@ void unregisterJoint(ConfigurableJoint& joint) {
     std::unique_ptr<JointState> j = std::move(slot);
     if (j->world == nullptr) return;
     if (j->constraint) j->world->world.removeConstraint(j->constraint.get());
+    j->world->jointLinksDirty = true;
     std::erase(j->world->joints, j.get());
 }
 
@@ -735,6 +761,7 @@ btVector3 basisAxis(const btTransform& t, int axis) { return t.getBasis().getCol
 void buildJoint(WorldImpl& w, JointState& j) {
     ConfigurableJoint& joint = *j.owner;
     j.constraint.reset();
+    w.jointLinksDirty = true;
     j.own = j.connected = nullptr;
     RigidBody* ownBody = joint.object().getComponent<RigidBody>();
     if (ownBody == nullptr) return;
@@ -888,6 +915,34 @@ void syncJoints(WorldImpl& w, float dt) {
         }
         applyLimits(*j);
         applyDrives(*j, dt);
+    }
+}
+
+// Who may not meet whom (see Dispatcher), from the joints as they stand. Pairs of bodies whose
+// links changed lose their cached contacts, so no stale one outlives the change.
+void refreshJointLinks(WorldImpl& w) {
+    if (!w.jointLinksDirty) return;
+    w.jointLinksDirty = false;
+    std::vector<std::vector<const BodyState*>> before;
+    before.reserve(w.bodies.size());
+    for (BodyState* b : w.bodies) before.push_back(std::exchange(b->jointedWithoutContact, {}));
+    for (const JointState* j : w.joints) {
+        if (!j->constraint || j->builtCollision || j->own == nullptr || j->connected == nullptr) continue;
+        j->own->jointedWithoutContact.push_back(j->connected);
+        j->connected->jointedWithoutContact.push_back(j->own);
+    }
+    for (std::size_t i = 0; i < w.bodies.size(); ++i) {
+        BodyState& b = *w.bodies[i];
+        if (b.jointedWithoutContact == before[i]) continue;
+        btOverlappingPairCache& pairs = *w.world.getPairCache();
+        if (b.inDynamicsWorld && b.body->getBroadphaseHandle() != nullptr) {
+            pairs.cleanProxyFromPairs(b.body->getBroadphaseHandle(), &w.dispatcher);
+        }
+        for (ColliderState* c : b.triggers) {
+            if (c->object && c->object->getBroadphaseHandle() != nullptr) {
+                pairs.cleanProxyFromPairs(c->object->getBroadphaseHandle(), &w.dispatcher);
+            }
+        }
     }
 }
 
@@ -1128,6 +1183,7 @@ void PhysicsWorld::simulate(float stepSeconds) {
     WorldImpl& w = *m_impl;
     detail::syncBeforeStep(w);
     detail::syncJoints(w, stepSeconds);
+    detail::refreshJointLinks(w);
     detail::applyPushes(w);
     // One internal step of exactly stepSeconds: no sub-stepping, no interpolation.
     w.world.stepSimulation(stepSeconds, 0, stepSeconds);

@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonShortcut.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -310,6 +311,8 @@ void OfflineAdService::buildPanel(AdKind kind) {
     close.addComponent<Image>().color = Color{0.15f, 0.15f, 0.18f, 1.0f};
     auto& closeButton = close.addComponent<Button>();
     closeButton.interactable = false;
+    // Escape and pad B close the card too, once the close control itself works.
+    close.addComponent<ButtonShortcut>().action = InputAction::Back;
     closeButton.onClick.addListener([this, alive] {
         if (alive.expired() || !m_closeAllowed) return;
         closePanel(true);

@@ -50,6 +50,9 @@ void UiSystem::frameBegin(Engine& engine) {
               "UiSystem reads this frame's Input: add it to the engine after Input");
     dropStaleFocus();
     m_keyboardOpenedThisFrame = false;
+    // Text typed this frame goes to the field that had focus while it was typed, before a click
+    // of the same frame (typing a name, then at once pressing Save) moves the focus on.
+    typeIntoFocusedField();
     handleMouse(engine);
     handleTouches(engine);
     handleQueuedClicks();
@@ -126,11 +129,16 @@ void UiSystem::handleQueuedClicks() {
     m_clicking.clear();
 }
 
-void UiSystem::editFocusedField() {
+void UiSystem::typeIntoFocusedField() {
     InputField* field = focusedField();
     if (field == nullptr) return;
     if (m_input.getKeyDownUnfiltered(Key::Backspace)) field->deleteBackward();
     if (!m_input.textThisFrame().empty()) field->insertTyped(m_input.textThisFrame());
+}
+
+void UiSystem::editFocusedField() {
+    InputField* field = focusedField();
+    if (field == nullptr) return;
     // The Return that opened the on-screen keyboard does not also close it.
     if (m_keyboardOpenedThisFrame) return;
     if (m_input.getKeyDownUnfiltered(Key::Return) || m_input.getKeyDownUnfiltered(Key::KeypadEnter)) endEditing();

@@ -90,6 +90,8 @@ private:
     void handleMouse(const Engine& engine);
     void handleTouches(const Engine& engine);
     void handleQueuedClicks();
+    void typeIntoFocusedField();
+    /// Return or Enter ends the edit.
     void editFocusedField();
     void handleNavigation(Engine& engine);
     void handleShortcuts(Engine& engine);

@@ -84,47 +84,54 @@ RacingLine::Location RacingLine::at(float distance) const {
     return onSegment(segment, std::clamp((d - m_start[segment]) / segmentLength, 0.0f, 1.0f));
 }
 
-RacingLine::Location RacingLine::nearestOnSegment(std::size_t segment, const Vec3& position,
-                                                  float& distanceSquared) const {
+float RacingLine::nearestOnSegment(std::size_t segment, const Vec3& position, float& t) const {
+    // The same arithmetic as onSegment's position, so the winner's location matches its distance.
     const Vec3& a = m_points[segment].position;
     const Vec3& b = m_points[(segment + 1) % m_points.size()].position;
     const Vec3 ab = b - a;
-    const float t = std::clamp(glm::dot(position - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
-    Location location = onSegment(segment, t);
-    const Vec3 offset = position - location.position;
-    distanceSquared = glm::dot(offset, offset);
-    return location;
+    t = std::clamp(glm::dot(position - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+    const Vec3 offset = position - (a + ab * t);
+    return glm::dot(offset, offset);
 }
 
 RacingLine::Location RacingLine::nearest(const Vec3& position) const {
-    Location best;
+    if (segmentCount() == 0) return {};
     float bestSquared = std::numeric_limits<float>::max();
+    std::size_t bestSegment = 0;
+    float bestT = 0.0f;
+    bool found = false;
     for (std::size_t s = 0; s < segmentCount(); ++s) {
-        float squared = 0.0f;
-        const Location candidate = nearestOnSegment(s, position, squared);
+        float t = 0.0f;
+        const float squared = nearestOnSegment(s, position, t);
         if (squared < bestSquared) {
             bestSquared = squared;
-            best = candidate;
+            bestSegment = s;
+            bestT = t;
+            found = true;
         }
     }
-    return best;
+    return found ? onSegment(bestSegment, bestT) : Location{};
 }
 
 RacingLine::Location RacingLine::nearest(const Vec3& position, float hintDistance, float window) const {
     if (segmentCount() == 0) return {};
     if (window * 2.0f >= m_length) return nearest(position);
-    Location best;
     float bestSquared = std::numeric_limits<float>::max();
+    std::size_t bestSegment = 0;
+    float bestT = 0.0f;
+    bool found = false;
     // Walk the segments that overlap [hint - window, hint + window], wrapping on a loop.
     const float from = hintDistance - window;
     std::size_t segment = segmentAt(wrap(from));
     float covered = -(wrap(from) - m_start[segment]);
     for (std::size_t visited = 0; visited < segmentCount() && covered <= 2.0f * window; ++visited) {
-        float squared = 0.0f;
-        const Location candidate = nearestOnSegment(segment, position, squared);
+        float t = 0.0f;
+        const float squared = nearestOnSegment(segment, position, t);
         if (squared < bestSquared) {
             bestSquared = squared;
-            best = candidate;
+            bestSegment = segment;
+            bestT = t;
+            found = true;
         }
         covered += m_start[segment + 1] - m_start[segment];
         if (segment + 1 < segmentCount()) {
@@ -135,7 +142,7 @@ RacingLine::Location RacingLine::nearest(const Vec3& position, float hintDistanc
             break;
         }
     }
-    return best;
+    return found ? onSegment(bestSegment, bestT) : Location{};
 }
 
 float RacingLine::forwardDistance(float from, float to) const {

@@ -57,7 +57,8 @@ private:
     RacingLine(std::vector<RacingLinePoint> points, bool closed);
     std::size_t segmentCount() const;
     Location onSegment(std::size_t segment, float t) const;
-    Location nearestOnSegment(std::size_t segment, const Vec3& position, float& distanceSquared) const;
+    /// Squared distance from `position` to the segment; `t` gets the nearest point's fraction.
+    float nearestOnSegment(std::size_t segment, const Vec3& position, float& t) const;
     float wrap(float distance) const;
     std::size_t segmentAt(float distance) const;
 

@@ -122,6 +122,34 @@ TEST_F(ScreenshotCommandTest, WritesAPngOfTheAskedSize) {
     EXPECT_EQ(height, 100);
 }
 
+TEST_F(ScreenshotCommandTest, TheGarageAndEachMapShowTheirOwnFullPicture) {
+    // A returning player: the name was given, so the title leads straight to the garage.
+    const std::string store = (dir / "player.sqlite").string();
+    ASSERT_EQ(run({"--store", store, "prefs", "set", "Create_Name", "int", "1"}), 0) << err.str();
+    RuntimeOptions options = runtimeOptions();
+    options.storePath = store;
+    const auto shot = [&](const std::string& scene, std::vector<std::string> press) {
+        ScreenshotOptions o;
+        o.scene = scene;
+        o.seconds = 4.0;
+        o.size = "480x270";
+        o.press = std::move(press);
+        auto taken = captureScreenshot(options, o);
+        EXPECT_TRUE(taken.ok()) << (taken.ok() ? "" : taken.error().message);
+        return taken.ok() ? std::move(taken.value()) : Screenshot{};
+    };
+    const Screenshot garage = shot("1", {"TapToStart"});
+    const std::array<Screenshot, 3> maps{shot("2", {}), shot("3", {}), shot("4", {})};
+    // Sky, ground, road, props, cars and the HUD: many colours, each over a fair share of the picture.
+    EXPECT_GE(fullBins(garage), 12);
+    for (std::size_t m = 0; m < maps.size(); ++m) {
+        SCOPED_TRACE("map " + std::to_string(m));
+        EXPECT_GE(fullBins(maps[m]), 20);
+        EXPECT_GT(differingFraction(maps[m], garage), 0.3);
+        EXPECT_GT(differingFraction(maps[m], maps[(m + 1) % maps.size()]), 0.3) << "forest, desert and snow look alike";
+    }
+}
+
 TEST_F(ScreenshotCommandTest, BadArgumentsGiveOneLineAndWriteNothing) {
     const struct {
         const char* name;

@@ -46,8 +46,17 @@ struct FinishFixture : RaceFixture {
         manager->EnableControlPanel();
         line = manager->finishLine.get();
     }
+    /// Drives `who` through the line: into it from behind, out of it ahead.
     void cross(ds::Collider& who, float atClock) {
+        pass(who, -3.0f, 3.0f, atClock);
+    }
+    /// Into the line at `from` metres along its forward axis, out of it at `to`.
+    void pass(ds::Collider& who, float from, float to, float atClock) {
+        const ds::Vec3 forward = line->transform().rotation() * ds::kForward;
+        who.transform().setPosition(line->transform().position() + forward * from);
+        ds::HookDispatch::triggerEnter(*line, who);
         manager->finishTime = atClock;
+        who.transform().setPosition(line->transform().position() + forward * to);
         ds::HookDispatch::triggerExit(*line, who);
     }
     std::vector<std::string> row(std::size_t i) const {
@@ -74,6 +83,21 @@ TEST_F(FinishFixture, AWinnerIsPaidAndTheRestAreEstimatedBehind) {
     EXPECT_EQ(store->getInt("0LEVEL6"), 3);
     EXPECT_EQ(store->getInt("MAP1"), 3);
     EXPECT_EQ(line->carPosition, 1);
+}
+
+TEST_F(FinishFixture, OnlyACarDrivenThroughTheLineFromBehindCrossesIt) {
+    race(2, 3);
+    pass(*aiTriggers[0], 3.0f, 3.5f, 2.0f);   // rolled back into it from the grid, then drove on
+    pass(*aiTriggers[1], -3.0f, -3.5f, 3.0f); // nosed in from behind and backed out
+    pass(*playerTrigger, 2.0f, 3.0f, 4.0f);
+    EXPECT_EQ(line->finishingTime("Rival0"), nullptr);
+    EXPECT_EQ(line->finishingTime("Rival1"), nullptr);
+    EXPECT_EQ(line->finishingTime("Ace"), nullptr);
+    EXPECT_FALSE(line->isGameFinished);
+    cross(*aiTriggers[1], 60.0f);
+    cross(*playerTrigger, 61.0f);
+    EXPECT_EQ(row(0), (Row{"1", "Rival1", "01:00", "300", "20"}));
+    EXPECT_EQ(line->carPosition, 2);
 }
 
 TEST_F(FinishFixture, ThirdPlaceIsPaidButUnlocksNothing) {
@@ -139,8 +163,8 @@ TEST_F(FinishFixture, AnObjectiveLevelUnlocksOnEveryCrossingAndAsksForTheScreen)
     manager->EnableControlPanel();
     manager->targetObstacles = 1;
     frames(1);
-    ds::Collider& player = tagged(engine, "CAR_TRIGGER");
-    ds::HookDispatch::triggerExit(*manager->finishLine, player);
+    line = manager->finishLine.get();
+    cross(tagged(engine, "CAR_TRIGGER"), 30.0f);
     EXPECT_EQ(store->getInt("0LEVEL4"), 3);
     EXPECT_EQ(store->getInt("0LevelID"), 4);
     EXPECT_TRUE(manager->failureRequested());

@@ -65,6 +65,12 @@ float SdlWindow::pixelScale() const {
     return points > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(points) : 1.0f;
 }
 
+std::pair<int, int> SdlWindow::pointSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return {w, h};
+}
+
 Vec2 SdlWindow::screenPointOf(Vec2 framebufferPixel) const {
     int x = 0, y = 0;
     SDL_GetWindowPosition(m_window, &x, &y);

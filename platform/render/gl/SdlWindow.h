@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"
@@ -36,6 +37,8 @@ public:
     int pixelHeight() const;
     /// Pixels per screen point (1 unless HiDPI).
     float pixelScale() const;
+    /// The window size in screen points (width, height), as WindowOptions gives it.
+    std::pair<int, int> pointSize() const;
 
     /// Where a framebuffer pixel (origin bottom-left) is on the desktop, in screen points from its
     /// top-left corner: what a tool outside the game points the real pointer at.

@@ -52,6 +52,68 @@ TEST(TransformTest, ChildFollowsParentAndReparentingKeepsWorldPlacement) {
     EXPECT_EQ(parent.parent(), nullptr);
 }
 
+// World values derived from the local ones alone, to compare with what the transform caches.
+struct Derived {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 scale{1.0f};
+};
+Derived derive(const SceneObject& object) {
+    Derived d;
+    for (const SceneObject* o = &object; o != nullptr; o = o->parent()) {
+        const Transform& t = o->transform();
+        d.position = t.localPosition() + t.localRotation() * (t.localScale() * d.position);
+        d.rotation = t.localRotation() * d.rotation;
+        d.scale = t.localScale() * d.scale;
+    }
+    return d;
+}
+
+TEST(TransformTest, CachedWorldValuesFollowEveryChangeUpTheChain) {
+    Engine engine;
+    SceneObject& top = engine.createObject("top");
+    SceneObject& middle = engine.createObject("middle", &top);
+    SceneObject& leaf = engine.createObject("leaf", &middle);
+    SceneObject& other = engine.createObject("other");
+    other.transform().setPosition({-3, 1, 7});
+    other.transform().setEulerAngles({0, -45, 10});
+    leaf.transform().setLocalPosition({0.5f, 0, 2});
+
+    const struct {
+        const char* name;
+        void (*change)(SceneObject& top, SceneObject& middle, SceneObject& leaf, SceneObject& other);
+    } rows[] = {
+        {"top local position", [](SceneObject& t, SceneObject&, SceneObject&, SceneObject&) { t.transform().setLocalPosition({4, 0, -2}); }},
+        {"top local rotation", [](SceneObject& t, SceneObject&, SceneObject&, SceneObject&) { t.transform().setLocalRotation(quatFromEulerDegrees({0, 30, 0})); }},
+        {"top local scale", [](SceneObject& t, SceneObject&, SceneObject&, SceneObject&) { t.transform().setLocalScale({2, 1, 3}); }},
+        {"top euler angles", [](SceneObject& t, SceneObject&, SceneObject&, SceneObject&) { t.transform().setLocalEulerAngles({5, 60, 0}); }},
+        {"middle world position", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.transform().setPosition({1, 2, 3}); }},
+        {"middle world rotation", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.transform().setRotation(quatFromEulerDegrees({0, 0, 20})); }},
+        {"middle rotate", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.transform().rotate(kUp, 15.0f); }},
+        {"middle look at", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.transform().lookAt({9, 0, 9}); }},
+        {"leaf local position", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.transform().setLocalPosition({0, 1, 0}); }},
+        {"middle under another parent", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject& o) { m.setParent(&o, false); }},
+        {"middle back, keeping its place", [](SceneObject& t, SceneObject& m, SceneObject&, SceneObject&) { m.setParent(&t); }},
+        {"middle to the roots", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.setParent(nullptr, false); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Read first, so every value is cached when the change comes.
+        for (const SceneObject* o : {&top, &middle, &leaf}) {
+            (void)o->transform().position();
+            (void)o->transform().rotation();
+            (void)o->transform().lossyScale();
+        }
+        row.change(top, middle, leaf, other);
+        for (const SceneObject* o : {&top, &middle, &leaf}) {
+            const Derived d = derive(*o);
+            expectNear(o->transform().position(), d.position);
+            EXPECT_NEAR(std::abs(glm::dot(o->transform().rotation(), d.rotation)), 1.0f, 1e-5f);
+            expectNear(o->transform().lossyScale(), d.scale);
+        }
+    }
+}
+
 TEST(TransformTest, FindsByPathIncludingInactive) {
     Engine engine;
     SceneObject& canvas = engine.createObject("Canvas");

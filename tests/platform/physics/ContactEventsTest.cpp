@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "PhysicsFixture.h"
+#include "platform/physics/ConfigurableJoint.h"
 
 namespace ds::test {
 namespace {
@@ -148,6 +149,49 @@ TEST_F(ContactEventsTest, KinematicBodiesStillSetOffTriggers) {
         step(1);
     }
     EXPECT_THAT(journal, testing::Contains("carBody triggerEnter Checkpoint"));
+}
+
+TEST_F(ContactEventsTest, AJointWithoutCollisionKeepsAWheelOutOfItsCarsTrigger) {
+    // A wheel on a joint sits inside its car's trigger volume: with collision off the two bodies
+    // do not meet, and neither do the trigger riding on one and the other.
+    const struct {
+        const char* name;
+        bool enableCollision;
+        bool removeJointLater;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"collision off", false, false, {}},
+        {"collision on", true, false, {"triggerChild triggerEnter Wheel", "carBody triggerEnter Wheel"}},
+        {"joint removed", false, true, {"triggerChild triggerEnter Wheel", "carBody triggerEnter Wheel"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        journal.clear();
+        RigidBody& car = carWithTrigger("Car", Vec3(0.0f, 0.0f, 0.0f));
+        car.object().child(0).getComponent<BoxCollider>()->size = Vec3(3.0f);
+        RigidBody& wheel = sphereBody("Wheel", Vec3(0.0f, -1.0f, 0.0f), 0.3f);
+        wheel.useGravity = false;
+        auto& joint = wheel.object().addComponent<ConfigurableJoint>();
+        joint.connectedBody = car;
+        joint.enableCollision = row.enableCollision;
+        step(5);
+        if (row.removeJointLater) {
+            EXPECT_TRUE(journal.empty());
+            engine.destroy(joint);
+            step(5);
+        }
+        EXPECT_EQ(journal, row.expected);
+        engine.destroy(car.object());
+        engine.destroy(wheel.object());
+        step();
+    }
+
+    // Another body still sets the trigger off.
+    journal.clear();
+    carWithTrigger("Car", Vec3(0.0f, 0.0f, 0.0f)).object().child(0).getComponent<BoxCollider>()->size = Vec3(3.0f);
+    sphereBody("Stranger", Vec3(0.0f, -1.0f, 0.0f), 0.3f).useGravity = false;
+    step(2);
+    EXPECT_THAT(journal, ElementsAre("triggerChild triggerEnter Stranger", "carBody triggerEnter Stranger"));
 }
 
 }  // namespace

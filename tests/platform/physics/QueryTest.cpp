@@ -104,6 +104,53 @@ TEST_F(QueryTest, LayerMaskAndTriggerChoice) {
     EXPECT_EQ(Physics::raycast(Vec3(0.0f), kForward).collider->object().name(), "Volume");
 }
 
+TEST_F(QueryTest, RaysJustInsideOrJustOutsideTurnedShapesHitOrMiss) {
+    // A box turned 45° about y (its corner points along +x at x = 3 + √2), standalone and as the
+    // off-centre child of a turned body, and a sphere body: rays along z pass either side of
+    // their edges by 2 cm.
+    const float corner = 3.0f + std::sqrt(2.0f);
+    SceneObject& fixed = engine.createObject("Fixed");
+    fixed.transform().setPosition(Vec3(3.0f, 0.0f, 0.0f));
+    fixed.transform().setEulerAngles(Vec3(0.0f, 45.0f, 0.0f));
+    fixed.addComponent<BoxCollider>().size = Vec3(2.0f);
+
+    RigidBody& body = boxBody("Body", Vec3(3.0f, 0.0f, 10.0f), Vec3(1.0f));
+    body.isKinematic = true;
+    body.object().transform().setEulerAngles(Vec3(0.0f, 45.0f, 0.0f));
+    body.object().getComponent<BoxCollider>()->center = Vec3(0.0f, 0.0f, 0.0f);
+    SceneObject& part = engine.createObject("Part", &body.object());
+    part.transform().setLocalPosition(Vec3(0.0f, 3.0f, 0.0f));
+    part.addComponent<BoxCollider>().size = Vec3(2.0f);
+
+    RigidBody& ball = sphereBody("Ball", Vec3(3.0f, 0.0f, 20.0f), 1.0f);
+    ball.isKinematic = true;
+    step();
+
+    const struct {
+        const char* name;
+        Vec3 origin;
+        const char* expected;  // nullptr: a miss
+    } rows[] = {
+        {"inside the fixed box's corner", {corner - 0.02f, 0.0f, -5.0f}, "Fixed"},
+        {"outside the fixed box's corner", {corner + 0.02f, 0.0f, -5.0f}, nullptr},
+        {"inside the body's child", {corner - 0.02f, 3.0f, 5.0f}, "Part"},
+        {"outside the body's child", {corner + 0.02f, 3.0f, 5.0f}, nullptr},
+        {"above the body's child", {3.0f, 4.02f, 5.0f}, nullptr},
+        {"inside the sphere", {3.98f, 0.0f, 15.0f}, "Ball"},
+        {"outside the sphere", {4.02f, 0.0f, 15.0f}, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RaycastHit hit = Physics::raycast(row.origin, kForward, 8.0f);
+        if (row.expected == nullptr) {
+            EXPECT_FALSE(hit);
+            continue;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit.collider.get()->object().name(), row.expected);
+    }
+}
+
 TEST_F(QueryTest, ARayStartingInsideAColliderDoesNotReportIt) {
     SceneObject& box = wall("Box", Vec3(0.0f));
     SceneObject& ball = engine.createObject("Ball");

@@ -240,6 +240,23 @@ TEST_F(UiFixture, ASliderFollowsTheDraggingPointer) {
     EXPECT_FLOAT_EQ(slider.value(), 0.5f);
 }
 
+TEST_F(UiFixture, TextTypedInTheFrameOfAClickElsewhereStillReachesTheField) {
+    SceneObject& root = canvas();
+    auto& field = element("name", root, {640, 500}, {300, 60}).addComponent<InputField>();
+    Button& save = button("save", root, {640, 200});
+    std::string saved;
+    save.onClick.addListener([&] { saved = field.text(); });
+    click({640, 500});
+    input.queueText("Ann");
+    frame();
+    // The last letter and the press on Save arrive together, as a quick typist's do.
+    input.queueText("e");
+    mouseDown({640, 200});
+    mouseUp({640, 200});
+    EXPECT_EQ(saved, "Anne");
+    EXPECT_FALSE(field.isFocused());
+}
+
 TEST_F(UiFixture, EditingAFieldKeepsTypingAwayFromTheGame) {
     SceneObject& root = canvas();
     auto& field = element("name", root, {640, 500}, {300, 60}).addComponent<InputField>();

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/render/Mesh.h"
+
+namespace scenes::art {
+
+class Corridor;
+class Terrain;
+
+/// The trackside props of a map, scattered off the road and merged into one mesh per terrain
+/// chunk, all drawn with the map's prop atlas.
+namespace props {
+
+enum class Kind { Conifer, Broadleaf, Rock, Cactus, SnowPine, SnowBank };
+
+struct Placement {
+    Kind kind = Kind::Rock;
+    ds::Vec3 position{0.0f};  ///< the prop's foot, on the ground
+    float yawDegrees = 0.0f;
+    float scale = 1.0f;
+    float radius = 0.0f;      ///< m, the widest the prop reaches round its foot
+};
+
+/// m every prop keeps clear of the road's edge (the walls included), beyond its own radius.
+inline constexpr float kRoadClearance = 4.0f;
+
+/// Props for one track: a jittered grid of candidates within reach of the road, none closer to
+/// the road's edge than its radius plus kRoadClearance; the same seed gives the same props.
+std::vector<Placement> scatter(const Corridor& corridor, const Terrain& terrain, int look, std::uint32_t seed);
+
+/// The prop's mesh at unit scale, foot at the origin, in the atlas's uvs; `variant` picks one
+/// of a few shapes of the kind.
+ds::Mesh model(Kind kind, int variant);
+/// Largest horizontal reach of a kind at scale 1 (m).
+float footprint(Kind kind);
+
+/// The placements merged by terrain chunk: one mesh per chunk that has props, named `name` + "_"
+/// + chunk number, with small tint changes so no two trees look alike.
+std::vector<ds::Mesh> merge(const std::vector<Placement>& placements, const Terrain& terrain, const std::string& name);
+
+}  // namespace props
+
+}  // namespace scenes::art

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Mesh.h"
+#include "scenes/TrackBuilder.h"
+#include "scenes/art/Props.h"
+
+namespace scenes {
+struct TrackSettings;
+}
+
+namespace scenes::art {
+
+/// Everything drawn of one track that does not move, in the track's own frame (the frame its
+/// colliders are built in): the road over the road collider's own surface, kerbs along its
+/// edges, walls over the wall colliders, the ground chunks and the prop chunks.
+struct TrackArt {
+    std::shared_ptr<const ds::Mesh> road;
+    std::shared_ptr<const ds::Mesh> kerbs;
+    std::shared_ptr<const ds::Mesh> walls;  ///< null when the track has none
+    std::vector<std::shared_ptr<const ds::Mesh>> terrain;
+    std::shared_ptr<const ds::Mesh> apron;  ///< the flat ground round the terrain, to the horizon
+    std::vector<std::shared_ptr<const ds::Mesh>> props;
+    std::vector<props::Placement> placements;
+
+    std::size_t triangleCount() const;
+};
+
+/// Whether a track gets its scenery (hills and props): only a renderer looks at it, and making it
+/// is most of the cost of a track's art, so runs that draw nothing leave it out by default.
+enum class Scenery { IfDrawn, Always };
+
+/// Makes a track's art from its data for map `mapIndex` (deterministic: the seed comes from the
+/// track's name). The same track on the same map is made once per process and shared. Without
+/// scenery there are no terrain chunks and no props; the flat ground round the course remains.
+std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapIndex, bool scenery = true);
+
+/// Gives the built track its renderers: the shared art above, the finish line with its gantry,
+/// the lap line, obstacles, destroy targets and boost pads over their colliders, and bodies on
+/// the computer cars. Call once, right after `TrackBuilder::build`.
+void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
+                Scenery scenery = Scenery::IfDrawn);
+
+/// The finish line's own meshes in its frame (x across the road, z along it): the chequered strip
+/// and the gantry over it, for a road `width` metres wide.
+ds::Mesh finishStrip(float width, float depth);
+ds::Mesh finishGantry(float width, float wallHeight);
+ds::Mesh finishBanner(float width);
+/// Meshes over the track's gameplay colliders, in each object's own frame.
+ds::Mesh obstacleMesh();
+ds::Mesh targetBoard();
+ds::Mesh targetPosts();
+ds::Mesh boostPad();
+
+}  // namespace scenes::art

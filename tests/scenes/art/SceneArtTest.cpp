@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "garage/ColorLoader.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/physics/MeshCollider.h"
+#include "platform/physics/TriangleMesh.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Shader.h"
+#include "race/Track_Controller.h"
+#include "scenes/CarTemplates.h"
+#include "scenes/RaceCarTemplates.h"
+#include "scenes/RaceContent.h"
+#include "scenes/TrackBuilder.h"
+#include "scenes/TrackPath.h"
+#include "scenes/TrackSettings.h"
+#include "scenes/art/ArtLibrary.h"
+#include "scenes/art/CarArt.h"
+#include "scenes/art/Corridor.h"
+#include "scenes/art/MeshKit.h"
+#include "scenes/art/Props.h"
+#include "scenes/art/Showroom.h"
+#include "scenes/art/Terrain.h"
+#include "scenes/art/TrackArt.h"
+
+#ifndef DUNESTRIKE_DATA_DIR
+#define DUNESTRIKE_DATA_DIR "data"
+#endif
+
+namespace scenes::art {
+namespace {
+
+const RaceContent& content() {
+    static const RaceContent loaded = [] {
+        auto made = RaceContent::load(DUNESTRIKE_DATA_DIR);
+        EXPECT_TRUE(made.ok()) << made.error().message;
+        return std::move(made).value();
+    }();
+    return loaded;
+}
+
+/// Every (map, track) pair the race scenes build, once each.
+std::vector<std::pair<int, std::string>> shippedTracks() {
+    std::vector<std::pair<int, std::string>> out;
+    std::set<std::pair<int, std::string>> seen;
+    for (int map = 0; map < 3; ++map) {
+        for (const MapSettings::TrackSlot& slot : content().map(map).tracks) {
+            if (seen.insert({map, slot.track}).second) out.emplace_back(map, slot.track);
+        }
+    }
+    return out;
+}
+
+struct Named {
+    std::string what;
+    ds::Mesh mesh;
+    bool closedConvex = false;  ///< every face must point away from the mesh's centre
+    bool faceUp = false;        ///< a surface seen from above: every face points up
+};
+
+std::vector<Named> everyMesh() {
+    std::vector<Named> out;
+    out.push_back({"box", mesh::box({-1, 0, -2}, {1, 3, 2}), true});
+    out.push_back({"capped frustum", mesh::frustum(1.0f, 0.5f, 2.0f, 7, ds::Color{1.0f}, kWholeTexture, true, true), true});
+    out.push_back({"cone", mesh::frustum(1.0f, 0.0f, 2.0f, 7, ds::Color{1.0f}, kWholeTexture, true, false), true});
+    out.push_back({"ball", mesh::ball({2, 1, 1.5f}, 4, 8, 0.0f, 1u), true});
+    out.push_back({"tyre", tyre()});
+    for (int car = 0; car < kCarShapeCount; ++car) out.push_back({"car body " + std::to_string(car), carBody(car)});
+    for (int style = 0; style < 6; ++style) out.push_back({"rim " + std::to_string(style), rim(style)});
+    for (int item = 0; item < 4; ++item) out.push_back({"spoiler " + std::to_string(item), spoiler(item)});
+    out.push_back({"lamps", lamps()});
+    out.push_back({"tail lamps", tailLamps()});
+    out.push_back({"finish strip", finishStrip(14.0f, 2.0f), false, true});
+    out.push_back({"finish gantry", finishGantry(14.0f, 1.2f)});
+    out.push_back({"finish banner", finishBanner(14.0f), true});
+    out.push_back({"obstacle", obstacleMesh(), true});
+    out.push_back({"target board", targetBoard(), true});
+    out.push_back({"target posts", targetPosts()});
+    out.push_back({"boost pad", boostPad(), false, true});
+    out.push_back({"showroom floor", showroomFloor()});
+    out.push_back({"showroom backdrop", showroomBackdrop()});
+    for (int kind = 0; kind <= static_cast<int>(props::Kind::SnowBank); ++kind) {
+        for (int variant = 0; variant < 3; ++variant) {
+            out.push_back({"prop " + std::to_string(kind) + "/" + std::to_string(variant), props::model(static_cast<props::Kind>(kind), variant)});
+        }
+    }
+    for (const auto& [map, name] : shippedTracks()) {
+        const auto art = trackArt(content().track(name), map);
+        const std::string at = name + " on map " + std::to_string(map);
+        out.push_back({at + ": road", *art->road, false, true});
+        out.push_back({at + ": kerbs", *art->kerbs, false, true});
+        if (art->walls) out.push_back({at + ": walls", *art->walls});
+        for (const auto& chunk : art->terrain) out.push_back({at + ": " + chunk->name, *chunk, false, true});
+        out.push_back({at + ": apron", *art->apron, false, true});
+        for (const auto& chunk : art->props) out.push_back({at + ": " + chunk->name, *chunk});
+    }
+    return out;
+}
+
+ds::Vec3 centreOf(const ds::Mesh& m) { return 0.5f * (m.boundsMin() + m.boundsMax()); }
+
+TEST(SceneArtTest, EveryMeshIsValidAndItsFrontsFaceTheWayItShades) {
+    for (const Named& n : everyMesh()) {
+        SCOPED_TRACE(n.what);
+        const ds::Mesh& m = n.mesh;
+        ASSERT_TRUE(m.validate().ok()) << m.validate().error().message;
+        ASSERT_GT(m.triangleCount(), 0u);
+        ASSERT_EQ(m.normals.size(), m.positions.size());
+        int wrong = 0, outwardWrong = 0, downward = 0;
+        const ds::Vec3 centre = centreOf(m);
+        for (std::size_t t = 0; t < m.triangleCount(); ++t) {
+            const ds::Vec3 face = mesh::faceNormal(m, t);
+            if (glm::length(face) < 0.5f) continue;  // a sliver: no front to speak of
+            const std::uint32_t a = m.indices[3 * t], b = m.indices[3 * t + 1], c = m.indices[3 * t + 2];
+            // The winding's front and the normals the renderer lights with agree.
+            if (glm::dot(face, m.normals[a] + m.normals[b] + m.normals[c]) <= 0.0f) ++wrong;
+            const ds::Vec3 middle = (m.positions[a] + m.positions[b] + m.positions[c]) / 3.0f;
+            if (n.closedConvex && glm::dot(face, middle - centre) <= 0.0f) ++outwardWrong;
+            if (n.faceUp && face.y <= 0.0f) ++downward;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(outwardWrong, 0);
+        EXPECT_EQ(downward, 0);
+    }
+}
+
+TEST(SceneArtTest, TheRoadLiesOnItsColliderAndTheWallsOnTheirs) {
+    ds::Engine engine;
+    const TrackSettings& track = content().track("forest_loop");
+    TrackBuilder::Built built;
+    {
+        ds::Engine::ConstructionBatch batch(engine);
+        built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, TrackBuilder::Slot{});
+    }
+    ds::SceneObject& root = built.controller->object();
+    const auto art = trackArt(track, 0);
+    // Every collider corner is a corner of the drawn surface: what the car drives on is what shows.
+    const auto covers = [](const ds::Mesh& drawn, const ds::TriangleMesh& collider) {
+        std::set<std::tuple<float, float, float>> corners;
+        for (const ds::Vec3& p : drawn.positions) corners.insert({p.x, p.y, p.z});
+        for (const ds::Vec3& p : collider.positions) {
+            if (corners.count({p.x, p.y, p.z}) == 0) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(covers(*art->road, *root.find("Road")->getComponent<ds::MeshCollider>()->sharedMesh));
+    EXPECT_TRUE(covers(*art->walls, *root.find("Walls")->getComponent<ds::MeshCollider>()->sharedMesh));
+}
+
+TEST(SceneArtTest, PropsStayOffTheRoadAndTheGroundStaysUnderIt) {
+    for (const auto& [map, name] : shippedTracks()) {
+        SCOPED_TRACE(name + " on map " + std::to_string(map));
+        const TrackSettings& track = content().track(name);
+        const TrackPath path = TrackPath::make(track);
+        const auto art = trackArt(track, map);
+        // Brute force over every centre-line segment, independent of the corridor's buckets.
+        const auto pastEdge = [&path](const ds::Vec3& p) {
+            const auto& pts = path.points();
+            float best = 1e9f;
+            const std::size_t n = pts.size();
+            for (std::size_t i = 0; i + (path.closed() ? 0 : 1) < n; ++i) {
+                const std::size_t j = (i + 1) % n;
+                const ds::Vec2 a{pts[i].x, pts[i].z}, b{pts[j].x, pts[j].z}, q{p.x, p.z};
+                const float t = std::clamp(glm::dot(q - a, b - a) / std::max(1e-6f, glm::dot(b - a, b - a)), 0.0f, 1.0f);
+                const float half = 0.5f * std::max(path.widths()[i], path.widths()[j]);
+                best = std::min(best, glm::distance(q, a + (b - a) * t) - half);
+            }
+            return best;
+        };
+        ASSERT_GT(art->placements.size(), 100u);
+        for (const props::Placement& p : art->placements) {
+            ASSERT_GE(pastEdge(p.position), p.radius + props::kRoadClearance - 1e-3f) << p.position.x << ", " << p.position.z;
+        }
+        // Not a leaf of the merged meshes reaches over the wall (0.35 m thick) at the road's edge;
+        // the corridor answers for the many vertices, checked against the brute force on a sample.
+        const Corridor corridor(path);
+        for (const auto& chunk : art->props) {
+            for (std::size_t i = 0; i < chunk->positions.size(); ++i) {
+                const ds::Vec3& v = chunk->positions[i];
+                const Corridor::Nearest road = corridor.nearest(v.x, v.z, 20.0f);
+                ASSERT_TRUE(!road.found || road.pastEdge() >= 1.0f) << chunk->name << " " << v.x << ", " << v.z;
+                if (i % 97 == 0) {
+                    ASSERT_GE(pastEdge(v), 1.0f) << chunk->name << " " << v.x << ", " << v.z;
+                }
+            }
+        }
+
+        // The ground under and beside the road is below it everywhere the car can drive.
+        for (std::uint32_t seed : {1u, 12345u}) {
+        const Terrain terrain(corridor, map, seed, 300.0f);
+        for (float d = 0.0f; d < path.length(); d += 1.5f) {
+            const TrackPath::Frame f = path.atDistance(d);
+            for (float across : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f}) {
+                const ds::Vec3 p = f.position + f.right * (across * f.width);
+                ASSERT_LT(terrain.heightAt(p.x, p.z), p.y - 0.1f) << "at " << d << " m, " << across;
+            }
+        }
+        }
+    }
+}
+
+TEST(SceneArtTest, TheSameSeedMakesTheSameArtAndAnotherSeedOtherArt) {
+    const TrackSettings& track = content().track("desert_loop");
+    const TrackPath path = TrackPath::make(track);
+    const Corridor corridor(path);
+    const auto make = [&](std::uint32_t seed) {
+        const Terrain terrain(corridor, 1, seed, 300.0f);
+        std::vector<ds::Mesh> meshes = terrain.chunks("Ground");
+        for (ds::Mesh& m : props::merge(props::scatter(corridor, terrain, 1, seed), terrain, "Props")) meshes.push_back(std::move(m));
+        return meshes;
+    };
+    const auto same = [](const std::vector<ds::Mesh>& a, const std::vector<ds::Mesh>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].positions != b[i].positions || a[i].indices != b[i].indices || a[i].colors != b[i].colors) return false;
+        }
+        return true;
+    };
+    const auto first = make(7u);
+    EXPECT_TRUE(same(first, make(7u)));
+    EXPECT_FALSE(same(first, make(8u)));
+    EXPECT_EQ(carBody(3).positions, carBody(3).positions);
+}
+
+TEST(SceneArtTest, HeightAtFollowsTheGroundsTriangles) {
+    const TrackSettings& track = content().track("snow_loop");
+    const TrackPath path = TrackPath::make(track);
+    const Corridor corridor(path);
+    const Terrain terrain(corridor, 2, 99u, 300.0f);
+    for (const ds::Mesh& chunk : terrain.chunks("Ground")) {
+        for (std::size_t t = 0; t < chunk.triangleCount(); t += 5) {
+            const ds::Vec3 a = chunk.positions[chunk.indices[3 * t]], b = chunk.positions[chunk.indices[3 * t + 1]],
+                           c = chunk.positions[chunk.indices[3 * t + 2]];
+            const ds::Vec3 inside = 0.5f * a + 0.3f * b + 0.2f * c;
+            ASSERT_NEAR(terrain.heightAt(inside.x, inside.z), inside.y, 1e-3f);
+        }
+    }
+}
+
+TEST(SceneArtTest, GarageCarsDrawExactlyThePartsTheGarageSwitches) {
+    // The garage's holders read the player's choices when the car is made.
+    struct Prefs {
+        std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
+        Prefs() { ds::installPrefs(store.get()); }
+        ~Prefs() { ds::installPrefs(nullptr); }
+    } prefs;
+    ds::Engine engine;
+    CarTemplates::registerAll(engine);
+    std::vector<std::vector<ds::Vec3>> silhouettes;
+    for (int car = 0; car < CarTemplates::kCarCount; ++car) {
+        SCOPED_TRACE("car " + std::to_string(car));
+        ds::SceneObject& root = engine.instantiate(*engine.templates().find(CarTemplates::kNames[static_cast<std::size_t>(car)]),
+                                                   ds::kVec3Zero, ds::kQuatIdentity);
+        const auto rendererOf = [&root](const std::string& path) -> ds::MeshRenderer* {
+            ds::SceneObject* part = root.find(path);
+            return part != nullptr ? part->getComponent<ds::MeshRenderer>() : nullptr;
+        };
+        const int color = ds::Shader::propertyToID("_Color");
+        std::size_t triangles = 0;
+        for (int i = 0; i < CarTemplates::kPaintCount; ++i) {
+            ds::MeshRenderer* paint = rendererOf("Body/Paint" + std::to_string(i));
+            ASSERT_NE(paint, nullptr);
+            ASSERT_TRUE(paint->mesh);
+            ASSERT_EQ(paint->sharedMaterials.size(), 1u);
+            EXPECT_EQ(paint->sharedMaterials[0].target->getVector(color), CarTemplates::paintColor(car, i));
+            if (i == 0) {
+                silhouettes.push_back(paint->mesh.target->positions);
+                triangles += paint->mesh.target->triangleCount();
+            }
+        }
+        std::set<const ds::Texture*> liveries;
+        for (int i = 0; i < CarTemplates::kTextureCount; ++i) {
+            ds::MeshRenderer* body = rendererOf("Body/Texture" + std::to_string(i));
+            ASSERT_NE(body, nullptr);
+            liveries.insert(body->sharedMaterials.at(0).target->getTexture("_MainTex"));
+        }
+        EXPECT_EQ(liveries.size(), static_cast<std::size_t>(CarTemplates::kTextureCount));
+        EXPECT_EQ(liveries.count(nullptr), 0u);
+        std::set<const ds::Mesh*> rims;
+        for (int w = 0; w < CarTemplates::kWheelCount; ++w) {
+            ASSERT_NE(rendererOf("Wheels/Wheel" + std::to_string(w)), nullptr);  // the tyre
+            triangles += rendererOf("Wheels/Wheel" + std::to_string(w))->mesh.target->triangleCount();
+            for (int s = 0; s < CarTemplates::kRimStyleCount; ++s) {
+                ds::MeshRenderer* r = rendererOf("Wheels/Wheel" + std::to_string(w) + "/Rim" + std::to_string(s));
+                ASSERT_NE(r, nullptr);
+                rims.insert(r->mesh.target.get());
+                if (s == 5) triangles += r->mesh.target->triangleCount();
+            }
+        }
+        EXPECT_EQ(rims.size(), static_cast<std::size_t>(CarTemplates::kRimStyleCount));
+        for (int i = 0; i < CarTemplates::kSpoilerCount; ++i) ASSERT_NE(rendererOf("Spoilers/Spoiler" + std::to_string(i)), nullptr);
+        for (int i = 0; i < CarTemplates::kLightCount; ++i) {
+            ds::MeshRenderer* light = rendererOf("Lights/Light" + std::to_string(i));
+            ASSERT_NE(light, nullptr);
+            EXPECT_EQ(light->sharedMaterials.at(0).target->getVector(color), CarTemplates::lightColor(car, i));
+        }
+        triangles += rendererOf("Spoilers/Spoiler3")->mesh.target->triangleCount();
+        std::printf("car %d: %zu triangles with its heaviest rims and spoiler\n", car, triangles);
+        EXPECT_LT(triangles, 3000u);
+    }
+    // The race car: the garage look rides on the driving rig, which draws its own floor pan so
+    // the rig's collider box is not drawn over the look.
+    RaceCarTemplates::registerAll(engine);
+    ds::SceneObject& raceCar = engine.instantiate(*engine.templates().find("RaceCar1"), ds::kVec3Zero, ds::kQuatIdentity);
+    EXPECT_NE(raceCar.getComponent<ds::MeshRenderer>(), nullptr);
+    EXPECT_NE(raceCar.find("Car1/Body/Paint0"), nullptr);
+
+    ASSERT_EQ(silhouettes.size(), static_cast<std::size_t>(CarTemplates::kCarCount));
+    for (std::size_t a = 0; a < silhouettes.size(); ++a) {
+        for (std::size_t b = a + 1; b < silhouettes.size(); ++b) EXPECT_NE(silhouettes[a], silhouettes[b]) << a << " and " << b;
+    }
+}
+
+TEST(SceneArtTest, WithNothingToDrawItATrackLeavesOutItsHillsAndProps) {
+    const auto [map, name] = shippedTracks().front();
+    const auto bare = trackArt(content().track(name), map, false);
+    EXPECT_TRUE(bare->terrain.empty());
+    EXPECT_TRUE(bare->props.empty());
+    EXPECT_NE(bare->apron, nullptr);
+    EXPECT_FALSE(trackArt(content().track(name), map, true)->props.empty());
+}
+
+TEST(SceneArtTest, ARaceTrackDrawsItsCollidersAndCarsAndStaysInItsTriangleBudget) {
+    for (const auto& [map, name] : shippedTracks()) {
+        SCOPED_TRACE(name + " on map " + std::to_string(map));
+        ds::Engine engine;
+        const TrackSettings& track = content().track(name);
+        TrackBuilder::Slot slot;
+        slot.mapIndex = map;
+        slot.rivals = static_cast<std::int32_t>(track.aiSlots.size());
+        TrackBuilder::Built built;
+        const auto started = std::chrono::steady_clock::now();
+        {
+            ds::Engine::ConstructionBatch batch(engine);
+            built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, slot);
+            dressTrack(built, track, map, Scenery::Always);
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        ds::SceneObject& root = built.controller->object();
+        // Every solid thing on the course has something drawn on it or above it, which also keeps
+        // the renderer from drawing the bare collider in its place.
+        for (const char* part : {"Road", "Walls", "Ground"}) EXPECT_NE(root.find(part)->getComponent<ds::MeshRenderer>(), nullptr) << part;
+        for (ds::SceneObject* car : built.rivals) EXPECT_NE(car->getComponent<ds::MeshRenderer>(), nullptr);
+        // The view from the start: a camera behind the car sees about 100° across, fogged out past 300 m.
+        std::size_t total = 0, inView = 0;
+        const ds::Transform& start = built.controller->SpawnPoint->transform();
+        const ds::Vec3 eye = start.position() - start.forward() * 6.0f;
+        const ds::Vec2 ahead = glm::normalize(ds::Vec2{start.forward().x, start.forward().z});
+        const auto seen = [&](const ds::Vec3& p) {
+            const ds::Vec2 to{p.x - eye.x, p.z - eye.z};
+            const float d = glm::length(to);
+            return d < 5.0f || (d < 300.0f && glm::dot(to / d, ahead) > std::cos(glm::radians(50.0f)));
+        };
+        for (const ds::MeshRenderer* r : root.getComponentsInChildren<ds::MeshRenderer>(true)) {
+            if (!r->mesh || !r->object().activeSelf()) continue;
+            const ds::Mesh& m = *r->mesh.target;
+            total += m.triangleCount();
+            // Meshes in the track's frame are named after it; the rest are small, on their own objects.
+            if (m.name.rfind("Track_", 0) != 0) {
+                inView += m.triangleCount();
+                continue;
+            }
+            for (std::size_t t = 0; t < m.triangleCount(); ++t) {
+                if (seen(m.positions[m.indices[3 * t]])) ++inView;
+            }
+        }
+        std::printf("%s (map %d): %zu triangles on the track, %zu in the view from the start, built in %.0f ms\n", name.c_str(),
+                    map, total, inView, ms);
+        EXPECT_LT(total, 250000u);
+        EXPECT_LT(inView, 40000u);
+    }
+}
+
+}  // namespace
+}  // namespace scenes::art
