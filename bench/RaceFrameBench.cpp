@@ -24,6 +24,7 @@
 #include <fmt/format.h>
 
 #include "app/ScreenshotCommand.h"
+#include "tests/support/AllocationCounter.h"
 #include "platform/render/gl/GameWindow.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "race/GameManager.h"
@@ -102,6 +103,7 @@ void BM_RaceFrame(benchmark::State& state) {
     milliseconds.reserve(kTimedFrames);
     ds::GlRenderer::FrameStats most;
     const double cpuBefore = processCpuSeconds();
+    const std::uint64_t allocationsBefore = ds::test::allocationCount();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         frame();
@@ -112,7 +114,10 @@ void BM_RaceFrame(benchmark::State& state) {
         if (stats.triangles > most.triangles) most = stats;
     }
     const double cpuSeconds = processCpuSeconds() - cpuBefore;
+    const auto allocations = static_cast<double>(ds::test::allocationCount() - allocationsBefore);
     state.counters["median_ms"] = percentile(milliseconds, 0.5);
+    // The whole game's, not only the renderer's.
+    state.counters["allocs_per_frame"] = allocations / static_cast<double>(std::max<std::size_t>(1, milliseconds.size()));
     state.counters["all_threads_cpu_ms"] = cpuSeconds * 1000.0 / static_cast<double>(std::max<std::size_t>(1, milliseconds.size()));
     state.counters["p99_ms"] = percentile(milliseconds, 0.99);
     // The busiest frame's budget (the view changes as the cars go round).

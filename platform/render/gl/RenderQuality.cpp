@@ -17,6 +17,7 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             s.specular = false;
             s.trilinear = false;
             s.targetCameraInterval = 2;
+            s.maxBlurSamples = 4;
             break;
         case RenderQuality::Medium:
             s.shadows = ShadowQuality::Low;
