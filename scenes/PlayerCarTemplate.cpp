@@ -13,6 +13,7 @@
 #include "platform/vehicle/EngineSound.h"
 #include "platform/vehicle/ImpactSound.h"
 #include "platform/vehicle/PlayerCarInput.h"
+#include "platform/vehicle/SkidEffects.h"
 #include "scenes/GameSounds.h"
 
 namespace scenes {
@@ -65,6 +66,16 @@ ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene) {
     auto& engineSound = sound.addComponent<ds::EngineSound>();
     engineSound.car = controller;
     engineSound.source = source;
+
+    // Skids: the loop, the marks and the smoke while a tyre slides.
+    ds::SceneObject& skid = scene.createObject("SkidSound", &root);
+    auto& skidSource = skid.addComponent<ds::AudioSource>();
+    skidSource.clip = GameSounds::clip(GameSounds::kSkid);
+    skidSource.loop = true;
+    skidSource.playOnAwake = false;  // SkidEffects starts and stops it
+    auto& skids = skid.addComponent<ds::SkidEffects>();
+    skids.car = controller;
+    skids.source = skidSource;
 
     // Knocks on hard hits, on the body's own object where its collisions arrive.
     auto& knockSource = root.addComponent<ds::AudioSource>();

@@ -25,6 +25,7 @@
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiNavigation.h"
 #include "platform/ui/UiPulse.h"
 #include "platform/ui/UiRowStack.h"
 #include "platform/vehicle/FollowCamera.h"
@@ -496,7 +497,8 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         UiKit::label(screen, "Title", title, {500.0f, 550.0f}, {800.0f, 60.0f}, 44);
         clickSound(UiKit::button(screen, "RestartButton", "RESTART", {250.0f, 60.0f}))
             .onClick.bind(manager, &game::GameManager::Button_RestartGame);
-        clickSound(UiKit::button(screen, "HomeButton", "HOME", {500.0f, 60.0f}))
+        // Back leaves a finished race the way the menus are left: home.
+        clickSound(UiKit::backKey(UiKit::button(screen, "HomeButton", "HOME", {500.0f, 60.0f})))
             .onClick.bind(manager, &game::GameManager::Button_GoToHome);
         return screen;
     };
@@ -504,6 +506,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     manager.levelObjectiveHolder = rowHolder(complete);
     ds::Button& next = clickSound(UiKit::button(complete, "NextButton", "NEXT", {750.0f, 60.0f}));
     next.onClick.bind(manager, &game::GameManager::Button_NextLevel);
+    next.object().addComponent<ds::FocusStart>();  // confirming on a won race goes on to the next track
     manager.nextButtonLC = next.object();
     manager.showLevelCompleteGO = complete;
     complete.setActive(false);

@@ -48,8 +48,6 @@ bool Component::isActiveAndEnabled() const {
     return m_enabled && !m_destroying && m_object->activeInHierarchy();
 }
 
-bool Component::running() const { return m_started && m_enabledState && !m_destroying; }
-
 RoutineId Component::startRoutine(Routine routine) {
     return m_object->m_engine->startRoutine(*this, std::move(routine));
 }

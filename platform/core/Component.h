@@ -81,7 +81,7 @@ private:
 
     bool hookUsed(std::uint8_t hook) const { return (m_unusedHooks & hook) == 0; }
     /// Started, enabled, active in hierarchy and not being destroyed: due for per-frame hooks.
-    bool running() const;
+    bool running() const { return m_started && m_enabledState && !m_destroying; }
 
     SceneObject* m_object = nullptr;
     detail::SlotId m_slot;

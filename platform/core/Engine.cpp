@@ -204,6 +204,19 @@ void Engine::runHook(std::vector<Component*>& list, std::uint8_t hookBit, void (
     if (unused) std::erase_if(list, [hookBit](const Component* c) { return !c->hookUsed(hookBit); });
 }
 
+void Engine::joinHookLists(Component& c) {
+    // In creation order, as the loops have always visited components; a component started long
+    // after it was made (its object activated later) goes in among its elders.
+    const auto older = [](const Component* a, const Component* b) { return a->m_creationOrder < b->m_creationOrder; };
+    for (auto& list : m_hookLists) {
+        if (list.empty() || older(list.back(), &c)) {
+            list.push_back(&c);
+        } else {
+            list.insert(std::upper_bound(list.begin(), list.end(), &c, older), &c);
+        }
+    }
+}
+
 void Engine::runPendingStarts() {
     while (!m_pendingStarts.empty()) {
         m_startBatch.swap(m_pendingStarts);
@@ -214,6 +227,7 @@ void Engine::runPendingStarts() {
             // A component disabled before its start is queued again when it is enabled.
             if (c->m_destroying || c->m_started || !c->m_enabledState) continue;
             c->m_started = true;
+            joinHookLists(*c);
             c->onStart();
         }
         m_startBatch.clear();
@@ -244,7 +258,6 @@ void Engine::registerObject(SceneObject& object) {
 void Engine::registerComponent(Component& component) {
     component.m_creationOrder = m_nextCreationOrder++;
     m_components.push_back(&component);
-    for (auto& list : m_hookLists) list.push_back(&component);
     if (m_batchDepth > 0) {
         component.m_inBatch = true;
         m_batchComponents.push_back(&component);

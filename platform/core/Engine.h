@@ -195,6 +195,7 @@ private:
     /// Calls `hook` on every running component of `list` that overrides it (index loop:
     /// components made meanwhile wait for the next pass), then drops those that do not.
     void runHook(std::vector<Component*>& list, std::uint8_t hookBit, void (Component::*hook)());
+    void joinHookLists(Component& c);
     void runRoutines();
     void destroyMarked();
     void teardown(Component& component);
@@ -220,9 +221,10 @@ private:
 
     std::vector<SceneObject*> m_objects;       // creation order
     std::vector<Component*> m_components;      // creation order
-    /// Per hook (physics step, frame, late frame): the components not yet known to leave it
-    /// empty, in creation order. A component whose hook turns out to be the base one is dropped
-    /// after the pass that found it, so the loops only visit components that do work there.
+    /// Per hook (physics step, frame, late frame): the started components not yet known to leave
+    /// it empty, in creation order. A component joins when it starts (components that never start,
+    /// on objects never activated, cost the loops nothing); one whose hook turns out to be the
+    /// base one is dropped after the pass that found it.
     std::array<std::vector<Component*>, 3> m_hookLists;
     std::vector<Component*> m_pendingStarts;
     std::vector<Component*> m_startBatch;      // reused by runPendingStarts

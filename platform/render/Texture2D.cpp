@@ -9,7 +9,19 @@ Texture2D::Texture2D(std::string name, int width, int height, std::vector<std::u
     setPixels(std::move(rgba));
 }
 
+Texture2D::Texture2D(std::string name, int width, int height, std::function<std::vector<std::uint8_t>()> paint)
+    : Texture(std::move(name), width, height), m_paint(std::move(paint)), m_revision(1) {}
+
+void Texture2D::paintNow() const {
+    const auto paint = std::move(m_paint);
+    m_paint = nullptr;
+    m_pixels = paint();
+    DS_ASSERT(m_pixels.size() == static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) * 4,
+              "a texture needs four bytes per pixel");
+}
+
 void Texture2D::setPixels(std::vector<std::uint8_t> rgba) {
+    m_paint = nullptr;
     DS_ASSERT(rgba.size() == static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) * 4,
               "a texture needs four bytes per pixel");
     m_pixels = std::move(rgba);

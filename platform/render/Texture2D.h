@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/Reflection.h"
@@ -22,8 +23,14 @@ public:
     Texture2D(std::string name, int width, int height) : Texture(std::move(name), width, height) {}
     /// `rgba` holds width × height × 4 bytes; a shorter or longer array is a bug.
     Texture2D(std::string name, int width, int height, std::vector<std::uint8_t> rgba);
+    /// Pixels painted on first use: only a renderer asks for them, so runs that draw nothing
+    /// never pay for the game's procedural pictures. `paint` returns width × height × 4 bytes.
+    Texture2D(std::string name, int width, int height, std::function<std::vector<std::uint8_t>()> paint);
 
-    const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+    const std::vector<std::uint8_t>& pixels() const {
+        if (m_paint) paintNow();
+        return m_pixels;
+    }
     /// Replaces the pixels (same size); the renderer uploads them again.
     void setPixels(std::vector<std::uint8_t> rgba);
     std::uint64_t revision() const { return m_revision; }
@@ -36,7 +43,10 @@ public:
     static const Texture2D& white();
 
 private:
-    std::vector<std::uint8_t> m_pixels;
+    void paintNow() const;
+
+    mutable std::vector<std::uint8_t> m_pixels;
+    mutable std::function<std::vector<std::uint8_t>()> m_paint;
     std::uint64_t m_revision = 0;
 };
 

@@ -43,6 +43,18 @@ void Slider::slideTo(float value) {
     onValueChanged.invoke(m_value);
 }
 
+void Slider::step(int steps) {
+    if (steps == 0 || maxValue == minValue) return;
+    const float range = maxValue - minValue;
+    // Signed like the range, so a step always goes from minValue toward maxValue.
+    const float size = wholeNumbers ? std::copysign(1.0f, range) : range / 10.0f;
+    // A value a hair off a step (float sums, a drag) counts as on it, so one press never stalls.
+    constexpr float kOnStep = 1e-3f;
+    const float at = (m_value - minValue) / size;
+    const float from = steps > 0 ? std::floor(at + kOnStep) : std::ceil(at - kOnStep);
+    slideTo(minValue + (from + static_cast<float>(steps)) * size);
+}
+
 float Slider::normalizedValue() const {
     if (maxValue == minValue) return 0.0f;
     return std::clamp((m_value - minValue) / (maxValue - minValue), 0.0f, 1.0f);

@@ -30,6 +30,10 @@ public:
     /// The player moves the slider: clamped and rounded like setValue; onValueChanged runs when
     /// the value changed. Ignored unless interactable, enabled and on an active object.
     void slideTo(float value);
+    /// The player moves the slider by `steps` key or d-pad presses (negative: toward minValue).
+    /// A press is a tenth of the range, or 1 with wholeNumbers, and lands on whole presses from
+    /// minValue, so a value set by dragging joins the steps. As slideTo otherwise.
+    void step(int steps);
     /// The value as a fraction of the range, 0..1.
     float normalizedValue() const;
 

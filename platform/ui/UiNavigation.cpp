@@ -5,6 +5,8 @@
 
 namespace ds {
 
+DS_DEFINE_COMPONENT(FocusStart, Component)
+
 namespace {
 
 /// Controls whose centres differ by less than this (pixels) are level with each other.

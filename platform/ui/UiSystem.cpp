@@ -13,6 +13,7 @@
 #include "platform/ui/OnScreenKeyboard.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiGeometry.h"
 #include "platform/ui/UiNavigation.h"
 
@@ -21,6 +22,9 @@ namespace ds {
 namespace {
 
 constexpr std::size_t kTypicalQueuedClicks = 8;
+/// A panel covers at least this share of its canvas's reference layout: the size of a dialog,
+/// not of a card or a bar.
+constexpr float kPanelShareOfCanvas = 0.1f;
 
 /// Pre-order walk, the order graphics are drawn in: the last graphic hit is the topmost.
 void hitInTree(const SceneObject& object, Vec2 point, const UiPlacement& placement, Graphic*& hit) {
@@ -34,6 +38,57 @@ void hitInTree(const SceneObject& object, Vec2 point, const UiPlacement& placeme
         if (!child.activeInHierarchy() || child.isDestroying()) continue;
         hitInTree(child, point, placeChild(child, placement), hit);
     }
+}
+
+/// A walk of the interface in drawing order: the enabled controls shown, and how many of them
+/// come before (under) the last-drawn panel.
+struct DrawnWalk {
+    std::vector<Selectable*>& controls;
+    Vec2 windowCentre;
+    float panelPixels = 0.0f;  ///< the least area of a panel on the canvas being walked
+    std::size_t panelStart = 0;
+};
+
+/// A panel is something the player reads as a screen over the others: a visible, pointer-blocking
+/// graphic that is not part of a control, over the middle of the window and of a dialog's size
+/// at least. Whatever is drawn after it is on it or above it; the rest is underneath.
+bool isPanel(const SceneObject& object, const UiPlacement& placement, const DrawnWalk& walk) {
+    const Graphic* graphic = object.getComponent<Graphic>();
+    if (graphic == nullptr || !graphic->raycastTarget || !graphic->isActiveAndEnabled() || graphic->color.a <= 0.0f) {
+        return false;
+    }
+    const UiRect bounds = placement.screenBounds();
+    return bounds.size.x * bounds.size.y >= walk.panelPixels && placement.containsScreenPoint(walk.windowCentre);
+}
+
+void walkDrawn(const SceneObject& object, const UiPlacement& placement, bool inControl, DrawnWalk& walk) {
+    if (Selectable* control = object.getComponent<Selectable>(); control != nullptr && control->isActiveAndEnabled()) {
+        walk.controls.push_back(control);
+        inControl = true;
+    } else if (!inControl && isPanel(object, placement, walk)) {
+        walk.panelStart = walk.controls.size();
+    }
+    for (std::size_t i = 0; i < object.childCount(); ++i) {
+        const SceneObject& child = object.child(i);
+        if (!child.activeInHierarchy() || child.isDestroying()) continue;
+        walkDrawn(child, placeChild(child, placement), inControl, walk);
+    }
+}
+
+/// How many steps a press in `direction` moves `slider`: its own axis works it, the other one
+/// moves focus on (0).
+int sliderSteps(const Slider& slider, NavDirection direction) {
+    switch (slider.direction) {
+        case SliderDirection::LeftToRight:
+            return direction == NavDirection::Right ? 1 : direction == NavDirection::Left ? -1 : 0;
+        case SliderDirection::RightToLeft:
+            return direction == NavDirection::Left ? 1 : direction == NavDirection::Right ? -1 : 0;
+        case SliderDirection::BottomToTop:
+            return direction == NavDirection::Up ? 1 : direction == NavDirection::Down ? -1 : 0;
+        case SliderDirection::TopToBottom:
+            return direction == NavDirection::Down ? 1 : direction == NavDirection::Up ? -1 : 0;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -217,17 +272,40 @@ bool UiSystem::isReachable(const Engine& engine, const Selectable& control) cons
     return selectableAt(engine, rect.center()) == &control;
 }
 
+void UiSystem::collectDrawnControls(const Engine& engine) {
+    m_drawn.clear();
+    collectRootCanvases(engine, m_roots);
+    DrawnWalk walk{m_drawn, m_screenSize * 0.5f};
+    for (const SceneObject* root : m_roots) {
+        const Canvas& canvas = *root->getComponent<Canvas>();
+        const float scale = canvas.scaleFactor(m_screenSize);
+        walk.panelPixels = kPanelShareOfCanvas * canvas.referenceResolution.x * canvas.referenceResolution.y * scale * scale;
+        walkDrawn(*root, canvasPlacement(canvas, m_screenSize), false, walk);
+    }
+    m_firstAbovePanel = walk.panelStart;
+}
+
 void UiSystem::collectCandidates(const Engine& engine) {
     m_candidates.clear();
     m_candidateCentres.clear();
+    collectDrawnControls(engine);
     const OnScreenKeyboard* open = keyboard();
-    for (Selectable* control : engine.findObjectsOfType<Selectable>()) {
+    // Only the top-most panel and what is drawn over it: focus never slips underneath.
+    for (std::size_t i = m_firstAbovePanel; i < m_drawn.size(); ++i) {
+        Selectable* control = m_drawn[i];
         if (!control->navigable || !isReachable(engine, *control)) continue;
         // An open keyboard keeps the focus on its keys.
         if (open != nullptr && keyboardAbove(control->object()) != open) continue;
         m_candidates.push_back(control);
         m_candidateCentres.push_back(placementOf(control->object(), m_screenSize).screenBounds().center());
     }
+}
+
+std::optional<std::size_t> UiSystem::whereFocusStarts() const {
+    for (std::size_t i = 0; i < m_candidates.size(); ++i) {
+        if (m_candidates[i]->object().getComponent<FocusStart>() != nullptr) return i;
+    }
+    return firstInReadingOrder(m_candidateCentres);
 }
 
 void UiSystem::handleNavigation(Engine& engine) {
@@ -262,11 +340,18 @@ void UiSystem::handleNavigation(Engine& engine) {
     Selectable* focus = navigationFocus();
     const auto at = std::find(m_candidates.begin(), m_candidates.end(), focus);
     if (at == m_candidates.end()) {
-        // Nothing (or nothing reachable) has focus: the first press only shows where it is.
-        if (const auto first = firstInReadingOrder(m_candidateCentres)) setNavigationFocus(m_candidates[*first]);
+        // Nothing (or nothing reachable, or only something under a panel that opened since) has
+        // focus: the first press only shows where it is.
+        if (const auto first = whereFocusStarts()) setNavigationFocus(m_candidates[*first]);
         return;
     }
     if (direction) {
+        if (auto* slider = dynamic_cast<Slider*>(focus)) {
+            if (const int steps = sliderSteps(*slider, *direction); steps != 0) {
+                slider->step(steps);
+                return;
+            }
+        }
         const Vec2 from = m_candidateCentres[static_cast<std::size_t>(at - m_candidates.begin())];
         if (const auto next = nearestInDirection(from, m_candidateCentres, *direction)) setNavigationFocus(m_candidates[*next]);
         return;
@@ -299,21 +384,17 @@ void UiSystem::handleShortcuts(Engine& engine) {
 }
 
 void UiSystem::pressShortcut(const Engine& engine, InputAction action) {
-    Button* best = nullptr;
-    int bestOrder = INT_MIN;
-    for (const ButtonShortcut* shortcut : engine.findObjectsOfType<ButtonShortcut>()) {
-        if (!shortcut->answers(action)) continue;
-        Button* button = shortcut->object().getComponent<Button>();
+    collectDrawnControls(engine);
+    // The topmost answering button, and none under the top-most panel: Back closes the dialog,
+    // not the screen behind it.
+    for (std::size_t i = m_drawn.size(); i-- > m_firstAbovePanel;) {
+        const ButtonShortcut* shortcut = m_drawn[i]->object().getComponent<ButtonShortcut>();
+        if (shortcut == nullptr || !shortcut->answers(action)) continue;
+        Button* button = m_drawn[i]->object().getComponent<Button>();
         if (button == nullptr || !isReachable(engine, *button)) continue;
-        // The topmost: a higher canvas, else the one made later (drawn later).
-        const Canvas* canvas = Canvas::rootCanvasOf(button->object());
-        const int order = canvas != nullptr ? canvas->sortingOrder : 0;
-        if (best == nullptr || order >= bestOrder) {
-            best = button;
-            bestOrder = order;
-        }
+        button->press();
+        return;
     }
-    if (best != nullptr) best->press();
 }
 
 void UiSystem::closeKeyboardIfDone(Engine& engine) {

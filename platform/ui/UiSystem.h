@@ -29,11 +29,18 @@ class Selectable;
 ///
 /// Keyboard and gamepad work the interface too. The arrow keys and the d-pad move a focus between
 /// the controls that are shown, interactable, navigable and not covered (the nearest one in that
-/// direction; the top-left one first); Return or pad A presses the focused control, and entering
-/// a text field that way opens the on-screen keyboard (while it is open, focus stays on its keys
-/// and Escape or pad B closes it). Shortcut actions (ButtonShortcut: boost, respawn, pause, back)
-/// press their button through the same path, so they work only while it is shown and
-/// interactable; unplugging the gamepad presses a shown pause button.
+/// direction; first the one marked FocusStart, else the top-left one); Return or pad A presses
+/// the focused control, and entering a text field that way opens the on-screen keyboard (while it
+/// is open, focus stays on its keys and Escape or pad B closes it). On a focused slider the keys
+/// along its axis move it a step, as a player's change; the others move focus on.
+///
+/// A panel (a dialog-sized, visible graphic over the middle of the window that blocks pointers,
+/// such as a settings page or a pause screen) holds the focus while it is the last one drawn:
+/// only controls on it or drawn over it are focus stops, and the next press after it opens
+/// brings the focus onto it. Shortcut actions (ButtonShortcut: boost, respawn, pause, back) press
+/// the topmost such button through the same path, so they work only while it is shown,
+/// interactable and not under a panel; unplugging the gamepad presses a shown pause button.
+/// Pointers are not held to the panel: a tap works whatever it hits.
 ///
 /// With no pointer events and nothing focused a frame costs a few checks and allocates nothing.
 class UiSystem final : public EngineSystem {
@@ -99,7 +106,11 @@ private:
     void pressShortcut(const Engine& engine, InputAction action);
     void activate(Engine& engine, Selectable& control);
     void closeKeyboardIfDone(Engine& engine);
+    /// m_drawn and m_firstAbovePanel for the interface as it is now.
+    void collectDrawnControls(const Engine& engine);
     void collectCandidates(const Engine& engine);
+    /// The candidate focus lands on first: one marked FocusStart, else the top-left one.
+    std::optional<std::size_t> whereFocusStarts() const;
     /// Ends editing when `target` is another control, starts it when `target` is a field.
     void moveFocusTo(Selectable* target);
     void endEditing();
@@ -121,6 +132,9 @@ private:
     bool m_keyboardOpen = false;
     Ref<InputField> m_keyboardField;
     bool m_keyboardOpenedThisFrame = false;
+    std::vector<const SceneObject*> m_roots;  // kept for its capacity
+    std::vector<Selectable*> m_drawn;         // enabled controls shown, in drawing order
+    std::size_t m_firstAbovePanel = 0;        // m_drawn from here is on the top-most panel or over it
     std::vector<Selectable*> m_candidates;  // kept for its capacity
     std::vector<Vec2> m_candidateCentres;
 };

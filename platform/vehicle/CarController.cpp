@@ -23,6 +23,12 @@ constexpr float kStandstill = 1.0f;
 constexpr float kLateralCancelShare = 0.5f;
 constexpr float kMaxCompressionSpeed = 5.0f;  // m/s
 
+void clearSlip(CarController::WheelState& wheel) {
+    wheel.sideSlip = 0.0f;
+    wheel.rollSpeed = 0.0f;
+    wheel.locked = false;
+}
+
 CarInput clamped(const CarInput& in) {
     return CarInput{std::clamp(in.throttle, 0.0f, 1.0f), std::clamp(in.brake, 0.0f, 1.0f),
                     std::clamp(in.steer, -1.0f, 1.0f), std::clamp(in.handbrake, 0.0f, 1.0f)};
@@ -125,7 +131,11 @@ float CarController::driveForce(float forwardSpeed) const {
 void CarController::onPhysicsStep() {
     RigidBody* body = m_body.get();
     if (body == nullptr || gearRatios.empty() || wheelAnchors.size() < kWheelCount) return;
-    if (body->isKinematic) return;
+    if (body->isKinematic) {
+        // A held car slides nowhere; stale readings would keep its skids going.
+        for (WheelState& wheel : m_wheels) clearSlip(wheel);
+        return;
+    }
     const float dt = engine().time().fixedDeltaTime();
     const Transform& own = transform();
     const Quat rotation = own.rotation();
@@ -157,6 +167,7 @@ void CarController::onPhysicsStep() {
         if (!wheel.grounded) {
             wheel.compression = 0.0f;
             wheel.load = 0.0f;
+            clearSlip(wheel);
             continue;
         }
         wheel.compression = std::max(0.0f, rayLength - ground.distance);
@@ -216,6 +227,10 @@ void CarController::onPhysicsStep() {
 
         // The friction circle: together the two never exceed what the load can hold.
         const float total = std::sqrt(lateral * lateral + longitudinal * longitudinal);
+        wheel.sideSlip = sideSpeed;
+        wheel.rollSpeed = rollSpeed;
+        // A brake that alone asks more than the tyre holds stops the wheel turning.
+        wheel.locked = (pedal > 0.0f || (rear && m_input.handbrake > 0.0f)) && resist > grip;
         if (total > grip && total > 0.0f) {
             lateral *= grip / total;
             longitudinal *= grip / total;

@@ -40,6 +40,11 @@ public:
         float steerDegrees = 0.0f;   ///< positive to the right
         float spinDegrees = 0.0f;    ///< accumulated roll angle
         Vec3 contactPoint{0.0f};
+        // How the tyre moves over the ground, read before this step's forces; 0 and false while
+        // the wheel is in the air or the body is kinematic. Readouts only: nothing drives by them.
+        float sideSlip = 0.0f;       ///< m/s the tyre slides sideways, positive to the right
+        float rollSpeed = 0.0f;      ///< m/s along the wheel's heading, negative backwards
+        bool locked = false;         ///< braked past its grip: the tyre slides rather than rolls
     };
 
     // --- Authored settings ---

@@ -20,22 +20,24 @@ constexpr std::array<const char*, 3> kMapNames = {"Forest", "Desert", "Snow"};
 std::uint8_t byte(float value) { return static_cast<std::uint8_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f)); }
 
 /// A texture painted texel by texel at texel centres (u, v in 0..1, v = 0 the bottom row), made
-/// once: a name already in the library keeps its pixels.
+/// once and painted when first drawn: a name already in the library keeps its pixels.
 const ds::Texture2D& painted(const std::string& name, int width, int height, const Painter& paint) {
     if (const ds::Texture2D* found = ds::renderAssets().findTexture(name)) return *found;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
-    std::size_t i = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const ds::Color c = paint((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                                      (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
-            rgba[i++] = byte(c.r);
-            rgba[i++] = byte(c.g);
-            rgba[i++] = byte(c.b);
-            rgba[i++] = byte(c.a);
+    return ds::renderAssets().addTexture(ds::Texture2D(name, width, height, [width, height, paint] {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
+        std::size_t i = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const ds::Color c = paint((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                                          (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
+                rgba[i++] = byte(c.r);
+                rgba[i++] = byte(c.g);
+                rgba[i++] = byte(c.b);
+                rgba[i++] = byte(c.a);
+            }
         }
-    }
-    return ds::renderAssets().addTexture(ds::Texture2D(name, width, height, std::move(rgba)));
+        return rgba;
+    }));
 }
 
 ds::Color mix(const ds::Color& a, const ds::Color& b, float t) { return glm::mix(a, b, std::clamp(t, 0.0f, 1.0f)); }

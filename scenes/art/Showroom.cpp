@@ -23,24 +23,26 @@ const ds::Texture2D& floorTexture() {
     const std::string name = "Showroom_FloorTex";
     if (const ds::Texture2D* found = ds::renderAssets().findTexture(name)) return *found;
     constexpr int kSize = 256;
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize * kSize * 4));
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) / kSize, v = (static_cast<float>(y) + 0.5f) / kSize;
-            const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f * kFloorRadius;  // m from the centre
-            const bool joint = std::fmod(u * 16.0f, 1.0f) < 0.04f || std::fmod(v * 16.0f, 1.0f) < 0.04f;
-            float shade = joint ? 0.10f : 0.22f;
-            if (r < kTurntable) shade = 0.34f;
-            if (std::abs(r - kTurntable) < 0.08f) shade = 0.85f;
-            const std::size_t i = static_cast<std::size_t>((y * kSize + x) * 4);
-            const auto level = static_cast<std::uint8_t>(shade * 255.0f);
-            rgba[i] = level;
-            rgba[i + 1] = level;
-            rgba[i + 2] = static_cast<std::uint8_t>(std::min(255.0f, shade * 275.0f));
-            rgba[i + 3] = 255;
+    return ds::renderAssets().addTexture(ds::Texture2D(name, kSize, kSize, [] {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize * kSize * 4));
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const float u = (static_cast<float>(x) + 0.5f) / kSize, v = (static_cast<float>(y) + 0.5f) / kSize;
+                const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f * kFloorRadius;  // m from the centre
+                const bool joint = std::fmod(u * 16.0f, 1.0f) < 0.04f || std::fmod(v * 16.0f, 1.0f) < 0.04f;
+                float shade = joint ? 0.10f : 0.22f;
+                if (r < kTurntable) shade = 0.34f;
+                if (std::abs(r - kTurntable) < 0.08f) shade = 0.85f;
+                const std::size_t i = static_cast<std::size_t>((y * kSize + x) * 4);
+                const auto level = static_cast<std::uint8_t>(shade * 255.0f);
+                rgba[i] = level;
+                rgba[i + 1] = level;
+                rgba[i + 2] = static_cast<std::uint8_t>(std::min(255.0f, shade * 275.0f));
+                rgba[i + 3] = 255;
+            }
         }
-    }
-    return ds::renderAssets().addTexture(ds::Texture2D(name, kSize, kSize, std::move(rgba)));
+        return rgba;
+    }));
 }
 
 }  // namespace

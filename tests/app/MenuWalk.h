@@ -43,6 +43,19 @@ struct MenuWalk {
         return names;
     }
 
+    /// The names of the controls focus can land on now that lie on the shown panel `panel`.
+    std::set<std::string> focusableIn(std::string_view panel) const {
+        std::set<std::string> names;
+        const ds::SceneObject* root = shown(panel);
+        for (ds::Selectable* control : engine.findObjectsOfType<ds::Selectable>()) {
+            if (!control->navigable || !ui.isReachable(engine, *control)) continue;
+            for (const ds::SceneObject* o = &control->object(); o != nullptr; o = o->parent()) {
+                if (o == root) names.insert(control->object().name());
+            }
+        }
+        return names;
+    }
+
     std::string focusName() const {
         const ds::Selectable* focus = ui.navigationFocus();
         return focus != nullptr ? focus->object().name() : std::string("(nothing)");

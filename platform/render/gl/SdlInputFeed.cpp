@@ -109,8 +109,10 @@ std::optional<Key> SdlInputFeed::keyFromScancode(int scancode) {
 
 SdlInputFeed::SdlInputFeed(Engine& engine, Input& input, SdlWindow& window)
     : m_engine(&engine), m_input(&input), m_window(&window) {
-    // SDL starts with text input on; it is wanted only while a field is being edited.
-    SDL_StopTextInput();
+    // Text input stays on (SDL's default): keys typed in a slow frame just after the click that
+    // gave a field focus are translated before the game can switch it on, and would be lost.
+    // Text reaches the game only while a field has focus.
+    SDL_StartTextInput();
     // Pads already plugged in arrive as "added" events at the first pump.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
         m_controllerSystem = true;
@@ -151,18 +153,45 @@ void SdlInputFeed::controllerRemoved(std::int32_t instanceId) {
     if (!m_controllers.empty()) m_input->queueGamepadConnected(true);
 }
 
-SdlInputFeed::Pumped SdlInputFeed::pump() {
-    if (m_input->textFocus() != m_textInput) {
-        m_textInput = m_input->textFocus();
-        if (m_textInput) {
-            SDL_StartTextInput();
-        } else {
-            SDL_StopTextInput();
-        }
+namespace {
+
+/// A press or release of a pointer: it may move the UI's focus.
+bool isPress(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            return event.button.which != SDL_TOUCH_MOUSEID;  // SDL's copy of a touch is dropped
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+            return true;
+        default:
+            return false;
     }
+}
+
+bool isTyping(const SDL_Event& event) {
+    return event.type == SDL_KEYDOWN || event.type == SDL_KEYUP || event.type == SDL_TEXTINPUT;
+}
+
+}  // namespace
+
+SdlInputFeed::Pumped SdlInputFeed::pump() {
     Pumped pumped;
+    // The game reads input as one state per frame, so a slow frame that gathers a click, some
+    // typing and another click would lose their order (the typing landing outside the field the
+    // click focused, the letters reaching the game as keys). A frame therefore takes at most one
+    // pointer press or release, and none after keys of its own: the rest wait for the next frame.
+    SDL_PumpEvents();
+    bool typed = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) handle(event, pumped);
+    while (SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+        const bool press = isPress(event);
+        if (press && typed) break;
+        SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        handle(event, pumped);
+        if (press) break;
+        typed = typed || isTyping(event);
+    }
     return pumped;
 }
 

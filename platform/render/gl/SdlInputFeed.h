@@ -34,7 +34,8 @@ public:
     SdlInputFeed(const SdlInputFeed&) = delete;
     SdlInputFeed& operator=(const SdlInputFeed&) = delete;
 
-    /// Drains SDL's event queue.
+    /// Takes SDL's events for one frame, in order: all of them, but a pointer press or release
+    /// ends the frame's share, and one that follows keys or text waits for the next frame.
     Pumped pump();
     /// Handles one event (pump calls it; tests feed made-up events).
     void handle(const SDL_Event& event, Pumped& pumped);
@@ -57,7 +58,6 @@ private:
     Engine* m_engine;
     Input* m_input;
     SdlWindow* m_window;
-    bool m_textInput = false;
     bool m_minimised = false;
     std::unordered_map<std::int64_t, int> m_fingers;  // SDL finger id → our finger id
     int m_nextFinger = 0;

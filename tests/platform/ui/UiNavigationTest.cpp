@@ -92,6 +92,139 @@ TEST_F(NavigationFixture, ArrowsAndDPadMoveFocusOverShownControlsAndEnterPresses
     (void)covered;
 }
 
+TEST_F(NavigationFixture, AFocusedSliderMovesAStepAPressAlongItsAxisAndLetsTheOtherAxisMoveFocus) {
+    SceneObject& c = canvas();
+    Button& above = button("Above", c, {640, 600});
+    auto& volume = element("Volume", c, {640, 400}, {400, 40}).addComponent<Slider>();
+    Button& below = button("Below", c, {640, 200});
+    auto& level = element("Level", c, {1100, 400}, {40, 300}).addComponent<Slider>();
+    level.direction = SliderDirection::BottomToTop;
+    level.wholeNumbers = true;
+    level.maxValue = 5.0f;
+    std::vector<float> changes;
+    volume.onValueChanged.addListener([&](float v) { changes.push_back(v); });
+
+    key(Key::Down);
+    ASSERT_EQ(ui.navigationFocus(), &above);
+    key(Key::Down);
+    ASSERT_EQ(ui.navigationFocus(), &volume);
+    key(Key::Right);
+    pad(GamepadButton::DPadRight);
+    key(Key::Left);
+    EXPECT_EQ(changes, (std::vector<float>{0.1f, 0.2f, 0.1f})) << "a tenth of the range, as the player's change";
+    EXPECT_EQ(ui.navigationFocus(), &volume);
+
+    click({640.0f - 200.0f + 0.73f * 400.0f, 400.0f});  // dragged between steps
+    ASSERT_NEAR(volume.value(), 0.73f, 1e-4f);
+    key(Key::Right);
+    EXPECT_NEAR(volume.value(), 0.8f, 1e-5f) << "the next step, not 0.83";
+    key(Key::Left);
+    key(Key::Left);
+    EXPECT_NEAR(volume.value(), 0.6f, 1e-5f);
+    volume.setValue(1.0f);
+    changes.clear();
+    key(Key::Right);
+    EXPECT_TRUE(changes.empty()) << "nothing changes past the end";
+    EXPECT_EQ(ui.navigationFocus(), &volume) << "and focus does not leave sideways";
+    key(Key::Down);
+    EXPECT_EQ(ui.navigationFocus(), &below);
+
+    // A standing slider of whole numbers: up and down work it, left moves on.
+    ui.setNavigationFocus(&level);
+    pad(GamepadButton::DPadUp);
+    key(Key::Up);
+    key(Key::Down);
+    EXPECT_EQ(level.value(), 1.0f);
+    key(Key::Left);
+    EXPECT_EQ(ui.navigationFocus(), &volume);
+}
+
+TEST_F(NavigationFixture, AnOpenDialogHoldsFocusAndBackButNotThePointer) {
+    SceneObject& c = canvas();
+    Button& menuBack = button("MenuBack", c, {100, 650});
+    menuBack.object().addComponent<ButtonShortcut>().action = InputAction::Back;
+    Button& play = button("Play", c, {640, 80});
+    SceneObject& dialog = element("Dialog", c, {640, 380}, {600, 400});
+    Button& ok = button("Ok", dialog, {150, 80});
+    Button& cancel = button("Cancel", dialog, {450, 80});
+    dialog.setActive(false);
+    int backs = 0, cancels = 0;
+    menuBack.onClick.addListener([&] { ++backs; });
+    cancel.onClick.addListener([&] { ++cancels; });
+
+    key(Key::Down);
+    ASSERT_EQ(ui.navigationFocus(), &menuBack);
+    dialog.setActive(true);
+    EXPECT_EQ(ui.navigationFocus(), &menuBack) << "still beside the dialog until a press";
+    key(Key::Right);
+    EXPECT_EQ(ui.navigationFocus(), &ok) << "the next press goes to the dialog's first control";
+    for (const Key k : {Key::Left, Key::Up, Key::Down}) {
+        key(k);
+        EXPECT_EQ(ui.navigationFocus(), &ok) << "the uncovered controls underneath are no focus stops";
+    }
+    key(Key::Right);
+    key(Key::Right);
+    key(Key::Up);
+    EXPECT_EQ(ui.navigationFocus(), &cancel);
+
+    key(Key::Escape);
+    EXPECT_EQ(backs, 0) << "Back does not reach under the dialog";
+    click({100, 650});
+    EXPECT_EQ(backs, 1) << "the pointer still works whatever it hits";
+    ui.setNavigationFocus(nullptr);
+    cancel.object().addComponent<FocusStart>();
+    cancel.object().addComponent<ButtonShortcut>().action = InputAction::Back;
+    pad(GamepadButton::A);
+    EXPECT_EQ(ui.navigationFocus(), &cancel) << "a marked control takes the first focus";
+    pad(GamepadButton::B);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(backs, 1);
+
+    dialog.setActive(false);
+    key(Key::Down);
+    ASSERT_EQ(ui.navigationFocus(), &menuBack);
+    key(Key::Down);
+    EXPECT_EQ(ui.navigationFocus(), &play);
+    key(Key::Escape);
+    EXPECT_EQ(backs, 2);
+}
+
+TEST_F(NavigationFixture, OnlyAVisibleDialogSizedPanelOverTheMiddleHoldsFocus) {
+    const struct {
+        const char* name;
+        Vec2 centre;
+        Vec2 size;
+        float alpha;
+        bool drawnFirst;  ///< made before the control beside it: a backdrop, not something over it
+        int sortingOrder;
+        bool holds;
+    } rows[] = {
+        {"a dialog", {640, 360}, {600, 400}, 1.0f, false, 0, true},
+        {"a dialog on a canvas drawn over the other", {640, 360}, {600, 400}, 1.0f, true, 1, true},
+        {"a card in the middle", {640, 360}, {300, 150}, 1.0f, false, 0, false},
+        {"a menu at the side", {1010, 330}, {500, 560}, 1.0f, false, 0, false},
+        {"an invisible layout box", {640, 360}, {600, 400}, 0.0f, false, 0, false},
+        {"a full-window backdrop under the controls", {640, 360}, {1280, 720}, 1.0f, true, 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SceneObject& c = canvas();
+        SceneObject& panelCanvas = row.sortingOrder != 0 ? canvas(row.sortingOrder) : c;
+        SceneObject* panel = row.drawnFirst ? &element("Panel", panelCanvas, row.centre, row.size) : nullptr;
+        Button& outside = button("Outside", c, {100, 680}, {120, 60});
+        if (panel == nullptr) panel = &element("Panel", panelCanvas, row.centre, row.size);
+        panel->getComponent<Image>()->color.a = row.alpha;
+        Button& inside = button("Inside", *panel, row.size * 0.5f, {120, 60});
+        frame();
+        ui.setNavigationFocus(&inside);
+        key(Key::Up);
+        EXPECT_EQ(ui.navigationFocus(), row.holds ? &inside : &outside);
+        engine.destroy(c);
+        if (&panelCanvas != &c) engine.destroy(panelCanvas);
+        frame();
+    }
+}
+
 TEST_F(NavigationFixture, ShortcutsPressTheirButtonOnlyWhileItIsShownAndInteractable) {
     SceneObject& c = canvas();
     Button& boost = button("Boost", c, {1100, 200});

@@ -8,6 +8,7 @@
 #include "platform/ui/ButtonShortcut.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/RectTransform.h"
 
 namespace ds::test {
@@ -218,6 +219,57 @@ TEST_F(SdlInputFeedTest, ATouchTapPressesAButtonOnce) {
     finger(SDL_FINGERUP, 5, 0.5f, 0.5f);
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(SdlInputFeedTest, ASlowFrameKeepsTheOrderOfAClickTypingAndAnotherClick) {
+    open(320, 240);
+    SceneObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>();
+    canvas.addComponent<RectTransform>();
+    const auto place = [&](const char* name, float anchorX) -> SceneObject& {
+        SceneObject& object = engine.createObject(name, &canvas);
+        auto& rect = object.addComponent<RectTransform>();
+        rect.anchorMin = rect.anchorMax = Vec2(anchorX, 0.5f);
+        rect.sizeDelta = {300.0f, 200.0f};
+        object.addComponent<Image>();
+        return object;
+    };
+    auto& field = place("Name", 0.25f).addComponent<InputField>();
+    std::string saved;
+    place("Save", 0.75f).addComponent<Button>().onClick.addListener([&] { saved = field.text(); });
+    frame();
+    // All of it waits in SDL's queue while one long frame runs, as a quick player's input does.
+    const auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    const auto click = [&](int x) {
+        for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = 120;
+            push(e);
+        }
+    };
+    click(80);
+    for (const char* letter : {"H", "E"}) {
+        SDL_Event keyDown{};
+        keyDown.type = SDL_KEYDOWN;
+        keyDown.key.keysym.scancode = letter[0] == 'H' ? SDL_SCANCODE_H : SDL_SCANCODE_E;
+        push(keyDown);
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        SDL_strlcpy(text.text.text, letter, sizeof(text.text.text));
+        push(text);
+    }
+    click(240);
+    bool gameSawH = false;
+    for (int i = 0; i < 8; ++i) {
+        window->pumpEvents();
+        frame();
+        gameSawH = gameSawH || input.getKeyDown(Key::H);
+    }
+    EXPECT_EQ(saved, "HE");
+    EXPECT_FALSE(gameSawH) << "a letter typed into the field reached the game";
 }
 
 }  // namespace
