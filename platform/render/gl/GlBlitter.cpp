@@ -1,6 +1,5 @@
 #include "platform/render/gl/GlBlitter.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -220,7 +219,6 @@ void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& d
                      int pass) {
     static const int mainTex = Shader::propertyToID("_MainTex");
     static const int cameraDepth = Shader::propertyToID("_CameraDepthTexture");
-    static const int sampleCount = Shader::propertyToID("_SampleCount");
     const Pass& program = passFor(material, pass);
     // Every texture is found (and made, on first use) before any is bound: making one binds it
     // and its framebuffer for a moment, which would undo the bindings made so far.
@@ -261,9 +259,7 @@ void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& d
     glUniform2f(program.destSize, static_cast<float>(width), static_cast<float>(height));
     for (const Slot& slot : program.slots) {
         if (slot.type == GL_FLOAT) {
-            float value = material != nullptr ? material->getFloat(slot.id).value_or(0.0f) : 0.0f;
-            if (slot.id == sampleCount) value = std::min(value, static_cast<float>(m_maxBlurSamples));
-            glUniform1f(slot.location, value);
+            glUniform1f(slot.location, material != nullptr ? material->getFloat(slot.id).value_or(0.0f) : 0.0f);
         } else if (slot.type == GL_FLOAT_VEC4) {
             const Vec4 value = material != nullptr ? material->getVector(slot.id).value_or(Vec4(0.0f)) : Vec4(0.0f);
             glUniform4fv(slot.location, 1, glm::value_ptr(value));

@@ -35,9 +35,6 @@ public:
     void setScreenViewport(int x, int y, int width, int height) { m_screenViewport = {x, y, width, height}; }
     /// The depth texture effects read as "_CameraDepthTexture" (0: none, reads as far away).
     void setCameraDepth(GLuint depthTexture) { m_cameraDepth = depthTexture; }
-    /// The most samples the volume's blur takes along the motion, whatever its profile asks
-    /// (at least 1): its cost grows with them, on every pixel of the screen.
-    void setMaxBlurSamples(int samples) { m_maxBlurSamples = samples >= 1 ? samples : 1; }
 
     void blit(GlImageCache& images, const Texture& source, RenderImage& destination, const Material* material, int pass);
     /// Draws `texture` (its `uv` part: x, y, width, height) tinted into `pixels` (x, y, width,
@@ -68,7 +65,6 @@ private:
         int x = 0, y = 0, width = 1, height = 1;
     } m_screenViewport;
     GLuint m_cameraDepth = 0;
-    int m_maxBlurSamples = 32;
 };
 
 }  // namespace ds

@@ -71,7 +71,6 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     auto blitter = GlBlitter::create();
     if (!blitter.ok()) return blitter.error();
     renderer->m_blitter = std::move(blitter.value());
-    renderer->m_blitter.setMaxBlurSamples(renderer->m_settings.maxBlurSamples);
     renderer->m_screenSizeLocation = renderer->m_uiProgram.uniform("uScreenSize");
     renderer->m_fontLocation = renderer->m_uiProgram.uniform("uFont");
     renderer->m_spritesLocation = renderer->m_uiProgram.uniform("uSprites");
@@ -131,7 +130,6 @@ void GlRenderer::setQuality(RenderQuality quality) {
     m_quality = quality;
     m_settings = renderQualitySettings(quality);
     m_scene.setQuality(m_settings);
-    m_blitter.setMaxBlurSamples(m_settings.maxBlurSamples);
 }
 
 void GlRenderer::blit(const Texture& source, RenderImage& destination, const Material* material, int pass) {

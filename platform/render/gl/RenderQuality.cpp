@@ -17,7 +17,6 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             s.specular = false;
             s.trilinear = false;
             s.targetCameraInterval = 2;
-            s.maxBlurSamples = 4;
             break;
         case RenderQuality::Medium:
             s.shadows = ShadowQuality::Low;

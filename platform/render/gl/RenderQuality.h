@@ -23,7 +23,6 @@ struct RenderQualitySettings {
     bool specular = false;            ///< per-pixel highlight and sky reflection on "Standard"
     bool trilinear = true;            ///< mipmapped textures blend two levels (else the nearest level)
     int targetCameraInterval = 1;     ///< cameras that draw into an image (the minimap) draw every Nth frame
-    int maxBlurSamples = 32;          ///< the volume's motion blur takes at most this many samples a pixel
 };
 
 RenderQualitySettings renderQualitySettings(RenderQuality quality);
