@@ -20,6 +20,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/gl/GameWindow.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "scenes/RaceContent.h"
 
 namespace app {
@@ -94,6 +95,7 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
         return kBadInput;
     }
     ds::GameWindow& window = *opened.value();
+    window.renderer().setQuality(config.quality);
     // Sound only in a window: OpenAL when there is a device, else silence and one line on the log.
     runtime.audio().setBackend(ds::openAudioBackend());
     ds::Engine& engine = runtime.engine();

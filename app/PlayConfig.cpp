@@ -115,6 +115,13 @@ PlayConfig PlayConfig::load(const std::filesystem::path& path, std::vector<std::
             } else {
                 warn(fmt::format("deadzone: expected a number from 0 to 0.95, got '{}'; using {}", value, config.deadZone));
             }
+        } else if (key == "quality") {
+            if (const auto level = ds::parseRenderQuality(value)) {
+                config.quality = *level;
+            } else {
+                warn(fmt::format("quality: expected low, medium or high, got '{}'; using {}", value,
+                                 ds::renderQualityName(config.quality)));
+            }
         } else if (key.starts_with("key.")) {
             const auto action = ds::actionFromName(std::string_view(key).substr(4));
             std::string bad;

@@ -9,6 +9,7 @@
 #include "platform/core/Result.h"
 #include "platform/input/InputAction.h"
 #include "platform/input/Key.h"
+#include "platform/render/gl/RenderQuality.h"
 
 namespace ds {
 class Input;
@@ -23,6 +24,7 @@ namespace app {
 ///     fullscreen = false
 ///     vsync = true
 ///     deadzone = 0.19          # gamepad stick dead zone, 0..0.95
+///     quality = low            # drawing: low (software rendering), medium, high
 ///     key.Throttle = W, Up     # keys of an input action (Throttle, Brake, SteerLeft, ...)
 ///
 /// A damaged or unknown line gets a one-line warning and the default; it stays in the file as
@@ -36,6 +38,7 @@ public:
     bool fullscreen = false;
     bool vsync = true;
     float deadZone = 0.19f;
+    ds::RenderQuality quality = ds::RenderQuality::Low;
     /// Set only for the actions the file names.
     std::array<std::optional<std::vector<ds::Key>>, ds::kInputActionCount> bindings;
 

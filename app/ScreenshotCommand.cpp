@@ -97,7 +97,7 @@ ds::Result<std::pair<int, int>> parseWindowSize(const std::string& text) {
     return std::pair<int, int>(*width, *height);
 }
 
-ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, const ScreenshotOptions& options) {
+ds::Result<ScreenshotSession> prepareScreenshot(const RuntimeOptions& runtimeOptions, const ScreenshotOptions& options) {
     auto size = parseWindowSize(options.size);
     if (!size.ok()) return size.error();
     const SceneChoice scene = chooseScene(options.scene);
@@ -122,7 +122,9 @@ ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, c
     headless.headless = true;  // simulated clock and frames: the same picture every run
     auto created = GameRuntime::create(headless);
     if (!created.ok()) return created.error();
-    GameRuntime& runtime = *created.value();
+    ScreenshotSession session;
+    session.runtime = std::move(created.value());
+    GameRuntime& runtime = *session.runtime;
 
     // No display is needed: the offscreen driver renders with the same GL code into memory.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -132,9 +134,9 @@ ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, c
     windowOptions.vsync = false;
     auto window = ds::GameWindow::open(runtime.engine(), runtime.input(), runtime.ui(), windowOptions);
     if (!window.ok()) return window.error();
-    ds::GameWindow& game = *window.value();
+    session.window = std::move(window.value());
     // Only the last frame is drawn: the frames before it just advance the game.
-    game.renderer().setDrawing(false);
+    session.window->renderer().setDrawing(false);
 
     if (options.motionBlur) runtime.prefs().setInt(game::SavedKeys::kMotionBlur, *options.motionBlur);
     if (scene.raceMap) {
@@ -165,8 +167,16 @@ ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, c
         runtime.runFrame();
     }
     if (boostFrom == frames) switchOnBoostBlur(runtime);
+    return session;
+}
+
+ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, const ScreenshotOptions& options) {
+    auto prepared = prepareScreenshot(runtimeOptions, options);
+    if (!prepared.ok()) return prepared.error();
+    ScreenshotSession& session = prepared.value();
+    ds::GameWindow& game = *session.window;
     game.renderer().setDrawing(true);
-    runtime.runFrame();
+    session.runtime->runFrame();
 
     Screenshot shot;
     shot.width = game.renderer().viewportWidth();

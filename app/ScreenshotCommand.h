@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@
 
 namespace CLI {
 class App;
+}
+
+namespace ds {
+class GameWindow;
 }
 
 namespace app {
@@ -42,8 +47,19 @@ void addScreenshotOptions(CLI::App& screenshot, ScreenshotOptions& options);
 /// "WxH" with both sides 1..8192, or why not.
 ds::Result<std::pair<int, int>> parseWindowSize(const std::string& text);
 
-/// Runs the scene headless on the fixed step and seed (a race with the autopilot driving) and draws
-/// its last frame off-screen. Uses SDL's offscreen video driver unless SDL_VIDEODRIVER says otherwise.
+/// A scene brought to the moment of the picture: the headless runtime and its off-screen window,
+/// drawing switched off. The window goes first (it removes its renderer from the engine).
+struct ScreenshotSession {
+    std::unique_ptr<GameRuntime> runtime;
+    std::unique_ptr<ds::GameWindow> window;
+};
+
+/// Runs the scene headless on the fixed step and seed (a race with the autopilot driving) up to
+/// the frame of the picture, without drawing: the frame benchmark starts from here too. Uses SDL's
+/// offscreen video driver unless SDL_VIDEODRIVER says otherwise.
+ds::Result<ScreenshotSession> prepareScreenshot(const RuntimeOptions& runtimeOptions, const ScreenshotOptions& options);
+
+/// prepareScreenshot, then draws the next frame off-screen.
 ds::Result<Screenshot> captureScreenshot(const RuntimeOptions& runtimeOptions, const ScreenshotOptions& options);
 
 /// Captures and writes the PNG. Exit status: 0 written, 2 bad arguments, data or no renderer.

@@ -90,3 +90,39 @@ TEST_F(PlayConfigTest, AMissingFileIsTheDefaultsAndASetCreatesIt) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+TEST(PlayConfigQualityTest, TheLevelIsReadByNameAndAnUnknownOneWarnsAndKeepsLow) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "dunestrike-play-config-quality";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path file = dir / PlayConfig::kFileName;
+    const struct {
+        const char* line;
+        ds::RenderQuality expected;
+        const char* warning;  // nullptr: none
+    } rows[] = {
+        {"quality = medium\n", ds::RenderQuality::Medium, nullptr},
+        {"quality = High\n", ds::RenderQuality::High, nullptr},
+        {"quality = ultra\n", ds::RenderQuality::Low, ":1: quality: expected low, medium or high, got 'ultra'; using low"},
+        {"vsync = true\n", ds::RenderQuality::Low, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        std::ofstream(file) << row.line;
+        std::vector<std::string> warnings;
+        const PlayConfig config = PlayConfig::load(file, warnings);
+        EXPECT_EQ(config.quality, row.expected);
+        if (row.warning != nullptr) {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_THAT(warnings[0], testing::HasSubstr(row.warning));
+        } else {
+            EXPECT_THAT(warnings, testing::IsEmpty());
+        }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace app

@@ -27,7 +27,8 @@ void main() {
 )";
 
 // What every pass shares. A copy onto an image of the source's size reads texels as they are,
-// so a pass that leaves a pixel alone leaves it bit for bit.
+// so a pass that leaves a pixel alone leaves it bit for bit. Render images have no mip levels, so
+// their reads name level 0: the software renderer then skips working out a level per pixel.
 constexpr std::string_view kCommon = R"(#version 330 core
 in vec2 vUv;
 out vec4 fragColor;
@@ -37,7 +38,7 @@ uniform vec2 uDestSize;
 vec4 sourceTexel() {
     ivec2 size = textureSize(_MainTex, 0);
     if (size == ivec2(uDestSize)) return texelFetch(_MainTex, ivec2(vUv * uDestSize), 0);
-    return texture(_MainTex, vUv);
+    return textureLod(_MainTex, vUv, 0.0);
 }
 
 // How far the surface seen at uv moved on the screen since the previous frame (in uv), from the
@@ -47,7 +48,7 @@ uniform sampler2D _CameraDepthTexture;
 uniform mat4 _CurrentToPreviousViewProjectionMatrix;
 const float kMaxShift = 0.06;
 vec2 cameraMotion(vec2 uv) {
-    float depth = texture(_CameraDepthTexture, uv).r;
+    float depth = textureLod(_CameraDepthTexture, uv, 0.0).r;
     vec4 here = vec4(uv * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
     vec4 before = _CurrentToPreviousViewProjectionMatrix * here;
     if (!(before.w > 1e-6)) return vec2(0.0);
@@ -72,7 +73,7 @@ void main() {
     vec3 sum = vec3(0.0);
     for (int i = 0; i < kSamples; ++i) {
         float t = float(i) / float(kSamples - 1) - 0.5;
-        sum += texture(_MainTex, vUv + motion * t).rgb;
+        sum += textureLod(_MainTex, vUv + motion * t, 0.0).rgb;
     }
     float pixels = length(motion * vec2(textureSize(_MainTex, 0)));
     fragColor = vec4(sum / float(kSamples), smoothstep(0.5, 1.5, pixels));
@@ -85,7 +86,7 @@ uniform sampler2D _BlurTex;
 uniform sampler2D _MaskTex;
 void main() {
     vec4 source = sourceTexel();
-    vec4 blur = texture(_BlurTex, vUv);
+    vec4 blur = textureLod(_BlurTex, vUv, 0.0);
     float amount = clamp(blur.a * texture(_MaskTex, vUv).r, 0.0, 1.0);
     fragColor = vec4(mix(source.rgb, blur.rgb, amount), source.a);
 }
@@ -106,7 +107,7 @@ void main() {
     vec3 sum = vec3(0.0);
     for (int i = 0; i < samples; ++i) {
         float t = samples == 1 ? 0.0 : float(i) / float(samples - 1) - 0.5;
-        sum += texture(_MainTex, vUv + motion * t).rgb;
+        sum += textureLod(_MainTex, vUv + motion * t, 0.0).rgb;
     }
     fragColor = vec4(sum / float(samples), source.a);
 }

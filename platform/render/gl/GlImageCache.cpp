@@ -87,6 +87,12 @@ GLuint GlImageCache::depthTexture(const RenderImage& image) const {
     return found == m_targets.end() ? 0 : found->second.depth.get();
 }
 
+bool GlImageCache::holdsCameraPicture(const RenderImage& image) const {
+    auto found = m_targets.find(&image);
+    if (found == m_targets.end() || !found->second.depth) return false;
+    return found->second.width == image.width() && found->second.height == image.height();
+}
+
 GLuint GlImageCache::upload(const Texture2D& picture) {
     Picture& slot = m_pictures[&picture];
     if (slot.texture && slot.revision == picture.revision()) return slot.texture.get();

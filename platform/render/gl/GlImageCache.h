@@ -41,6 +41,8 @@ public:
     GLuint framebuffer(const RenderImage& image, bool withDepth);
     /// The depth texture of `image`, or 0 when it has none (yet).
     GLuint depthTexture(const RenderImage& image) const;
+    /// Whether a camera has drawn into `image` at its present size, so its picture can stand.
+    bool holdsCameraPicture(const RenderImage& image) const;
     /// The texture that samples `texture`: a render image's colour or the uploaded picture; 0 for
     /// the screen, which cannot be sampled.
     GLuint sampled(const Texture& texture);

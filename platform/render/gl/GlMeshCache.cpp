@@ -16,6 +16,8 @@ GpuMesh GpuMesh::upload(const Mesh& mesh) {
     gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
     gpu.hasNormals = !mesh.normals.empty();
     gpu.hasColors = !mesh.colors.empty();
+    gpu.boundsMin = mesh.boundsMin();
+    gpu.boundsMax = mesh.boundsMax();
     const bool hasUvs = !mesh.uvs.empty();
 
     const std::size_t n = mesh.positions.size();

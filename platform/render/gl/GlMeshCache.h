@@ -19,6 +19,8 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     bool hasNormals = false;
     bool hasColors = false;
+    Vec3 boundsMin{0.0f};  ///< of the positions, in the mesh's own frame
+    Vec3 boundsMax{0.0f};
 
     static GpuMesh upload(const Mesh& mesh);
 };

@@ -64,6 +64,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     auto scene = ScenePainter::create();
     if (!scene.ok()) return scene.error();
     renderer->m_scene = std::move(scene.value());
+    renderer->m_scene.setQuality(renderer->m_settings);
     auto ui = GlProgram::build("interface shader", kUiVertexShader, kUiFragmentShader);
     if (!ui.ok()) return ui.error();
     renderer->m_uiProgram = std::move(ui.value());
@@ -125,9 +126,18 @@ void GlRenderer::setViewportSize(int widthPixels, int heightPixels) {
 
 void GlRenderer::sceneLoaded(Engine&, Scene&) { m_scene.forgetMeshes(); }
 
+void GlRenderer::setQuality(RenderQuality quality) {
+    m_quality = quality;
+    m_settings = renderQualitySettings(quality);
+    m_scene.setQuality(m_settings);
+}
+
 void GlRenderer::blit(const Texture& source, RenderImage& destination, const Material* material, int pass) {
     // Outside this renderer's frame (frames it does not draw) the copies are only counted.
-    if (m_inFrame) m_blitter.blit(m_images, source, destination, material, pass);
+    if (!m_inFrame) return;
+    m_blitter.blit(m_images, source, destination, material, pass);
+    ++m_stats.drawCalls;
+    ++m_stats.passes;
 }
 
 void GlRenderer::frameEnd(Engine& engine) {
@@ -142,7 +152,13 @@ void GlRenderer::frameEnd(Engine& engine) {
         m_framedHeight = m_height;
     }
     m_inFrame = true;
+    m_stats = FrameStats{};
     m_scene.beginFrame(engine);
+    const ScenePainter::Stats shadows = m_scene.shadowStats();
+    m_stats.shadowMapSize = m_scene.shadowMapSize();
+    m_stats.drawCalls += shadows.drawCalls;
+    m_stats.triangles += shadows.triangles;
+    if (m_stats.shadowMapSize > 0) ++m_stats.passes;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
     glDisable(GL_SCISSOR_TEST);
@@ -153,13 +169,24 @@ void GlRenderer::frameEnd(Engine& engine) {
     RenderSystem::frameCameras(engine, m_cameras);
     // By index: an effect may switch a camera off while it runs.
     for (std::size_t c = 0; c < m_cameras.size(); ++c) {
-        if (!m_cameras[c]->isDestroying()) drawCamera(engine, *m_cameras[c]);
+        const Camera& camera = *m_cameras[c];
+        if (camera.isDestroying() || keepsLastPicture(camera)) continue;
+        drawCamera(engine, camera);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
     drawUi(engine);
     m_inFrame = false;
     ++m_framesDrawn;
+}
+
+bool GlRenderer::keepsLastPicture(const Camera& camera) const {
+    // A camera drawing into an image (the minimap) may skip frames at lower qualities: its
+    // picture changes little from one frame to the next, and the image keeps the last one.
+    const RenderImage* target = camera.targetTexture.target;
+    const auto interval = static_cast<std::uint64_t>(std::max(1, m_settings.targetCameraInterval));
+    if (target == nullptr || interval == 1 || m_framesDrawn % interval == 0) return false;
+    return m_images.holdsCameraPicture(*target);
 }
 
 void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
@@ -187,6 +214,10 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     m_scene.draw(engine, camera, width, height);
+    const ScenePainter::Stats drawn = m_scene.lastStats();
+    m_stats.drawCalls += drawn.drawCalls;
+    m_stats.triangles += drawn.triangles;
+    ++m_stats.passes;
     if (!passes) return;
 
     m_blitter.setCameraDepth(m_images.depthTexture(*rendered));
@@ -203,6 +234,7 @@ void GlRenderer::drawUi(const Engine& engine) {
     m_uiPainter.paint(engine, screen, m_uiTriangles);
     const std::vector<UiTextureQuad>& quads = m_uiPainter.textureQuads();
     if (m_uiTriangles.empty() && quads.empty()) return;
+    ++m_stats.passes;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
@@ -224,6 +256,7 @@ void GlRenderer::drawUi(const Engine& engine) {
             glBindVertexArray(m_uiVertexArray.get());
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn), static_cast<GLsizei>(end - drawn));
             glBindVertexArray(0);
+            ++m_stats.drawCalls;
         }
         drawn = std::max(drawn, end);
     };
@@ -233,6 +266,7 @@ void GlRenderer::drawUi(const Engine& engine) {
         const RawImage& image = *quad.image;
         const GLuint texture = m_images.sampled(*image.texture.target);
         m_blitter.drawTexturedQuad(texture, Vec4(quad.pixels.min, quad.pixels.size), image.uvRect, image.color, screen);
+        ++m_stats.drawCalls;
     }
     drawTrianglesUpTo(m_uiTriangles.size());
     glDisable(GL_BLEND);

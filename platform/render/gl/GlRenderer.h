@@ -15,6 +15,7 @@
 #include "platform/render/gl/GlImageCache.h"
 #include "platform/render/gl/GlName.h"
 #include "platform/render/gl/GlProgram.h"
+#include "platform/render/gl/RenderQuality.h"
 #include "platform/render/gl/ScenePainter.h"
 #include "platform/render/gl/UiPainter.h"
 
@@ -58,6 +59,19 @@ public:
     void setSkyColor(const Color& color) { m_sky = color; }
     /// Frames drawn so far.
     std::uint64_t framesDrawn() const { return m_framesDrawn; }
+
+    /// Shadow map size and filter, shading and how often image cameras draw (default Low).
+    void setQuality(RenderQuality quality);
+    RenderQuality quality() const { return m_quality; }
+
+    /// What the last drawn frame cost (benchmarks).
+    struct FrameStats {
+        int drawCalls = 0;           ///< scene meshes and effects, shadow pass, blits and interface
+        std::int64_t triangles = 0;  ///< scene meshes and effects, shadow pass included
+        int passes = 0;              ///< framebuffer passes: shadow map, each camera drawn, each blit, interface
+        int shadowMapSize = 0;       ///< texels on a side; 0 when no shadows were drawn
+    };
+    const FrameStats& lastFrameStats() const { return m_stats; }
     const FontAtlas& font() const { return m_font; }
     const SpriteAtlas& sprites() const { return m_sprites; }
     /// The GPU images of render images and pictures (tests count their allocations).
@@ -68,6 +82,7 @@ public:
 
 private:
     explicit GlRenderer(FontAtlas font);
+    bool keepsLastPicture(const Camera& camera) const;
     void drawCamera(const Engine& engine, const Camera& camera);
     void drawUi(const Engine& engine);
 
@@ -97,6 +112,9 @@ private:
     bool m_inFrame = false;
     Color m_sky{0.52f, 0.71f, 0.90f, 1.0f};
     std::uint64_t m_framesDrawn = 0;
+    RenderQuality m_quality = RenderQuality::Low;
+    RenderQualitySettings m_settings = renderQualitySettings(RenderQuality::Low);
+    FrameStats m_stats;
 };
 
 }  // namespace ds

@@ -35,7 +35,18 @@ GlTextureCache::GlTextureCache() {
     upload(m_softSpot.get(), makeSoftSpot());
 }
 
-void GlTextureCache::upload(GLuint name, const Texture2D& source) {
+void GlTextureCache::setTrilinear(bool on) {
+    if (on == m_trilinear) return;
+    m_trilinear = on;
+    for (const auto& [picture, entry] : m_entries) {
+        if (!entry.blendsMipLevels || !entry.texture) continue;
+        glBindTexture(GL_TEXTURE_2D, entry.texture.get());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minifyingFilter());
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlTextureCache::upload(GLuint name, const Texture2D& source) const {
     glBindTexture(GL_TEXTURE_2D, name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Row 0 of a Texture2D is its bottom row, as GL expects: no flip.
@@ -44,7 +55,7 @@ void GlTextureCache::upload(GLuint name, const Texture2D& source) {
     const bool nearest = source.filter == TextureFilter::Nearest;
     if (source.mipmaps) {
         glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST_MIPMAP_NEAREST : minifyingFilter());
     } else {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
     }
@@ -66,6 +77,7 @@ GLuint GlTextureCache::find(const Texture* texture) {
     }
     if (entry.revision != picture->revision()) {
         upload(entry.texture.get(), *picture);
+        entry.blendsMipLevels = picture->mipmaps && picture->filter != TextureFilter::Nearest;
         entry.revision = picture->revision();
     }
     return entry.texture.get();

@@ -22,9 +22,11 @@
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/TrailRenderer.h"
+#include "platform/render/gl/Frustum.h"
 #include "platform/render/gl/GlMeshCache.h"
 #include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlTextureCache.h"
+#include "platform/render/gl/ScenePrograms.h"
 #include "platform/render/gl/SceneShaders.h"
 
 namespace ds {
@@ -95,41 +97,28 @@ Mesh unitSphere() {
     return sphere;
 }
 
-struct MeshProgram {
-    GlProgram program;
-    GLint model = -1, normalMatrix = -1, viewProjection = -1, uvTransform = -1, mainTex = -1, color = -1,
-          glossiness = -1, flat = -1, cameraPosition = -1, sunDirection = -1, sunColor = -1, ambient = -1,
-          reflection = -1, shadowMap = -1, shadowMatrix = -1, shadowTaps = -1, shadowTexel = -1, shadowOffset = -1,
-          skyZenith = -1, skyHorizon = -1, skyGround = -1, fog = -1, fogColor = -1, fogDensity = -1;
-
-    void locate() {
-        const auto at = [this](const char* name) { return program.uniform(name); };
-        model = at("uModel");
-        normalMatrix = at("uNormalMatrix");
-        viewProjection = at("uViewProjection");
-        uvTransform = at("uUvTransform");
-        mainTex = at("uMainTex");
-        color = at("uColor");
-        glossiness = at("uGlossiness");
-        flat = at("uFlat");
-        cameraPosition = at("uCameraPosition");
-        sunDirection = at("uSunDirection");
-        sunColor = at("uSunColor");
-        ambient = at("uAmbient");
-        reflection = at("uReflection");
-        shadowMap = at("uShadowMap");
-        shadowMatrix = at("uShadowMatrix");
-        shadowTaps = at("uShadowTaps");
-        shadowTexel = at("uShadowTexel");
-        shadowOffset = at("uShadowOffset");
-        skyZenith = at("uSkyZenith");
-        skyHorizon = at("uSkyHorizon");
-        skyGround = at("uSkyGround");
-        fog = at("uFog");
-        fogColor = at("uFogColor");
-        fogDensity = at("uFogDensity");
-    }
+struct Bounds {
+    Vec3 min{0.0f};
+    Vec3 max{0.0f};
 };
+
+/// The world box around a mesh's own box once placed.
+Bounds worldBounds(const Mat4& model, const GpuMesh& mesh) {
+    const Vec3 centre = Vec3(model * Vec4((mesh.boundsMin + mesh.boundsMax) * 0.5f, 1.0f));
+    const Vec3 half = (mesh.boundsMax - mesh.boundsMin) * 0.5f;
+    Vec3 extent(0.0f);
+    for (int axis = 0; axis < 3; ++axis) {
+        extent[axis] = std::abs(model[0][axis]) * half.x + std::abs(model[1][axis]) * half.y +
+                       std::abs(model[2][axis]) * half.z;
+    }
+    return {centre - extent, centre + extent};
+}
+
+/// How far the eye is from a box (0 inside it): the order of opaque draws, nearest first, so the
+/// depth test rejects hidden pixels before they are shaded.
+float distanceToBox(const Vec3& eye, const Vec3& min, const Vec3& max) {
+    return glm::length(glm::max(glm::max(min - eye, eye - max), Vec3(0.0f)));
+}
 
 enum class Kind : std::uint8_t { Standard, Unlit, Transparent };
 
@@ -158,6 +147,8 @@ struct ScenePainter::Impl {
         Vec4 color{1.0f};
         Vec4 uvTransform{1.0f, 1.0f, 0.0f, 0.0f};
         Vec3 centre{0.0f};
+        Vec3 boundsMin{0.0f};  // world axis-aligned box, for culling and front-to-back order
+        Vec3 boundsMax{0.0f};
         GLuint texture = 0;
         float glossiness = kDefaultGlossiness;
         int layer = 0;
@@ -168,16 +159,7 @@ struct ScenePainter::Impl {
         bool twoSided = false;  // colliders: their triangles face either way
     };
 
-    MeshProgram lit;
-    MeshProgram unlit;
-    GlProgram shadowProgram;
-    GLint shadowLightModel = -1;
-    GlProgram skyProgram;
-    GLint skyInverseViewProjection = -1, skyCamera = -1, skyStars = -1, skyZenith = -1, skyHorizon = -1,
-          skyGround = -1, skyFog = -1, skyFogColor = -1, skyFogDensity = -1;
-    GlProgram effectProgram;
-    GLint effectViewProjection = -1, effectTexture = -1, effectCamera = -1, effectFog = -1, effectFogColor = -1,
-          effectFogDensity = -1;
+    ScenePrograms programs;
     GlVertexArray emptyVertexArray;  // the sky needs one bound, with no attributes
     GlVertexArray effectVertexArray;
     GlBuffer effectBuffer;
@@ -194,6 +176,8 @@ struct ScenePainter::Impl {
     std::vector<const TrailRenderer*> trails;
     std::vector<const ParticleSystem*> particles;
     std::vector<std::uint32_t> order;
+    std::vector<const MeshProgram*> itemPrograms;  // per item, for the camera being drawn
+    std::vector<float> itemDistances;              // per item: eye to its box, for the camera being drawn
     std::vector<EffectVertex> effectVertices;
     std::uint64_t begunFrame = ~std::uint64_t{0};
     const Engine* begunEngine = nullptr;
@@ -213,6 +197,8 @@ struct ScenePainter::Impl {
     bool drawSkyPass = false;
     bool shadowsDrawn = false;
     Stats stats;
+    Stats shadowStats;
+    RenderQualitySettings quality = renderQualitySettings(RenderQuality::Low);
 
     int colorId = Shader::propertyToID("_Color");
     int mainTexId = Shader::propertyToID("_MainTex");
@@ -229,50 +215,14 @@ struct ScenePainter::Impl {
     void renderShadows(const Engine& engine);
     void drawSky(const Mat4& viewProjection, const Vec3& eye);
     void setFrameUniforms(const MeshProgram& p, const Mat4& viewProjection, const Vec3& eye);
+    MeshVariant variantOf(const Item& item) const;
     void drawItem(const MeshProgram& p, const Item& item);
     void drawEffects(const Camera& camera, const Mat4& viewProjection, const Vec3& eye);
 };
 
 Result<ScenePainter> ScenePainter::create() {
-    using namespace scene_shaders;
-    const std::string version = "#version 330 core\n";
     auto impl = std::make_unique<Impl>();
-    auto lit = GlProgram::build("lit mesh shader", kMeshVertex,
-                                version + "#define LIT 1\n" + kSkyFunction + kFogFunction + kMeshFragment);
-    if (!lit.ok()) return lit.error();
-    impl->lit.program = std::move(lit.value());
-    impl->lit.locate();
-    auto unlit = GlProgram::build("unlit mesh shader", kMeshVertex, version + kSkyFunction + kFogFunction + kMeshFragment);
-    if (!unlit.ok()) return unlit.error();
-    impl->unlit.program = std::move(unlit.value());
-    impl->unlit.locate();
-    auto shadow = GlProgram::build("shadow shader", kShadowVertex, kShadowFragment);
-    if (!shadow.ok()) return shadow.error();
-    impl->shadowProgram = std::move(shadow.value());
-    impl->shadowLightModel = impl->shadowProgram.uniform("uLightModel");
-    auto sky = GlProgram::build("sky shader", kSkyVertex, version + kSkyFunction + kFogFunction + kSkyFragment);
-    if (!sky.ok()) return sky.error();
-    impl->skyProgram = std::move(sky.value());
-    const GlProgram& s = impl->skyProgram;
-    impl->skyInverseViewProjection = s.uniform("uInverseViewProjection");
-    impl->skyCamera = s.uniform("uCameraPosition");
-    impl->skyStars = s.uniform("uStars");
-    impl->skyZenith = s.uniform("uSkyZenith");
-    impl->skyHorizon = s.uniform("uSkyHorizon");
-    impl->skyGround = s.uniform("uSkyGround");
-    impl->skyFog = s.uniform("uFog");
-    impl->skyFogColor = s.uniform("uFogColor");
-    impl->skyFogDensity = s.uniform("uFogDensity");
-    auto effect = GlProgram::build("effect shader", kEffectVertex, version + kFogFunction + kEffectFragment);
-    if (!effect.ok()) return effect.error();
-    impl->effectProgram = std::move(effect.value());
-    const GlProgram& e = impl->effectProgram;
-    impl->effectViewProjection = e.uniform("uViewProjection");
-    impl->effectTexture = e.uniform("uTexture");
-    impl->effectCamera = e.uniform("uCameraPosition");
-    impl->effectFog = e.uniform("uFog");
-    impl->effectFogColor = e.uniform("uFogColor");
-    impl->effectFogDensity = e.uniform("uFogDensity");
+    if (Status prepared = impl->programs.prepare(); !prepared.ok()) return prepared.error();
 
     impl->emptyVertexArray = GlVertexArray(gl::genVertexArray());
     impl->effectVertexArray = GlVertexArray(gl::genVertexArray());
@@ -290,7 +240,9 @@ Result<ScenePainter> ScenePainter::create() {
 
     impl->box = GpuMesh::upload(unitBox());
     impl->sphere = GpuMesh::upload(unitSphere());
-    impl->shadows.setQuality(ShadowQuality::Low);
+    impl->shadows.setQuality(impl->quality.shadows);
+    impl->shadows.setBoxSize(impl->quality.shadowBoxMetres);
+    impl->textures.setTrilinear(impl->quality.trilinear);
     ScenePainter painter;
     painter.m_impl = std::move(impl);
     return painter;
@@ -309,10 +261,19 @@ void ScenePainter::setShadowQuality(ShadowQuality quality) {
     if (m_impl) m_impl->shadows.setQuality(quality);
 }
 ShadowQuality ScenePainter::shadowQuality() const { return m_impl ? m_impl->shadows.quality() : ShadowQuality::Off; }
+void ScenePainter::setQuality(const RenderQualitySettings& settings) {
+    if (!m_impl) return;
+    m_impl->quality = settings;
+    m_impl->shadows.setQuality(settings.shadows);
+    m_impl->shadows.setBoxSize(settings.shadowBoxMetres);
+    m_impl->textures.setTrilinear(settings.trilinear);
+}
 void ScenePainter::forgetMeshes() {
     if (m_impl) m_impl->meshes.prune();
 }
 ScenePainter::Stats ScenePainter::lastStats() const { return m_impl ? m_impl->stats : Stats{}; }
+ScenePainter::Stats ScenePainter::shadowStats() const { return m_impl ? m_impl->shadowStats : Stats{}; }
+int ScenePainter::shadowMapSize() const { return m_impl && m_impl->shadowsDrawn ? m_impl->shadows.size() : 0; }
 
 // --- Gathering ------------------------------------------------------------------------------
 
@@ -331,6 +292,9 @@ void ScenePainter::Impl::addMesh(MeshRenderer& renderer) {
     item.normalMatrix = glm::inverseTranspose(linear);
     item.mirrored = glm::determinant(linear) < 0.0f;
     item.centre = t.position();
+    const Bounds bounds = worldBounds(item.model, *gpu);
+    item.boundsMin = bounds.min;
+    item.boundsMax = bounds.max;
     item.layer = renderer.object().layer();
     item.kind = kindOf(material);
     item.castShadows = renderer.castShadows;
@@ -379,6 +343,9 @@ void ScenePainter::Impl::addCollider(const Collider& collider) {
     const glm::mat3 linear(model);
     item.normalMatrix = glm::inverseTranspose(linear);
     item.centre = Vec3(model[3]);
+    const Bounds bounds = worldBounds(model, *gpu);
+    item.boundsMin = bounds.min;
+    item.boundsMax = bounds.max;
     item.layer = object.layer();
     item.color = Vec4(colliderColor(collider), 1.0f);
     item.texture = textures.white();
@@ -447,6 +414,7 @@ void ScenePainter::Impl::readEnvironment(const Engine& engine, const Light* sun)
 
 void ScenePainter::Impl::renderShadows(const Engine& engine) {
     shadowsDrawn = false;
+    shadowStats = Stats{};
     const Camera* main = Camera::main();
     if (!shadows.ready() || !sunShadows || main == nullptr || toSun.y <= 0.0f) return;
     (void)engine;
@@ -464,14 +432,19 @@ void ScenePainter::Impl::renderShadows(const Engine& engine) {
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
-    glUseProgram(shadowProgram.id());
+    glUseProgram(programs.shadow().id());
     const Mat4& light = shadows.lightViewProjection();
+    // The sun's box is the whole of what can cast into the map.
+    const Frustum sunBox = Frustum::of(light);
     for (const Item& item : items) {
         if (!item.castShadows || item.kind == Kind::Transparent) continue;
+        if (!sunBox.intersects(item.boundsMin, item.boundsMax)) continue;
         const Mat4 lightModel = light * item.model;
-        glUniformMatrix4fv(shadowLightModel, 1, GL_FALSE, glm::value_ptr(lightModel));
+        glUniformMatrix4fv(programs.shadowLightModel(), 1, GL_FALSE, glm::value_ptr(lightModel));
         glBindVertexArray(item.mesh->vertexArray.get());
         glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++shadowStats.drawCalls;
+        shadowStats.triangles += item.mesh->indexCount / 3;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glBindVertexArray(0);
@@ -494,24 +467,25 @@ void ScenePainter::beginFrame(const Engine& engine) {
 // --- Drawing --------------------------------------------------------------------------------
 
 void ScenePainter::Impl::drawSky(const Mat4& viewProjection, const Vec3& eye) {
+    const SkyProgram* sky = programs.sky(stars > 0.0f, fog);
+    if (sky == nullptr) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    glUseProgram(skyProgram.id());
+    glUseProgram(sky->program.id());
     const Mat4 inverse = glm::inverse(viewProjection);
-    glUniformMatrix4fv(skyInverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
-    glUniform3fv(skyCamera, 1, glm::value_ptr(eye));
-    glUniform1f(skyStars, stars);
-    glUniform3fv(skyZenith, 1, glm::value_ptr(zenith));
-    glUniform3fv(skyHorizon, 1, glm::value_ptr(horizon));
-    glUniform3fv(skyGround, 1, glm::value_ptr(ground));
-    glUniform1i(skyFog, fog ? 1 : 0);
-    glUniform3fv(skyFogColor, 1, glm::value_ptr(fogColor));
-    glUniform1f(skyFogDensity, fogDensity);
+    glUniformMatrix4fv(sky->inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(sky->camera, 1, glm::value_ptr(eye));
+    glUniform1f(sky->stars, stars);
+    glUniform3fv(sky->zenith, 1, glm::value_ptr(zenith));
+    glUniform3fv(sky->horizon, 1, glm::value_ptr(horizon));
+    glUniform3fv(sky->ground, 1, glm::value_ptr(ground));
+    glUniform3fv(sky->fogColor, 1, glm::value_ptr(fogColor));
+    glUniform1f(sky->fogDensity, fogDensity);
     glBindVertexArray(emptyVertexArray.get());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, scene_shaders::kSkyVertexCount);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }
@@ -529,14 +503,25 @@ void ScenePainter::Impl::setFrameUniforms(const MeshProgram& p, const Mat4& view
     glUniform3fv(p.skyZenith, 1, glm::value_ptr(zenith));
     glUniform3fv(p.skyHorizon, 1, glm::value_ptr(horizon));
     glUniform3fv(p.skyGround, 1, glm::value_ptr(ground));
-    glUniform1i(p.fog, fog ? 1 : 0);
     glUniform3fv(p.fogColor, 1, glm::value_ptr(fogColor));
     glUniform1f(p.fogDensity, fogDensity);
     const Mat4 toMap = shadows.worldToMap();
     glUniformMatrix4fv(p.shadowMatrix, 1, GL_FALSE, glm::value_ptr(toMap));
     const float texel = shadows.size() > 0 ? 1.0f / static_cast<float>(shadows.size()) : 0.0f;
     glUniform1f(p.shadowTexel, texel);
-    glUniform1f(p.shadowOffset, ShadowMap::kBoxSize * texel * 1.5f);
+    glUniform1f(p.shadowOffset, shadows.boxSize() * texel * 1.5f);
+}
+
+MeshVariant ScenePainter::Impl::variantOf(const Item& item) const {
+    MeshVariant v;
+    v.lit = item.kind == Kind::Standard;
+    v.flatNormals = v.lit && !item.mesh->hasNormals;
+    v.textured = item.texture != textures.white();
+    v.fog = fog;
+    // A matte surface has neither highlight nor reflection, so it skips their arithmetic.
+    v.specular = v.lit && quality.specular && item.glossiness > 0.0f;
+    v.shadowTaps = v.lit && shadowsDrawn && item.receiveShadows ? quality.shadowTaps : 0;
+    return v;
 }
 
 void ScenePainter::Impl::drawItem(const MeshProgram& p, const Item& item) {
@@ -545,8 +530,6 @@ void ScenePainter::Impl::drawItem(const MeshProgram& p, const Item& item) {
     glUniform4fv(p.color, 1, glm::value_ptr(item.color));
     glUniform4fv(p.uvTransform, 1, glm::value_ptr(item.uvTransform));
     glUniform1f(p.glossiness, item.glossiness);
-    glUniform1i(p.flat, item.mesh->hasNormals ? 0 : 1);
-    glUniform1i(p.shadowTaps, shadowsDrawn && item.receiveShadows ? 4 : 0);
     if (item.twoSided) {
         glDisable(GL_CULL_FACE);
     } else {
@@ -635,19 +618,20 @@ void ScenePainter::Impl::drawEffects(const Camera& camera, const Mat4& viewProje
         }
     }
     if (effectVertices.empty()) return;
+    const EffectProgram* effect = programs.effect(fog);
+    if (effect == nullptr) return;
 
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(effectProgram.id());
-    glUniformMatrix4fv(effectViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(effectCamera, 1, glm::value_ptr(eye));
-    glUniform1i(effectTexture, 0);
-    glUniform1i(effectFog, fog ? 1 : 0);
-    glUniform3fv(effectFogColor, 1, glm::value_ptr(fogColor));
-    glUniform1f(effectFogDensity, fogDensity);
+    glUseProgram(effect->program.id());
+    glUniformMatrix4fv(effect->viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(effect->camera, 1, glm::value_ptr(eye));
+    glUniform1i(effect->texture, 0);
+    glUniform3fv(effect->fogColor, 1, glm::value_ptr(fogColor));
+    glUniform1f(effect->fogDensity, fogDensity);
     glBindVertexArray(effectVertexArray.get());
     glBindBuffer(GL_ARRAY_BUFFER, effectBuffer.get());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(effectVertices.size() * sizeof(EffectVertex)),
@@ -680,10 +664,19 @@ void ScenePainter::draw(const Engine& engine, const Camera& camera, int targetWi
     if (s.begunEngine != &engine || s.begunFrame != engine.time().frameCount()) beginFrame(engine);
     s.stats = Stats{};
     const float aspect = static_cast<float>(std::max(targetWidth, 1)) / static_cast<float>(std::max(targetHeight, 1));
-    const Mat4 projection = glm::perspectiveRH_NO(glm::radians(camera.fieldOfView), aspect, camera.nearClipPlane,
-                                                  camera.farClipPlane);
+    Mat4 projection;
+    if (camera.orthographic) {
+        const float halfHeight = camera.orthographicSize;
+        const float halfWidth = halfHeight * aspect;
+        projection = glm::orthoRH_NO(-halfWidth, halfWidth, -halfHeight, halfHeight, camera.nearClipPlane,
+                                     camera.farClipPlane);
+    } else {
+        projection = glm::perspectiveRH_NO(glm::radians(camera.fieldOfView), aspect, camera.nearClipPlane,
+                                           camera.farClipPlane);
+    }
     const Mat4 viewProjection = projection * camera.worldToCameraMatrix();
     const Vec3 eye = camera.transform().position();
+    const Frustum view = Frustum::of(viewProjection);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -693,24 +686,35 @@ void ScenePainter::draw(const Engine& engine, const Camera& camera, int targetWi
     glBindTexture(GL_TEXTURE_2D, s.shadows.texture());
     glActiveTexture(GL_TEXTURE0);
 
-    // Opaque: grouped by shader, then material and texture, to keep state changes few.
-    s.order.clear();
+    // What this camera sees, each with its shader variant and its distance from the eye.
+    s.itemPrograms.assign(s.items.size(), nullptr);
+    s.itemDistances.assign(s.items.size(), 0.0f);
     for (std::uint32_t i = 0; i < s.items.size(); ++i) {
         const Impl::Item& item = s.items[i];
-        if (item.kind != Kind::Transparent && inMask(camera.cullingMask, item.layer)) s.order.push_back(i);
+        if (!inMask(camera.cullingMask, item.layer) || !view.intersects(item.boundsMin, item.boundsMax)) continue;
+        s.itemPrograms[i] = s.programs.mesh(s.variantOf(item));
+        s.itemDistances[i] = distanceToBox(eye, item.boundsMin, item.boundsMax);
+    }
+
+    // Opaque: grouped by shader variant and texture, to keep state changes few, each group nearest
+    // first, so the depth test turns hidden pixels away before they are shaded.
+    s.order.clear();
+    for (std::uint32_t i = 0; i < s.items.size(); ++i) {
+        if (s.items[i].kind != Kind::Transparent && s.itemPrograms[i] != nullptr) s.order.push_back(i);
     }
     std::sort(s.order.begin(), s.order.end(), [&s](std::uint32_t a, std::uint32_t b) {
-        const Impl::Item& x = s.items[a];
-        const Impl::Item& y = s.items[b];
-        if (x.kind != y.kind) return x.kind < y.kind;
-        if (x.materialKey != y.materialKey) return std::less<const void*>()(x.materialKey, y.materialKey);
-        return x.texture < y.texture;
+        const MeshProgram* x = s.itemPrograms[a];
+        const MeshProgram* y = s.itemPrograms[b];
+        if (x != y) return std::less<const MeshProgram*>()(x, y);
+        if (s.items[a].texture != s.items[b].texture) return s.items[a].texture < s.items[b].texture;
+        if (s.itemDistances[a] != s.itemDistances[b]) return s.itemDistances[a] < s.itemDistances[b];
+        return a < b;
     });
     const MeshProgram* current = nullptr;
     GLuint boundTexture = 0;
     for (std::uint32_t index : s.order) {
         const Impl::Item& item = s.items[index];
-        const MeshProgram& wanted = item.kind == Kind::Standard ? s.lit : s.unlit;
+        const MeshProgram& wanted = *s.itemPrograms[index];
         if (current != &wanted) {
             current = &wanted;
             s.setFrameUniforms(wanted, viewProjection, eye);
@@ -727,8 +731,7 @@ void ScenePainter::draw(const Engine& engine, const Camera& camera, int targetWi
     // Transparent: far to near, blended over what is there, leaving the depth buffer alone.
     s.order.clear();
     for (std::uint32_t i = 0; i < s.items.size(); ++i) {
-        const Impl::Item& item = s.items[i];
-        if (item.kind == Kind::Transparent && inMask(camera.cullingMask, item.layer)) s.order.push_back(i);
+        if (s.items[i].kind == Kind::Transparent && s.itemPrograms[i] != nullptr) s.order.push_back(i);
     }
     if (!s.order.empty()) {
         std::sort(s.order.begin(), s.order.end(), [&s, &eye](std::uint32_t a, std::uint32_t b) {
@@ -737,11 +740,15 @@ void ScenePainter::draw(const Engine& engine, const Camera& camera, int targetWi
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        s.setFrameUniforms(s.unlit, viewProjection, eye);
+        current = nullptr;
         for (std::uint32_t index : s.order) {
             const Impl::Item& item = s.items[index];
+            if (current != s.itemPrograms[index]) {
+                current = s.itemPrograms[index];
+                s.setFrameUniforms(*current, viewProjection, eye);
+            }
             glBindTexture(GL_TEXTURE_2D, item.texture);
-            s.drawItem(s.unlit, item);
+            s.drawItem(*current, item);
         }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);

@@ -5,6 +5,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Result.h"
+#include "platform/render/gl/RenderQuality.h"
 #include "platform/render/gl/ShadowMap.h"
 
 namespace ds {
@@ -39,6 +40,9 @@ public:
     /// Default Low: what software rendering affords at 60 frames a second.
     void setShadowQuality(ShadowQuality quality);
     ShadowQuality shadowQuality() const;
+    /// The shadow map, its filter and the shading of a quality level (the shadow map's size
+    /// included, so a later setShadowQuality overrides only that).
+    void setQuality(const RenderQualitySettings& settings);
     /// Drops the uploads of meshes nobody holds any more (after a scene change).
     void forgetMeshes();
 
@@ -48,6 +52,9 @@ public:
         std::int64_t triangles = 0;
     };
     Stats lastStats() const;
+    /// What this frame's shadow pass drew (zeros without one) and the map's side in texels (0).
+    Stats shadowStats() const;
+    int shadowMapSize() const;
 
 private:
     struct Impl;

@@ -51,17 +51,17 @@ void ShadowMap::fit(const Vec3& focus, const Vec3& forward, const Vec3& toSun) {
     Vec3 flatForward(forward.x, 0.0f, forward.z);
     const float flatLength = glm::length(flatForward);
     flatForward = flatLength > 1e-4f ? flatForward / flatLength : Vec3(0.0f, 0.0f, 1.0f);
-    const Vec3 centre = focus + flatForward * (kBoxSize * 0.3f);
+    const Vec3 centre = focus + flatForward * (m_boxSize * 0.3f);
 
     const Vec3 sun = glm::normalize(toSun);
     const Vec3 up = std::abs(sun.y) > 0.99f ? Vec3(0.0f, 0.0f, 1.0f) : Vec3(0.0f, 1.0f, 0.0f);
     // A view at the origin looking down the rays; the box centre is then snapped in its plane.
     const Mat4 view = glm::lookAt(Vec3(0.0f), -sun, up);
     Vec3 lightCentre = Vec3(view * Vec4(centre, 1.0f));
-    const float texel = kBoxSize / static_cast<float>(m_size > 0 ? m_size : 1024);
+    const float texel = m_boxSize / static_cast<float>(m_size > 0 ? m_size : 1024);
     lightCentre.x = std::floor(lightCentre.x / texel) * texel;
     lightCentre.y = std::floor(lightCentre.y / texel) * texel;
-    const float half = kBoxSize * 0.5f;
+    const float half = m_boxSize * 0.5f;
     const float depthHalf = kDepthRange * 0.5f;
     // In view space the rays run along -z: the box spans lightCentre.z ± depthHalf.
     const Mat4 projection = glm::ortho(lightCentre.x - half, lightCentre.x + half, lightCentre.y - half,

@@ -3,25 +3,27 @@
 #include "platform/core/Math.h"
 #include "platform/render/Matrix.h"
 #include "platform/render/gl/GlName.h"
+#include "platform/render/gl/RenderQuality.h"
 
 namespace ds {
 
-/// How the sun's shadows are drawn: not at all, or into a map of 1024² or 2048² texels.
-enum class ShadowQuality { Off, Low, High };
-
 /// The sun's shadow map: one square depth texture seen from the sun, an orthographic box of
-/// `kBoxSize` metres around the spot the main camera looks at. The box moves in whole texels
+/// `boxSize` metres around the spot the main camera looks at. The box moves in whole texels
 /// of the map so that shadow edges do not crawl as the camera moves. Needs a current GL context.
 class ShadowMap {
 public:
-    static constexpr float kBoxSize = 70.0f;   ///< m across
-    static constexpr float kDepthRange = 200.0f;  ///< m along the sun's rays
+    static constexpr float kDefaultBoxSize = kDefaultShadowBoxMetres;  ///< m across
+    static constexpr float kDepthRange = 200.0f;     ///< m along the sun's rays
 
     /// Makes or resizes the map for `quality` (nothing for Off).
     void setQuality(ShadowQuality quality);
     ShadowQuality quality() const { return m_quality; }
     int size() const { return m_size; }
     bool ready() const { return m_quality != ShadowQuality::Off && m_texture; }
+    /// Metres across the box (at least 1): a smaller box has fewer casters and finer texels but
+    /// ends its shadows nearer the camera.
+    void setBoxSize(float metres) { m_boxSize = metres >= 1.0f ? metres : 1.0f; }
+    float boxSize() const { return m_boxSize; }
 
     /// Fits the box: `focus` is the camera's position, `forward` its view direction, `toSun`
     /// the direction toward the sun (all in the game's frame).
@@ -41,6 +43,7 @@ private:
 
     ShadowQuality m_quality = ShadowQuality::Off;
     int m_size = 0;
+    float m_boxSize = kDefaultBoxSize;
     GlTexture m_texture;
     Framebuffer m_framebuffer;
     Mat4 m_lightViewProjection{1.0f};

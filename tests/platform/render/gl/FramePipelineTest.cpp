@@ -53,6 +53,40 @@ TEST_F(FramePipelineTest, ACameraDrawsIntoItsImageAndARawImageShowsItAmongTheUi)
     EXPECT_GT(sky[2], sky[0]);
 }
 
+TEST_F(FramePipelineTest, AnImageCameraDrawsEverySecondFrameAtLowAndItsImageKeepsThePicture) {
+    open(160, 90);
+    SceneObject& box = engine.createObject("Box");
+    box.addComponent<BoxCollider>().size = Vec3(20.0f, 20.0f, 1.0f);
+    box.transform().setPosition(Vec3(0.0f, 0.0f, 5.0f));
+    Camera& camera = engine.createObject("MapCamera").addComponent<Camera>();
+    camera.targetTexture.target = &RenderImage::add("TestIntervalImage", 32, 32);
+    SceneObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>().referenceResolution = Vec2(160.0f, 90.0f);
+    canvas.addComponent<RectTransform>();
+    uiElement(canvas, Vec2(0.0f), Vec2(1.0f)).addComponent<RawImage>().texture.target = camera.targetTexture.target;
+    const struct {
+        RenderQuality quality;
+        std::vector<bool> drawn;  // the camera, frame by frame
+    } rows[] = {{RenderQuality::Low, {true, false, true, false}}, {RenderQuality::Medium, {true, true, true, true}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(renderQualityName(row.quality));
+        window->renderer().setQuality(row.quality);
+        // Start on an even frame, as a fresh window does.
+        if (window->renderer().framesDrawn() % 2 != 0) frame();
+        int drawnPasses = 0;  // the first frame's, which draws the camera
+        for (std::size_t i = 0; i < row.drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            frame();
+            const int passes = window->renderer().lastFrameStats().passes;
+            if (i == 0) drawnPasses = passes;
+            EXPECT_EQ(passes, row.drawn[i] ? drawnPasses : drawnPasses - 1);
+            const auto rgba = pixels();
+            const std::uint8_t* shown = at(rgba, 80, 45);
+            EXPECT_GT(shown[0], shown[2]) << "the box's sand, drawn this frame or kept from the last";
+        }
+    }
+}
+
 TEST_F(FramePipelineTest, AMinimisedWindowDrawsNothing) {
     open(160, 90);
     engine.createObject("Camera").addComponent<Camera>();

@@ -156,17 +156,65 @@ TEST_F(ScenePainterTest, ABoxShadowsTheGroundUnderItOnlyWhileShadowsAreCast) {
         bool casts;
         bool shadowed;
     } rows[] = {{"cast", true, true, true}, {"light without shadows", false, true, false}, {"caster off", true, false, false}};
+    for (const RenderQuality quality : {RenderQuality::Low, RenderQuality::Medium, RenderQuality::High}) {
+        SCOPED_TRACE(renderQualityName(quality));
+        painter.setQuality(renderQualitySettings(quality));
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            light.shadows = row.lightShadows;
+            caster.getComponent<MeshRenderer>()->castShadows = row.casts;
+            const auto rgba = render();
+            const float ratio = brightness(at(rgba, under)) / brightness(at(rgba, open));
+            if (row.shadowed) {
+                EXPECT_LT(ratio, 0.6f);
+            } else {
+                EXPECT_GT(ratio, 0.9f);
+            }
+        }
+    }
+}
+
+TEST_F(ScenePainterTest, OnlyMeshesWhoseWorldBoundsMeetTheViewOrTheSunsBoxAreDrawn) {
+    Material& grey = material("ScenePainterTest.culled", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
+    sun({60.0f, 0.0f, 0.0f});
+    const struct {
+        const char* name;
+        Vec3 position;
+        Vec3 scale;
+        int drawn;
+        int shadowDraws;
+    } rows[] = {
+        {"ahead", {0.0f, 0.0f, 4.0f}, Vec3(1.0f), 1, 1},
+        {"behind", {0.0f, 0.0f, -4.0f}, Vec3(1.0f), 0, 1},
+        {"far to the side", {40.0f, 0.0f, 4.0f}, Vec3(1.0f), 0, 0},
+        {"centred aside, its scale reaching into view", {40.0f, 0.0f, 4.0f}, {81.0f, 1.0f, 1.0f}, 1, 1},
+        {"past the far plane", {0.0f, 0.0f, 2000.0f}, Vec3(1.0f), 0, 0},
+    };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        light.shadows = row.lightShadows;
-        caster.getComponent<MeshRenderer>()->castShadows = row.casts;
+        SceneObject& b = box(row.position, &grey, row.scale);
+        render();
+        EXPECT_EQ(painter.lastStats().drawCalls, row.drawn);
+        EXPECT_EQ(painter.shadowStats().drawCalls, row.shadowDraws);
+        engine.destroy(b);
+        frame();
+    }
+}
+
+TEST_F(ScenePainterTest, AnOrthographicCameraShowsTheSameSizeFromAnyHeight) {
+    Material& white = material("ScenePainterTest.map", "Unlit", Color(1.0f));
+    box({0.0f, 0.0f, 0.0f}, &white, {4.0f, 0.1f, 4.0f});
+    camera->orthographic = true;
+    camera->orthographicSize = 4.0f;  // 8 m from the image's bottom edge to its top
+    camera->farClipPlane = 500.0f;
+    camera->transform().setEulerAngles({90.0f, 0.0f, 0.0f});
+    for (const float height : {10.0f, 100.0f}) {
+        SCOPED_TRACE(height);
+        camera->transform().setPosition({0.0f, height, 0.0f});
         const auto rgba = render();
-        const float ratio = brightness(at(rgba, under)) / brightness(at(rgba, open));
-        if (row.shadowed) {
-            EXPECT_LT(ratio, 0.6f);
-        } else {
-            EXPECT_GT(ratio, 0.9f);
-        }
+        long rows = 0;
+        for (int y = 0; y < this->height(); ++y) rows += brightness(at(rgba, {width() / 2, y})) > 0.5f ? 1 : 0;
+        EXPECT_NEAR(static_cast<double>(rows), this->height() / 2.0, 2.0) << "4 m of the 8 m the image spans";
     }
 }
 

@@ -1,0 +1,57 @@
+#include "platform/render/gl/RenderQuality.h"
+
+#include <cctype>
+#include <string>
+
+namespace ds {
+
+RenderQualitySettings renderQualitySettings(RenderQuality quality) {
+    RenderQualitySettings s;
+    switch (quality) {
+        case RenderQuality::Low:
+            // Software rendering is bound by shading: one shadow comparison, no highlights, a
+            // box that ends the shadows where the fog starts to hide them, the minimap at 30 Hz.
+            s.shadows = ShadowQuality::Low;
+            s.shadowBoxMetres = 50.0f;
+            s.shadowTaps = 1;
+            s.specular = false;
+            s.trilinear = false;
+            s.targetCameraInterval = 2;
+            break;
+        case RenderQuality::Medium:
+            s.shadows = ShadowQuality::Low;
+            s.shadowBoxMetres = kDefaultShadowBoxMetres;
+            s.shadowTaps = 4;
+            s.specular = true;
+            s.targetCameraInterval = 1;
+            break;
+        case RenderQuality::High:
+            s.shadows = ShadowQuality::High;
+            s.shadowBoxMetres = kDefaultShadowBoxMetres;
+            s.shadowTaps = 4;
+            s.specular = true;
+            s.targetCameraInterval = 1;
+            break;
+    }
+    return s;
+}
+
+const char* renderQualityName(RenderQuality quality) {
+    switch (quality) {
+        case RenderQuality::Low: return "low";
+        case RenderQuality::Medium: return "medium";
+        case RenderQuality::High: return "high";
+    }
+    return "low";
+}
+
+std::optional<RenderQuality> parseRenderQuality(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (RenderQuality q : {RenderQuality::Low, RenderQuality::Medium, RenderQuality::High}) {
+        if (lower == renderQualityName(q)) return q;
+    }
+    return std::nullopt;
+}
+
+}  // namespace ds

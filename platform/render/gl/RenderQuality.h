@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace ds {
+
+/// How the sun's shadows are drawn: not at all, or into a map of 1024² or 2048² texels.
+enum class ShadowQuality { Off, Low, High };
+
+/// Metres across the sun's shadow box unless a quality level says otherwise.
+inline constexpr float kDefaultShadowBoxMetres = 70.0f;
+
+/// How much the window's renderer draws per frame (no GL here: the settings file names it). Low is what software rendering (Mesa's
+/// llvmpipe at 1280×720) affords at 60 frames a second and is the default; High is for GPUs.
+enum class RenderQuality { Low, Medium, High };
+
+/// What a quality level selects.
+struct RenderQualitySettings {
+    ShadowQuality shadows = ShadowQuality::Low;
+    float shadowBoxMetres = kDefaultShadowBoxMetres;  ///< across the sun's box (ShadowMap::setBoxSize)
+    int shadowTaps = 1;               ///< 1: one bilinear comparison (2×2 texels); 4: a 3×3-texel edge
+    bool specular = false;            ///< per-pixel highlight and sky reflection on "Standard"
+    bool trilinear = true;            ///< mipmapped textures blend two levels (else the nearest level)
+    int targetCameraInterval = 1;     ///< cameras that draw into an image (the minimap) draw every Nth frame
+};
+
+RenderQualitySettings renderQualitySettings(RenderQuality quality);
+
+/// "low", "medium", "high".
+const char* renderQualityName(RenderQuality quality);
+/// The level a name gives (as renderQualityName writes it, any case); nullopt for anything else.
+std::optional<RenderQuality> parseRenderQuality(std::string_view name);
+
+}  // namespace ds
