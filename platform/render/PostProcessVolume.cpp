@@ -18,12 +18,16 @@ struct BlurProperties {
     int currentToPrevious = Shader::propertyToID("_CurrentToPreviousViewProjectionMatrix");
     int shutter = Shader::propertyToID("_ShutterFraction");
     int samples = Shader::propertyToID("_SampleCount");
+    int blur = Shader::propertyToID("_BlurTex");
 };
 const BlurProperties& properties() {
     static const BlurProperties ids;
     return ids;
 }
 constexpr std::int32_t kMaxSamples = 32;
+/// The smear is worked out at a quarter of the size in each direction, as the boost blur does: a soft
+/// effect loses nothing by it, and a full-size pass of many samples is what software GL cannot afford.
+constexpr int kBlurDivisor = 4;
 }  // namespace
 
 void PostProcessVolume::describe(TypeBuilder<PostProcessVolume>& t) {
@@ -38,7 +42,7 @@ bool PostProcessVolume::motionBlurActive() const {
 }
 
 Material& PostProcessVolume::motionBlurMaterial() {
-    static Material material("PostProcessMotionBlur", "Hidden/PostProcessMotionBlur", 1);
+    static Material material("PostProcessMotionBlur", "Hidden/PostProcessMotionBlur", 2);
     return material;
 }
 
@@ -60,7 +64,14 @@ void PostProcessVolume::renderMotionBlur(const Camera& camera, const Texture& so
     material.setFloat(ids.shutter, angle / 360.0f * std::clamp(weight, 0.0f, 1.0f));
     const std::int32_t samples = std::clamp(profile ? profile->motionBlurSampleCount : 1, 1, kMaxSamples);
     material.setFloat(ids.samples, static_cast<float>(samples));
-    Graphics::blit(source, destination, material, 0);
+    RenderImage& smear = RenderImage::getTemporary(std::max(1, source.width() / kBlurDivisor),
+                                                   std::max(1, source.height() / kBlurDivisor), 0,
+                                                   destination.format());
+    Graphics::blit(source, smear, material, 0);
+    material.setTexture(ids.blur, &smear);
+    // Released before the compose reads it, as the pool allows: nothing asks for an image between.
+    RenderImage::releaseTemporary(smear);
+    Graphics::blit(source, destination, material, 1);
 }
 
 }  // namespace ds

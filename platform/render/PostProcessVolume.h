@@ -32,10 +32,11 @@ public:
     /// not follow the previous blurred one (first frame, blur just switched on) has no motion.
     void renderMotionBlur(const Camera& camera, const Texture& source, RenderImage& destination);
 
-    /// The material of that pass: shader "Hidden/PostProcessMotionBlur", one pass, reading
-    /// "_CurrentToPreviousViewProjectionMatrix" (matrix), "_ShutterFraction" (shutter angle / 360
-    /// times the weight) and "_SampleCount" (float, whole number 1..32) besides "_MainTex" and the
-    /// camera's depth.
+    /// The material of that blur: shader "Hidden/PostProcessMotionBlur" with two passes. Pass 0
+    /// smears "_MainTex" into a quarter-size image, reading "_CurrentToPreviousViewProjectionMatrix"
+    /// (matrix), "_ShutterFraction" (shutter angle / 360 times the weight), "_SampleCount" (float,
+    /// whole number 1..32) and the camera's depth; pass 1 composes "_MainTex" with that image
+    /// ("_BlurTex") where the picture moved.
     static Material& motionBlurMaterial();
 
     static void describe(TypeBuilder<PostProcessVolume>& t);

@@ -106,7 +106,7 @@ TEST_F(MotionBlurDisplayTest, EachBlurActsOnlyWhenItsSwitchIsOn) {
     EXPECT_EQ(blitsOf("Hidden/PostProcessMotionBlur") + blitsOf("Hidden/FastMotionBlur"), 0);
 
     const Pixels settingOnly = stepWith(true, false);
-    EXPECT_EQ(blitsOf("Hidden/PostProcessMotionBlur"), 1);
+    EXPECT_EQ(blitsOf("Hidden/PostProcessMotionBlur"), 2);  // the half-size smear, then the compose
     EXPECT_EQ(blitsOf("Hidden/FastMotionBlur"), 0);
     EXPECT_GT(largestDifference(settingOnly, unblurred), 40);
 
@@ -116,7 +116,7 @@ TEST_F(MotionBlurDisplayTest, EachBlurActsOnlyWhenItsSwitchIsOn) {
     EXPECT_GT(largestDifference(boostOnly, unblurred), 40);
 
     const Pixels both = stepWith(true, true);
-    EXPECT_EQ(blitsOf("Hidden/PostProcessMotionBlur"), 1);
+    EXPECT_EQ(blitsOf("Hidden/PostProcessMotionBlur"), 2);  // the half-size smear, then the compose
     EXPECT_EQ(blitsOf("Hidden/FastMotionBlur"), 2);
     EXPECT_GT(largestDifference(both, settingOnly), 10);
     EXPECT_GT(largestDifference(both, boostOnly), 10);

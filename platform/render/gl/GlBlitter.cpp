@@ -92,15 +92,16 @@ void main() {
 }
 )";
 
-// The volume's blur, at full size: the motion over the shutter's share of the frame.
+// Pass 0 of the volume's blur, at a quarter of the size: the average along the motion over the shutter's
+// share of the frame, and in alpha how much of it to show (none below half a pixel of motion).
 constexpr std::string_view kVolumeBlur = R"(
 uniform float _ShutterFraction;
 uniform float _SampleCount;
 void main() {
-    vec4 source = sourceTexel();
     vec2 motion = cameraMotion(vUv) * _ShutterFraction;
-    if (length(motion * uDestSize) < 0.5) {
-        fragColor = source;
+    float pixels = length(motion * vec2(textureSize(_MainTex, 0)));
+    if (pixels < 0.5) {
+        fragColor = vec4(0.0);
         return;
     }
     int samples = clamp(int(_SampleCount + 0.5), 1, 32);
@@ -109,7 +110,17 @@ void main() {
         float t = samples == 1 ? 0.0 : float(i) / float(samples - 1) - 0.5;
         sum += textureLod(_MainTex, vUv + motion * t, 0.0).rgb;
     }
-    fragColor = vec4(sum / float(samples), source.a);
+    fragColor = vec4(sum / float(samples), smoothstep(0.5, 1.5, pixels));
+}
+)";
+
+// Pass 1: the full image, with the smear where it moved.
+constexpr std::string_view kVolumeCompose = R"(
+uniform sampler2D _BlurTex;
+void main() {
+    vec4 source = sourceTexel();
+    vec4 blur = textureLod(_BlurTex, vUv, 0.0);
+    fragColor = blur.a > 0.0 ? vec4(mix(source.rgb, blur.rgb, blur.a), source.a) : source;
 }
 )";
 
@@ -144,6 +155,7 @@ constexpr KnownPass kKnownPasses[] = {
     {"Hidden/FastMotionBlur", 0, kFastBlur},
     {"Hidden/FastMotionBlur", 1, kFastCompose},
     {"Hidden/PostProcessMotionBlur", 0, kVolumeBlur},
+    {"Hidden/PostProcessMotionBlur", 1, kVolumeCompose},
 };
 
 }  // namespace

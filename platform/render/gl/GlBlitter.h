@@ -25,7 +25,8 @@ class Texture;
 ///   "_CurrentToPreviousViewProjectionMatrix", scaled by "_Distance") into the reduced image,
 ///   keeping how far it moved in alpha; pass 1 composes "_MainTex" with "_BlurTex" where the
 ///   motion and the red channel of "_MaskTex" allow;
-/// - "Hidden/PostProcessMotionBlur": the volume's full-size blur ("_ShutterFraction", "_SampleCount").
+/// - "Hidden/PostProcessMotionBlur": pass 0 smears along the same motion over the shutter's share
+///   ("_ShutterFraction", "_SampleCount") into a quarter-size image, pass 1 composes it ("_BlurTex").
 /// Other shaders copy plainly and say so once. A still camera leaves every pixel as it was.
 class GlBlitter {
 public:

@@ -246,8 +246,12 @@ TEST(RenderSystemTest, TheVolumeAddsItsBlurPassOnlyWithABlurProfile) {
         return blits.at(0).material->getMatrix("_CurrentToPreviousViewProjectionMatrix").value_or(Mat4(-1.0f));
     };
     const auto first = frame();
-    ASSERT_EQ(first.size(), 1u);
-    EXPECT_EQ(first[0].destination, &target);  // the pass ends in the camera's target
+    ASSERT_EQ(first.size(), 2u);
+    // The smear at a quarter of the size, then the compose into the camera's target.
+    EXPECT_EQ(first[0].destinationWidth, 16);
+    EXPECT_EQ(first[0].destinationHeight, 8);
+    EXPECT_EQ(first[1].destination, &target);
+    EXPECT_EQ(first[1].pass, 1);
     EXPECT_EQ(first[0].material->shaderName(), "Hidden/PostProcessMotionBlur");
     EXPECT_FLOAT_EQ(first[0].material->getFloat("_ShutterFraction").value_or(-1.0f), 0.5f);
     EXPECT_FLOAT_EQ(first[0].material->getFloat("_SampleCount").value_or(-1.0f), 32.0f);
