@@ -48,6 +48,17 @@ std::filesystem::path storePath(const GlobalOptions& options) {
     return options.store.empty() ? ds::PrefStore::defaultPath() : std::filesystem::path(options.store);
 }
 
+/// What every command that runs the game takes from the global options, with its store.
+RuntimeOptions runtimeOptionsFor(const GlobalOptions& options, std::filesystem::path store) {
+    RuntimeOptions runtimeOptions;
+    runtimeOptions.storePath = std::move(store);
+    runtimeOptions.dataDir = dataDirectory();
+    runtimeOptions.seed = options.seed;
+    runtimeOptions.developerMode = options.developer;
+    runtimeOptions.network = *ds::Network::parse(options.network);
+    return runtimeOptions;
+}
+
 int runPrefs(const GlobalOptions& options, const std::string& action, const std::vector<std::string>& args,
              std::ostream& out, std::ostream& err) {
     auto store = ds::PrefStore::open(storePath(options));
@@ -88,12 +99,7 @@ int runPrefs(const GlobalOptions& options, const std::string& action, const std:
 
 int runScript(const GlobalOptions& options, const std::string& file, std::ostream& out, std::ostream& err,
               bool (*stopRequested)()) {
-    RuntimeOptions runtimeOptions;
-    runtimeOptions.storePath = storePath(options);
-    runtimeOptions.dataDir = dataDirectory();
-    runtimeOptions.seed = options.seed;
-    runtimeOptions.developerMode = options.developer;
-    runtimeOptions.network = *ds::Network::parse(options.network);
+    const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
     auto runtime = GameRuntime::create(runtimeOptions);
     if (!runtime.ok()) {
         err << fmt::format("dunestrike: {}\n", runtime.error().message);
@@ -217,32 +223,17 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     if (prefs->parsed()) return runPrefs(options, action, args, out, err);
     if (script->parsed()) return runScript(options, scriptFile, out, err, stopRequested);
     if (race->parsed()) {
-        RuntimeOptions runtimeOptions;
-        runtimeOptions.storePath = storePath(options);
-        runtimeOptions.dataDir = dataDirectory();
-        runtimeOptions.seed = options.seed;
-        runtimeOptions.developerMode = options.developer;
-        runtimeOptions.network = *ds::Network::parse(options.network);
+        const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
         return runRace(runtimeOptions, raceOptions, out, err, stopRequested);
     }
     if (bench->parsed()) return runBench(bench->remaining(), err);
     if (screenshot->parsed()) {
-        RuntimeOptions runtimeOptions;
         // A picture never touches the player's saves: a fresh store in memory unless --store names one.
-        runtimeOptions.storePath = options.store;
-        runtimeOptions.dataDir = dataDirectory();
-        runtimeOptions.seed = options.seed;
-        runtimeOptions.developerMode = options.developer;
-        runtimeOptions.network = *ds::Network::parse(options.network);
+        const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, options.store);
         return runScreenshot(runtimeOptions, screenshotOptions, out, err);
     }
     if (play->parsed() || (cli.get_subcommands().empty() && displayAvailable())) {
-        RuntimeOptions runtimeOptions;
-        runtimeOptions.storePath = storePath(options);
-        runtimeOptions.dataDir = dataDirectory();
-        runtimeOptions.seed = options.seed;
-        runtimeOptions.developerMode = options.developer;
-        runtimeOptions.network = *ds::Network::parse(options.network);
+        const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
         return runPlay(runtimeOptions, playOptions, out, err, stopRequested);
     }
     err << "dunestrike: a subcommand is required when there is no display to play on (see --help)\n";

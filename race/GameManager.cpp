@@ -1,6 +1,7 @@
 #include "race/GameManager.h"
 
 #include <array>
+#include <string_view>
 
 #include "ai/AiCarContrtoller.h"
 #include "effects/FastMotionBlur.h"
@@ -667,6 +668,16 @@ void instantiateRow(const ds::TemplateRef& source, ds::SceneObject* holder, std:
     row.setParent(holder, true);
     rows.emplace_back(row.getComponentInChildren<Row>(true));
 }
+
+/// Row `index` of a result list; nullptr (with a warning when the list is too short) if none.
+template <class Row>
+Row* rowToWrite(const std::vector<ds::Ref<Row>>& rows, std::int32_t index, std::string_view kind) {
+    if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) {
+        ds::Log::warning("GameManager: no {} row {} to write", kind, index);
+        return nullptr;
+    }
+    return rows[static_cast<std::size_t>(index)].get();
+}
 }  // namespace
 
 void GameManager::InstantiateObjectiveResult() {
@@ -690,11 +701,7 @@ void GameManager::instantiateFailRow() {
 void GameManager::SetLevelObjectives(std::string levelObjectiveText, std::string levelObjectiveValue,
                                      std::int32_t coinReward, std::int32_t creditReward, std::int32_t index,
                                      bool addRewards) {
-    if (index < 0 || static_cast<std::size_t>(index) >= LC_ObjectivesList.size()) {
-        ds::Log::warning("GameManager: no objective row {} to write", index);
-        return;
-    }
-    Level_Objective_Rewards* row = LC_ObjectivesList[static_cast<std::size_t>(index)].get();
+    Level_Objective_Rewards* row = rowToWrite(LC_ObjectivesList, index, "objective");
     if (row == nullptr) return;
     setText(row->levelObjectText, std::move(levelObjectiveText));
     setText(row->levelObjectivePlayerValue, std::move(levelObjectiveValue));
@@ -711,11 +718,7 @@ void GameManager::SetLevelObjectives(std::string levelObjectiveText, std::string
 void GameManager::AI_SetLevelObjectives(std::string position, std::string playerName, std::string timerValue,
                                         std::int32_t coinReward, std::int32_t creditReward, std::int32_t index,
                                         bool addRewards) {
-    if (index < 0 || static_cast<std::size_t>(index) >= LC_AI_List.size()) {
-        ds::Log::warning("GameManager: no race row {} to write", index);
-        return;
-    }
-    Level_Objective_AI* row = LC_AI_List[static_cast<std::size_t>(index)].get();
+    Level_Objective_AI* row = rowToWrite(LC_AI_List, index, "race");
     if (row == nullptr) return;
     setText(row->position, std::move(position));
     setText(row->playerName, std::move(playerName));
@@ -742,11 +745,7 @@ void GameManager::payRow(bool raceRow, std::int32_t index, std::int32_t coinRewa
 
 void GameManager::SetLevelFAilObjectives(std::string levelObjectiveText, std::string levelObjectiveValue,
                                          std::int32_t index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= LF_ObjectivesList.size()) {
-        ds::Log::warning("GameManager: no failure row {} to write", index);
-        return;
-    }
-    LevelFail_Objective* row = LF_ObjectivesList[static_cast<std::size_t>(index)].get();
+    LevelFail_Objective* row = rowToWrite(LF_ObjectivesList, index, "failure");
     if (row == nullptr) return;
     setText(row->levelFailObjectText, std::move(levelObjectiveText));
     setText(row->levelFailObjectivePlayerValue, std::move(levelObjectiveValue));
