@@ -512,7 +512,9 @@ void GameManager::lapStep(ds::SceneObject* mainLine, ds::SceneObject* lapLine, s
     setText(finishTimerText, RaceTexts::clock(finishTime));
     isLevelFinished = true;
     setText(lapCountText, std::to_string(lapCount));
-    const bool finishShown = lapCount == laps && finishTime > seconds;
+    // At least the laps: a driver faster than the clock's bound laps on until the bound is passed
+    // and then finds the finish open, rather than a line that never opens again.
+    const bool finishShown = lapCount >= laps && finishTime > seconds;
     if (mainLine != nullptr) mainLine->setActive(finishShown);
     if (lapLine != nullptr) lapLine->setActive(!finishShown);
 }

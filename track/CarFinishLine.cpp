@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ai/AiCarContrtoller.h"
+#include "ai/CourseFollower.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -17,6 +18,7 @@
 #include "race/RaceTexts.h"
 #include "services/Ads_Manager.h"
 #include "track/Checking_CAR.h"
+#include "track/RaceCourse.h"
 
 namespace game {
 
@@ -142,10 +144,18 @@ bool CarFinishLine::pastTheLine(const ds::Collider& other) const {
     return transform().inverseTransformPoint(other.transform().position()).z > 0.0f;
 }
 
+bool CarFinishLine::drivenToLine(ds::Collider& other) const {
+    const RaceCourse* course = object().getComponentInParent<RaceCourse>();
+    if (course == nullptr || course->course().empty()) return true;
+    return course->hasDrivenToFinish(RaceCourse::carOf(other));
+}
+
 void CarFinishLine::onTriggerEnter(ds::Collider& other) {
     const bool isCar = other.compareTag("CAR_TRIGGER") || other.compareTag("AI_TRIGGER");
     if (isCar && !pastTheLine(other)) m_approaching.emplace_back(other);
     if (!other.compareTag("CAR_TRIGGER")) return;
+    // The engine falls silent only for a car that is about to finish.
+    if (!drivenToLine(other)) return;
     GameManager* manager = GameManager::instance.get();
     ds::SceneObject* car = manager != nullptr ? manager->spawnedCar.get() : nullptr;
     if (car == nullptr) return;
@@ -155,14 +165,14 @@ void CarFinishLine::onTriggerEnter(ds::Collider& other) {
 void CarFinishLine::onTriggerExit(ds::Collider& other) {
     const auto approached = std::find_if(m_approaching.begin(), m_approaching.end(),
                                          [&](const ds::Ref<ds::Collider>& ref) { return ref.get() == &other; });
-    const bool crossed = approached != m_approaching.end() && pastTheLine(other);
+    const bool crossed = approached != m_approaching.end() && pastTheLine(other) && drivenToLine(other);
     if (approached != m_approaching.end()) m_approaching.erase(approached);
     std::erase_if(m_approaching, [](const ds::Ref<ds::Collider>& ref) { return !ref; });
     if (!crossed) return;
     if (other.compareTag("CAR_TRIGGER")) {
         playerCrossed();
     } else if (other.compareTag("AI_TRIGGER")) {
-        aiCrossed(other);
+        rivalCrossed(RaceCourse::carOf(other));
     }
     if (Ads_Manager* ads = admanager.get()) ads->ShowInterstitial_Ad();
 }
@@ -199,15 +209,19 @@ void CarFinishLine::playerCrossed() {
     }
 }
 
-void CarFinishLine::aiCrossed(ds::Collider& other) {
+void CarFinishLine::rivalCrossed(ds::SceneObject& car) {
     GameManager* manager = GameManager::instance.get();
     const float t = manager != nullptr ? manager->finishTime : 0.0f;
-    auto* controller = other.object().getComponentInParent<Torvane::AiCarContrtoller>();
-    const std::string name = controller != nullptr ? controller->object().name() : other.object().root().name();
-    if (auto* flag = other.object().getComponent<Checking_CAR>()) flag->finished = true;
-    if (finishingTime(name) != nullptr) return;
-    DisplayPositionAndTime(name, RaceTexts::clock(t));
-    record(name, t);
+    if (auto* flag = car.getComponentInChildren<Checking_CAR>(true)) flag->finished = true;
+    // Off the racing line in the 2 s before it stops, so it blocks no one there.
+    if (auto* controller = car.getComponent<Torvane::AiCarContrtoller>()) {
+        if (ds::SceneObject* target = controller->TargetTransform.get()) {
+            if (auto* follower = target->getComponent<Torvane::CourseFollower>()) follower->pullOff();
+        }
+    }
+    if (finishingTime(car.name()) != nullptr) return;
+    DisplayPositionAndTime(car.name(), RaceTexts::clock(t));
+    record(car.name(), t);
 }
 
 void CarFinishLine::onFrame() {

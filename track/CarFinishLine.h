@@ -47,6 +47,11 @@ public:
     std::int32_t GetCarPosition(const std::string& carName) const;
     void DisplayPositionAndTime(const std::string& carName, const std::string& time);
 
+    /// A computer car has finished: its flag is set, it is led off the line and its row is
+    /// written (once per car). The line's own crossing comes here, and so does the course's for
+    /// a car that completes the race while the line is hidden.
+    void rivalCrossed(ds::SceneObject& car);
+
     /// Whether `levelIndex` of `mapIndex` is raced against computer cars.
     static bool isRaceLevel(std::int32_t mapIndex, std::int32_t levelIndex);
     /// The recorded time of a name, when it has one.
@@ -62,7 +67,6 @@ protected:
 
 private:
     void playerCrossed();
-    void aiCrossed(ds::Collider& other);
     void record(const std::string& carName, float time);
     /// Writes race row `position` − 1. Rows past the last are dropped, except the player's, which
     /// goes into the last row; no computer car's row replaces the player's.
@@ -72,6 +76,9 @@ private:
     ds::Routine DelayToStopPlayerCar();
     /// Whether the car's volume is on the far side of the line, the side the course goes on to.
     bool pastTheLine(const ds::Collider& other) const;
+    /// Whether the car of this volume has driven the course up to the line (always, on a track
+    /// without a course to measure).
+    bool drivenToLine(ds::Collider& other) const;
 
     std::int32_t m_playerRow = -1;
     /// Car volumes inside the line that came into it from behind: only they can cross it. A car

@@ -312,7 +312,7 @@ TEST_F(RaceFixture, FailureRowsMarkEachObjective) {
     EXPECT_EQ(wallet->totalCoins, 0);  // failure pays nothing
 }
 
-TEST_F(RaceFixture, LapTrackSwitchesInTheFinishOnlyOnTheRightLapAfterTheTimeLimit) {
+TEST_F(RaceFixture, LapTrackSwitchesInTheFinishOnceTheLapsAreDoneAfterTheTimeLimit) {
     configure = [](GameManager& m) { m.finishTime = 179.0f; };
     GameManager& m = build(2, 2);
     m.EnableControlPanel();
@@ -324,10 +324,11 @@ TEST_F(RaceFixture, LapTrackSwitchesInTheFinishOnlyOnTheRightLapAfterTheTimeLimi
     seconds(1.5f);
     EXPECT_TRUE(m.mainFinishLineL3->activeSelf());
     EXPECT_FALSE(m.LapFinishL3->activeSelf());
+    // A driver faster than the time limit has done more laps: the finish stays open to it.
     m.lapCount = 2;
     frames(1);
-    EXPECT_FALSE(m.mainFinishLineL3->activeSelf());
-    EXPECT_TRUE(m.LapFinishL3->activeSelf());
+    EXPECT_TRUE(m.mainFinishLineL3->activeSelf());
+    EXPECT_FALSE(m.LapFinishL3->activeSelf());
     EXPECT_TRUE(m.isLevelFinished);
 }
 
