@@ -22,6 +22,8 @@ struct CourseWorld : RaceWorld {
     void race(int map, int track, int rivalCount) {
         store->setString("USER_NAME", "Ace");
         build(map, track);
+        manager->EnableControlPanel();
+        frames(1);
         ds::SceneObject& trackObject = manager->track_Controller[static_cast<std::size_t>(track)]->object();
         course = &trackObject.addComponent<RaceCourse>();
         // The line crosses the middle of the first side, heading +x.
@@ -51,7 +53,6 @@ struct CourseWorld : RaceWorld {
             manager->AICars.emplace_back(car);
             rivals.push_back(Car{&car, &volume, kGrid - 5.0f * static_cast<float>(i + 1)});
         }
-        manager->EnableControlPanel();
         for (Car* car : all()) place(*car);
         course->update();
     }
