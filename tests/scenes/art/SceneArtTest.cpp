@@ -134,7 +134,7 @@ TEST(SceneArtTest, EveryMeshIsValidAndItsFrontsFaceTheWayItShades) {
 
 TEST(SceneArtTest, TheRoadLiesOnItsColliderAndTheWallsOnTheirs) {
     ds::Engine engine;
-    const TrackSettings& track = content().track("forest_loop");
+    const TrackSettings& track = content().track(content().map(0).tracks[0].track);
     TrackBuilder::Built built;
     {
         ds::Engine::ConstructionBatch batch(engine);

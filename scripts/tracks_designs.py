@@ -1,0 +1,68 @@
+"""The course designs that scripts/tracks writes into data/tracks/.
+
+Pieces: ("S", metres[, ends]) a straight, ("L" | "R", radius m, degrees[, ends]) an arc to the
+left or right; `ends` may set the height ("h", m) and the road width ("w", m; "wr": metres it
+takes to get there) reached at the piece's end. The course starts at the origin heading +z.
+Placements are (metres along the course, metres right of the centre line); the computer cars'
+start slots ("slots") stand 8 m apart behind the player's start ("start", m).
+"""
+
+FOREST = [
+    {
+        "file": "forest_fernhollow_circuit", "name": "Fernhollow Circuit", "closed": True, "width": 14,
+        "pieces": [
+            ("S", 220), ("R", 50, 90), ("S", 100), ("R", 30, 100, {"h": 3}), ("L", 45, 80),
+            ("S", None), ("R", 70, 70, {"h": 6}), ("L", 40, 90), ("R", 40, 180, {"h": 2}), ("S", 60), ("L", 40, 35), ("R", 40, 35),
+            ("S", None), ("R", 60, 90),
+        ],
+        "boosts": [(500, 0), (1400, 0)],
+    },
+    {
+        "file": "forest_mossbank_sprint", "name": "Mossbank Sprint", "closed": False, "width": 13,
+        "pieces": [
+            ("S", 150), ("L", 80, 40), ("S", 200), ("R", 60, 70), ("S", 120), ("L", 40, 110, {"h": 6}),
+            ("S", 180), ("R", 90, 60), ("L", 70, 50), ("S", 250, {"h": 2}), ("R", 35, 90), ("L", 35, 90),
+            ("S", 200), ("R", 120, 45),
+            ("L", 90, 70), ("S", 320, {"h": 0}),
+        ],
+        "boosts": [(700, 0), (1600, 0)],
+    },
+    {
+        "file": "forest_birchwater_loop", "name": "Birchwater Loop", "closed": True, "width": 14,
+        "pieces": [
+            ("S", 300), ("L", 150, 60), ("R", 120, 50, {"h": 4}), ("L", 100, 100), ("S", None), ("R", 60, 45), ("L", 60, 45),
+            ("L", 200, 70, {"h": -2}),
+            ("R", 80, 40), ("L", 90, 120), ("S", None), ("L", 100, 100),
+        ],
+        "slots": 1,
+        "boosts": [(900, 0), (2000, 0)],
+    },
+    {
+        "file": "forest_deadfall_run", "name": "Deadfall Run", "closed": True, "width": 13,
+        "pieces": [
+            ("S", 200), ("R", 40, 90), ("L", 30, 90), ("S", 150, {"h": 4}), ("R", 50, 120), ("S", None),
+            ("L", 35, 60), ("R", 35, 60), ("R", 60, 90, {"h": 1}), ("S", None), ("R", 45, 150),
+        ],
+        "obstacles": [(120, 4), (260, -4), (400, 4), (540, -4), (680, 4), (820, -4), (1000, 4), (1150, -4)],
+    },
+    {
+        "file": "forest_sawmill_yard", "name": "Sawmill Yard", "closed": True, "width": 16,
+        "pieces": [
+            ("S", 250), ("L", 35, 180), ("S", 200, {"h": 3}), ("R", 45, 90), ("S", 150), ("L", 45, 90),
+            ("L", 70, 90, {"h": 0}), ("S", None), ("L", 60, 90), ("S", None),
+        ],
+        "destroyTargets": [(150, 0), (330, 0), (520, 1), (700, -1), (880, 0), (1060, 0), (1250, 0), (1400, 0)],
+    },
+    {
+        "file": "forest_old_oak_ring", "name": "Old Oak Ring", "closed": True, "width": 14,
+        "pieces": [
+            ("S", 280), ("R", 90, 60), ("L", 60, 60, {"h": 8}), ("S", 200), ("R", 25, 170, {"h": 12}), ("S", 180),
+            ("L", 35, 100), ("R", 100, 80), ("S", None, {"h": 4}), ("R", 40, 90), ("L", 50, 45), ("R", 70, 110),
+            ("S", None, {"h": 0}), ("R", 80, 55),
+        ],
+        "slots": 2,
+        "boosts": [(800, 0), (1900, 0), (2800, 0)],
+    },
+]
+
+DESIGNS = FOREST
