@@ -208,7 +208,7 @@ TEST(SceneArtTest, PropsStayOffTheRoadAndTheGroundStaysUnderIt) {
 }
 
 TEST(SceneArtTest, TheSameSeedMakesTheSameArtAndAnotherSeedOtherArt) {
-    const TrackSettings& track = content().track("desert_loop");
+    const TrackSettings& track = content().track(content().map(1).tracks[0].track);
     const TrackPath path = TrackPath::make(track);
     const Corridor corridor(path);
     const auto make = [&](std::uint32_t seed) {
@@ -231,7 +231,7 @@ TEST(SceneArtTest, TheSameSeedMakesTheSameArtAndAnotherSeedOtherArt) {
 }
 
 TEST(SceneArtTest, HeightAtFollowsTheGroundsTriangles) {
-    const TrackSettings& track = content().track("snow_loop");
+    const TrackSettings& track = content().track(content().map(2).tracks[1].track);
     const TrackPath path = TrackPath::make(track);
     const Corridor corridor(path);
     const Terrain terrain(corridor, 2, 99u, 300.0f);
