@@ -123,4 +123,76 @@ DESERT = [
     },
 ]
 
-DESIGNS = FOREST + DESERT
+
+
+def esses(radius, degrees):
+    """Right, left, right: the road swings across and carries on the way it went."""
+    return [("R", radius, degrees), ("L", radius, 2 * degrees), ("R", radius, degrees)]
+
+
+def chicane(radius, degrees):
+    return [("L", radius, degrees), ("R", radius, degrees)]
+
+
+SNOW = [
+    {
+        "file": "snow_frostbite_slalom", "name": "Frostbite Slalom", "closed": True, "width": 14,
+        "pieces": [
+            ("S", 300), ("R", 60, 90), ("S", 200, {"h": 3}), ("L", 40, 90), ("R", 40, 90), ("S", 250, {"h": 6}),
+            ("R", 50, 135), ("S", None), ("L", 70, 45, {"h": 2}), ("R", 80, 90), ("S", None), ("R", 60, 90, {"h": 0}),
+        ],
+        "obstacles": [(150, 4), (420, -4), (600, 4), (800, -4), (1000, 4), (1250, -4), (1500, 4), (1750, -4)],
+    },
+    {
+        "file": "snow_glacier_highway", "name": "Glacier Highway", "closed": False, "width": 16,
+        "pieces": [
+            ("S", 500), ("R", 300, 30), ("S", 400), ("L", 100, 90), ("S", 300, {"h": 8}), ("R", 60, 120),
+            ("L", 60, 120), ("S", 600, {"h": 2}), ("R", 200, 45), ("S", 400, {"h": 0}), ("L", 80, 60), ("S", 300),
+        ],
+        "boosts": [(1200, 0)],
+    },
+    {
+        "file": "snow_icefield_marathon", "name": "Icefield Marathon", "closed": True, "width": 16,
+        "pieces": [
+            ("S", 2000), *esses(150, 30), ("S", 1300, {"h": 4}), ("R", 100, 90), ("S", 600),
+            ("L", 60, 180, {"h": 10}), ("S", 500, {"h": 16}), ("R", 60, 180, {"h": 20}), ("S", 500, {"h": 24}),
+            ("S", 1200, {"h": 16}), ("R", 120, 90), *esses(200, 25), ("S", 1800, {"h": 10}), *chicane(60, 40),
+            ("S", None), ("R", 150, 90, {"h": 0}), ("S", 1400), *chicane(80, 60), ("S", None), ("R", 100, 90),
+        ],
+        "slots": 3,
+        "lapLine": "middle",
+        "boosts": [(2000, 0), (5000, 0), (8000, 0), (11000, 0)],
+    },
+    {
+        "file": "snow_pine_pass", "name": "Pine Pass", "closed": True, "width": 13,
+        "pieces": [
+            ("S", 400), ("L", 35, 120, {"h": 6}), ("R", 35, 120), ("S", 330), ("R", 50, 90, {"h": 10}), *esses(60, 40),
+            ("S", None), ("R", 45, 160, {"h": 4}), ("L", 45, 70), ("S", None), ("R", 70, 110, {"h": 1}), ("L", 40, 40),
+            ("R", 60, 110, {"h": 0}),
+        ],
+        "obstacles": [(150, 4), (420, -4), (700, 4), (980, -4), (1260, 4), (1540, -4), (1820, 4), (2050, -4)],
+    },
+    {
+        "file": "snow_avalanche_alley", "name": "Avalanche Alley", "closed": True, "width": 16,
+        "pieces": [
+            ("S", 700), ("R", 80, 90), ("S", 300, {"h": 6}), ("L", 50, 90), ("R", 50, 90, {"h": 12}), ("S", 500),
+            ("R", 120, 90, {"h": 8}), *esses(90, 35), ("S", None, {"h": 2}), ("R", 60, 90), ("S", None, {"h": 0}),
+            ("R", 80, 90),
+        ],
+        "destroyTargets": [(250, 0), (650, 0), (1000, 1), (1400, -1), (1800, 0), (2200, 0), (2600, 0), (3000, 0)],
+    },
+    {
+        "file": "snow_northern_lights_endurance", "name": "Northern Lights Endurance", "closed": True, "width": 15,
+        "pieces": [
+            ("S", 800), ("L", 250, 90), ("S", 1100, {"h": 10}), ("R", 60, 180), ("S", 600, {"h": 20}), ("L", 60, 180),
+            ("S", 600, {"h": 30}), ("R", 80, 90), *esses(120, 35), ("S", 700, {"h": 25}), ("R", 150, 90),
+            ("S", 1300, {"h": 10}), *chicane(50, 45), ("S", 600), ("R", 100, 90), ("S", None, {"h": 0}),
+            ("R", 200, 45), ("L", 200, 45), ("S", 800), ("R", 120, 90), ("S", None), ("R", 100, 90),
+        ],
+        "slots": 3,
+        "lapLine": "middle",
+        "boosts": [(1500, 0), (4000, 0), (6500, 0), (9000, 0)],
+    },
+]
+
+DESIGNS = FOREST + DESERT + SNOW

@@ -374,7 +374,10 @@ TEST(SceneArtTest, ARaceTrackDrawsItsCollidersAndCarsAndStaysInItsTriangleBudget
         }
         std::printf("%s (map %d): %zu triangles on the track, %zu in the view from the start, built in %.0f ms\n", name.c_str(),
                     map, total, inView, ms);
-        EXPECT_LT(total, 250000u);
+        // The art grows with the course (road, walls, the ground and props along it): a budget per
+        // kilometre, so the long lap courses get theirs and a denser mesh anywhere still shows.
+        const float kilometres = TrackPath::make(track).length() / 1000.0f;
+        EXPECT_LT(static_cast<float>(total), 50000.0f + 25000.0f * kilometres);
         EXPECT_LT(inView, 40000u);
     }
 }
