@@ -88,8 +88,8 @@ DESERT = [
         "file": "desert_canyon_switchbacks", "name": "Canyon Switchbacks", "closed": True, "width": 13,
         "pieces": [
             ("S", 300), ("L", 30, 170, {"h": 5}), ("S", 260, {"h": 10}), ("R", 30, 170, {"h": 14}),
-            ("S", 260, {"h": 19}), ("L", 30, 160, {"h": 20}), ("S", None), ("L", 120, 90, {"h": 10}),
-            ("S", None, {"h": 2}), ("L", 80, 110),
+            ("S", 260, {"h": 19}), ("L", 30, 160, {"h": 20}), ("S", None), ("L", 120, 90),
+            ("S", None), ("L", 80, 110),
         ],
         "slots": 2,
         "boosts": [(1200, 0)],
