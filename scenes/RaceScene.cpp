@@ -546,7 +546,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.mapIndex = static_cast<std::int32_t>(map);
         where.levelIndex = static_cast<std::int32_t>(t);
         where.rivals = slot.rivals;
-        where.rivalTopSpeed = settings.rivalTopSpeed;
+        where.team = &content->cars().rivals[map];
         where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
         TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
         art::dressTrack(built, content->track(slot.track), where.mapIndex);
