@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -99,6 +101,9 @@ public:
     /// True while the last write could not be committed (its changes are kept in memory and retried
     /// by the next write).
     bool writeFailing() const;
+    /// Called after each write that reached the file (the browser copies the file to its
+    /// storage then); one listener, empty to remove it.
+    void setCommitListener(std::function<void()> listener) { m_onCommit = std::move(listener); }
 
 private:
     using Value = std::variant<std::int32_t, float, std::string>;
@@ -136,6 +141,7 @@ private:
     bool m_pendingDeleteAll = false;
     bool m_writeFailing = false;
     std::string m_lastError;
+    std::function<void()> m_onCommit;
 };
 
 /// The store the running game uses (installed by the app or a test fixture). Asserts when none is
