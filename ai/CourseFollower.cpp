@@ -50,6 +50,7 @@ void CourseFollower::describe(ds::TypeBuilder<CourseFollower>& t) {
         .field("wrongWaySeconds", &CourseFollower::wrongWaySeconds)
         .field("progressLossLimit", &CourseFollower::progressLossLimit)
         .field("pullOffOffset", &CourseFollower::pullOffOffset)
+        .field("sideOffset", &CourseFollower::sideOffset)
         .property("carDistance", [](const CourseFollower& f) { return f.carDistance(); })
         .property("driven", [](const CourseFollower& f) { return f.driven(); })
         .property("turningBack", [](const CourseFollower& f) { return f.turningBack(); })
@@ -177,7 +178,10 @@ void CourseFollower::follow() {
     m_carDistance = here.distance;
     m_located = true;
     const ds::RacingLine::Location ahead = m_course.at(here.distance + std::max(leadDistance, kMinimumLead));
-    transform().setPosition(ahead.position + rightOf(ahead.direction) * m_lateral + ds::kUp * heightOffset);
+    // Passing a car or pulling off holds the target at its own offset from the line; otherwise
+    // the driver keeps its own line.
+    const float offset = m_lateral != 0.0f ? m_lateral : sideOffset;
+    transform().setPosition(ahead.position + rightOf(ahead.direction) * offset + ds::kUp * heightOffset);
 }
 
 }  // namespace Torvane

@@ -33,6 +33,8 @@ public:
     float wrongWaySeconds = 2.0f;      ///< s facing against the course before turning back
     float progressLossLimit = 10.0f;   ///< m of lost progress before turning back
     float pullOffOffset = 4.5f;        ///< m to the side of the line a finished car stops at
+    /// m to the right of the course line (negative: left): a driver's own line through the bends.
+    float sideOffset = 0.0f;
 
     void setCourse(ds::RacingLine course);
     const ds::RacingLine& course() const { return m_course; }
