@@ -64,6 +64,8 @@ ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOption
     return runtime;
 }
 
+const std::string& GameRuntime::dataRefusal() const { return m_settings->firstRefusal(); }
+
 GameRuntime::~GameRuntime() {
     m_engine.reset();
     ds::installInput(nullptr);

@@ -12,6 +12,7 @@
 #include "app/PrefValue.h"
 #include "app/FieldProbe.h"
 #include "app/SceneDump.h"
+#include "frontend/DateTimeExtension.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
@@ -137,6 +138,11 @@ int ScriptRunner::runText(std::string_view text, std::string_view fileName) {
         const Status status = runLine(line);
         if (!status.ok()) {
             m_err << fmt::format("{}:{}: script error: {}\n", fileName, number, status.error().message);
+            return kScriptError;
+        }
+        // A scene whose settings were refused runs on defaults nobody chose: stop, as race and play do.
+        if (const std::string& refused = m_runtime.dataRefusal(); !refused.empty()) {
+            m_err << fmt::format("{}:{}: refused data: {}\n", fileName, number, refused);
             return kScriptError;
         }
         if (end == text.size()) break;
@@ -354,7 +360,10 @@ Status ScriptRunner::cmdClock(const Line& line) {
     if (!seconds || *seconds < 0) {
         return scriptError(fmt::format("'{}' is not a forward move in seconds", line.words[1]));
     }
-    m_runtime.engine().clock().moveForward(*seconds);
+    if (!m_runtime.engine().clock().moveForward(*seconds)) {
+        return scriptError(fmt::format("'{}' would move the clock past {} (the latest time it holds)", line.words[1],
+                                       game::DateTimeExtension::format(ds::DeviceClock::latest())));
+    }
     return ds::okStatus();
 }
 

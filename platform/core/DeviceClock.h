@@ -14,13 +14,23 @@ public:
 
     explicit DeviceClock(Mode mode = Mode::Simulated);
 
-    std::chrono::system_clock::time_point now() const;
+    using TimePoint = std::chrono::system_clock::time_point;
+
+    /// The earliest and latest moments the clock shows: the clock type's own range (late 1677 to
+    /// early 2262) less a year at each end, so a waiting period added to a shown time still fits.
+    static TimePoint earliest();
+    static TimePoint latest();
+
+    /// The current moment, kept within [earliest(), latest()].
+    TimePoint now() const;
     Mode mode() const { return m_mode; }
 
     /// Simulated mode: the frame loop adds each frame's unscaled duration. Ignored in System mode.
     void advanceSimulated(double seconds);
-    /// Moves the clock forward at once (negative values move it back).
-    void moveForward(double seconds);
+    /// Moves the clock forward at once (negative values move it back). False, and the clock
+    /// unmoved, when `seconds` is not finite or the move would take the clock outside
+    /// [earliest(), latest()].
+    bool moveForward(double seconds);
 
 private:
     Mode m_mode;
