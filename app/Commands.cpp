@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "app/Arguments.h"
+#include "app/CareerCommand.h"
 #include "app/GameRuntime.h"
 #include "app/PlayCommand.h"
 #include "app/PrefValue.h"
@@ -229,6 +230,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     RaceOptions raceOptions;
     addRaceOptions(*race, raceOptions);
 
+    // career
+    CLI::App* careerCommand = cli.add_subcommand("career", "play the whole game headless, from the store's progress");
+    careerCommand->fallthrough();
+    CareerOptions careerOptions;
+    addCareerOptions(*careerCommand, careerOptions);
+
     // play
     CLI::App* play = cli.add_subcommand("play", "play in a window (the default when there is a display)");
     play->fallthrough();
@@ -265,7 +272,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
 
     ds::Log::setEchoLevel(options.verbose ? ds::LogLevel::Info : ds::LogLevel::Warning);
     if (prefs->parsed()) return runPrefs(options, action, args, out, err);
-    const bool runsGame = script->parsed() || race->parsed() || screenshot->parsed() || play->parsed() ||
+    const bool runsGame = script->parsed() || race->parsed() || careerCommand->parsed() || screenshot->parsed() ||
+                          play->parsed() ||
                           (cli.get_subcommands().empty() && displayAvailable());
     if (runsGame) {
         if (ds::Status data = checkDataFolder(dataDirectory()); !data.ok()) {
@@ -279,6 +287,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
         const auto lock = claimStore(runtimeOptions.storePath, err);
         if (!lock) return kExitNotSaved;
         return runRace(runtimeOptions, raceOptions, out, err, stopRequested);
+    }
+    if (careerCommand->parsed()) {
+        const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
+        const auto lock = claimStore(runtimeOptions.storePath, err);
+        if (!lock) return kExitNotSaved;
+        return runCareer(runtimeOptions, careerOptions, out, err, stopRequested);
     }
     if (bench->parsed()) return runBench(bench->remaining(), err);
     if (screenshot->parsed()) {

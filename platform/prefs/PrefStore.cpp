@@ -23,6 +23,12 @@ namespace fs = std::filesystem;
 
 namespace ds {
 
+#if defined(__EMSCRIPTEN__)
+constexpr bool kRollbackJournalBuild = true;
+#else
+constexpr bool kRollbackJournalBuild = false;
+#endif
+
 void detail::SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 void detail::SqliteFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 
@@ -386,7 +392,8 @@ PrefStore::Attach PrefStore::attach(const fs::path& file) {
     // Switched only now, so a file that turned out damaged was never converted.
     if ((rc = prepare(query, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return failure(rc, lastError());
     if ((rc = sqlite3_step(query.get())) != SQLITE_ROW) return failure(rc, lastError());
-    if (const std::string mode = lowercase(columnText(query.get(), 0)); mode != "wal") {
+    // The browser build has no write-ahead log (its files share no memory): the journal is expected there.
+    if (const std::string mode = lowercase(columnText(query.get(), 0)); mode != "wal" && !kRollbackJournalBuild) {
         Log::warning("prefs: {} stays in journal mode '{}' (write-ahead log refused); writes will be slower",
                      file.string(), mode);
     }
@@ -571,6 +578,7 @@ void PrefStore::commitPending() {
     m_writeFailing = false;
     m_dirtyKeys.clear();
     m_pendingDeleteAll = false;
+    if (m_onCommit) m_onCommit();
 }
 
 void PrefStore::flush() {

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -123,6 +125,9 @@ public:
     bool changesNotSaved() const;
     /// SQLite's words for the last failed write.
     const std::string& lastWriteError() const { return m_lastError; }
+    /// Called after each write that reached the file (the browser copies the file to its
+    /// storage then); one listener, empty to remove it.
+    void setCommitListener(std::function<void()> listener) { m_onCommit = std::move(listener); }
 
 private:
     using Value = std::variant<std::int32_t, float, std::string>;
@@ -167,6 +172,7 @@ private:
     std::string m_notSavedReason;
     std::string m_lastError;
     std::shared_ptr<StoreLock> m_lock;
+    std::function<void()> m_onCommit;
 };
 
 /// The store the running game uses (installed by the app or a test fixture). Asserts when none is

@@ -17,6 +17,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/GameRuntime.h"
+#include "app/SaveNotice.h"
+#include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/StoreLock.h"
 
@@ -169,6 +172,31 @@ TEST_F(StoreProcessFixture, AFullDiskShowsTheRealProgressAndReportsNotSaved) {
 
     const Outcome get = run({"prefs", "get", "TotalCoins"});
     EXPECT_EQ(get.out, "2000\n");
+}
+
+// The window says it too: a strip on every scene while the store cannot save, none while it can.
+TEST_F(StoreProcessFixture, TheWindowShowsThatProgressWillNotBeSaved) {
+    seed(2000);
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "a healthy store" : "a folder where the log goes");
+        if (!saving) fs::create_directory(store().string() + "-wal");
+        RuntimeOptions options;
+        options.dataDir = DUNESTRIKE_DATA_DIR;
+        options.storePath = store();
+        auto created = GameRuntime::create(options);
+        ASSERT_TRUE(created.ok()) << created.error().message;
+        GameRuntime& runtime = *created.value();
+        SaveNotice notice(runtime.prefs());
+        runtime.engine().addSystem(notice);
+        for (int scene : {0, 1}) {
+            if (scene == 1) runtime.engine().loadScene(1);
+            runtime.runFrame();
+            runtime.runFrame();
+            EXPECT_EQ(runtime.engine().findActiveObject(SaveNotice::kObjectName) != nullptr, !saving) << "scene " << scene;
+        }
+        EXPECT_EQ(runtime.prefs().getInt("TotalCoins"), 2000);
+        runtime.engine().removeSystem(notice);
+    }
 }
 
 }  // namespace
