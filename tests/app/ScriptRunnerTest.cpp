@@ -4,8 +4,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "app/GameRuntime.h"
 #include "app/ScriptRunner.h"
+#include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"
 
 namespace app {
@@ -208,6 +211,45 @@ TEST_F(ScriptFixture, RestartKeepsTheStoreAndTheClockAndReseedsTheRandomGenerato
     EXPECT_GE(moved, std::chrono::seconds(7200));
     EXPECT_LT(moved, std::chrono::seconds(7260));
     EXPECT_EQ(run("expect pref Kept 7\nload 1\nexpect field CoinsManager.totalCoins 0\n"),
+              ScriptRunner::kAllHeld)
+        << err.str();
+}
+
+// Saved moments the clock cannot hold, or so far back that the plain difference overflows the
+// clock's ticks, are due; a far but representable future still counts down.
+TEST_F(ScriptFixture, SavedDatesAtTheClocksLimits) {
+    const struct {
+        const char* saved;
+        bool due;
+    } rows[] = {
+        {"1500-01-01 00:00:00", true},
+        {"1700-06-01 12:00:00", true},
+        {"2300-01-01 00:00:00", true},
+        {"9999-12-31 23:59:59", true},
+        {"2261-01-01 00:00:00", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.saved);
+        fresh();
+        const std::string script = fmt::format(
+            "set REWARD int 1\nset SavedDate text \"{}\"\nload 1\nframes 2\n"
+            "expect field Daily_Reward.RewardButton {}\n",
+            row.saved, row.due ? "active\nexpect field Daily_Reward.txt_timer \"Collect Reward!!\"" : "inactive");
+        EXPECT_EQ(run(script), ScriptRunner::kAllHeld) << err.str();
+    }
+}
+
+TEST_F(ScriptFixture, TheClockCannotBeMovedPastWhatItHolds) {
+    for (const char* move : {"+1e12", "+1e300"}) {
+        SCOPED_TRACE(move);
+        fresh();
+        EXPECT_EQ(run(fmt::format("clock {}\n", move)), ScriptRunner::kScriptError);
+        EXPECT_THAT(err.str(), HasSubstr("would move the clock outside"));
+    }
+    // The first visit to the menu at the clock's last year still saves a moment that reads back.
+    fresh();
+    const double toLastYear = std::chrono::duration<double>(ds::DeviceClock::latest() - runtime->engine().clock().now()).count() - 3600.0;
+    EXPECT_EQ(run(fmt::format("clock +{:.0f}\nload 1\nframes 2\nexpect field Daily_Reward.RewardButton inactive\n", toLastYear)),
               ScriptRunner::kAllHeld)
         << err.str();
 }
