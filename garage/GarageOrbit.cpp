@@ -5,6 +5,7 @@
 
 #include "garage/CameraRotate.h"
 #include "garage/TouchCam.h"
+#include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 
 namespace game {
@@ -29,9 +30,13 @@ void GarageOrbit::onFrame() {
     bool touch = touchInUse;
     if (in.touchCount() > 0) {
         touch = true;
+        m_sinceTouch = 0.0f;
     } else if (in.getMouseButtonDown(0) || in.getMouseButtonDown(1) || in.getMouseButtonDown(2) ||
                in.getAxis("Mouse ScrollWheel") != 0.0f) {
         touch = false;
+    } else if (touchInUse) {
+        m_sinceTouch += ds::engine().time().deltaTime();
+        if (m_sinceTouch >= kTouchHoldSeconds) touch = false;
     }
     if (touch == touchInUse) return;
     touchInUse = touch;

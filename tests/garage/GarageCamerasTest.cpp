@@ -270,9 +270,22 @@ TEST_F(CameraFixture, TheOrbitHandsTheViewToTheRigOfTheLastInputWithoutAJump) {
     EXPECT_NEAR(glm::length(camera.transform().position()), glm::length(rested), 1e-3f);  // orbits
     input.queueTouch(0, ds::TouchPhase::Ended, {500.0f, 300.0f});
     frames(2);
+    EXPECT_TRUE(touch.enabled());
+
+    // Left alone, the view goes back to the mouse rig (whose slow turn then starts), no jump.
+    ds::Vec3 turned = camera.transform().position();
+    frames(static_cast<int>(GarageOrbit::kTouchHoldSeconds * 60.0f) + 1);
+    EXPECT_FALSE(orbit.touchInUse);
+    EXPECT_TRUE(mouse.enabled());
+    EXPECT_LT(glm::distance(camera.transform().position(), turned), 1e-3f);
+    input.queueTouch(0, ds::TouchPhase::Began, {400.0f, 300.0f});
+    frames(1);
+    EXPECT_TRUE(touch.enabled());
+    input.queueTouch(0, ds::TouchPhase::Ended, {400.0f, 300.0f});
+    frames(2);
 
     // The mouse again: its rig re-centres on the camera's placement, no jump either.
-    const ds::Vec3 turned = camera.transform().position();
+    turned = camera.transform().position();
     input.queueMouseButton(ds::MouseButton::Left, true);
     frames(1);
     EXPECT_FALSE(orbit.touchInUse);
