@@ -67,14 +67,7 @@ constexpr std::array<std::array<const char*, 6>, 3> kLevelLabels = {{
 }};
 
 ds::SceneObject& group(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size) {
-    ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
-    auto& rect = object.addComponent<ds::RectTransform>();
-    // As UiKit places things: on the canvas itself from its centre, inside an element from its corner.
-    const bool onCanvas = parent.getComponent<ds::Canvas>() != nullptr;
-    rect.anchorMin = rect.anchorMax = onCanvas ? ds::Vec2{0.5f, 0.5f} : ds::Vec2{0.0f, 0.0f};
-    rect.anchoredPosition = onCanvas ? centre - ds::Vec2{640.0f, 360.0f} : centre;
-    rect.sizeDelta = size;
-    return object;
+    return UiKit::group(parent, std::move(name), centre, size);
 }
 
 // The end screens' result rows share one table layout (row-local x, reference pixels):
