@@ -153,7 +153,9 @@ void GlRenderer::frameEnd(Engine& engine) {
     }
     m_inFrame = true;
     m_stats = FrameStats{};
+    markPass(nullptr);
     m_scene.beginFrame(engine);
+    markPass(&m_stats.shadowMs);
     const ScenePainter::Stats shadows = m_scene.shadowStats();
     m_stats.shadowMapSize = m_scene.shadowMapSize();
     m_stats.drawCalls += shadows.drawCalls;
@@ -173,11 +175,21 @@ void GlRenderer::frameEnd(Engine& engine) {
         if (camera.isDestroying() || keepsLastPicture(camera)) continue;
         drawCamera(engine, camera);
     }
+    markPass(&m_stats.sceneMs);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
     drawUi(engine);
+    markPass(&m_stats.interfaceMs);
     m_inFrame = false;
     ++m_framesDrawn;
+}
+
+void GlRenderer::markPass(double* into) {
+    if (!m_passTiming) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    if (into != nullptr) *into += std::chrono::duration<double, std::milli>(now - m_passMark).count();
+    m_passMark = now;
 }
 
 bool GlRenderer::keepsLastPicture(const Camera& camera) const {
@@ -199,34 +211,56 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
         return std::pair<int, int>(static_cast<int>(std::lround(std::clamp(camera.rect.x, 0.0f, 1.0f) * static_cast<float>(targetWidth))),
                                    static_cast<int>(std::lround(std::clamp(camera.rect.y, 0.0f, 1.0f) * static_cast<float>(targetHeight))));
     };
+    // A camera on the screen may draw its scene smaller (pixel work is what software rendering
+    // pays for); a camera into an image keeps the image's size, which its user chose.
+    const float scale = target == nullptr ? std::clamp(m_settings.sceneScale, 0.25f, 1.0f) : 1.0f;
+    const int drawWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int drawHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const bool scaled = drawWidth != width || drawHeight != height;
+    if (target == nullptr) {
+        m_stats.sceneWidth = drawWidth;
+        m_stats.sceneHeight = drawHeight;
+    }
 
-    // The camera draws into an image of its own when passes follow, else straight into its target.
-    RenderImage* rendered = passes ? &RenderImage::getTemporary(width, height, 24, RenderFormat::Rgba8) : target;
+    // The camera draws into an image of its own when passes follow or it draws smaller, else
+    // straight into its target.
+    RenderImage* rendered =
+        passes || scaled ? &RenderImage::getTemporary(drawWidth, drawHeight, 24, RenderFormat::Rgba8) : target;
     auto [x, y] = rendered == nullptr ? corner(m_width, m_height)
                   : rendered == target ? corner(target->width(), target->height())
                                        : std::pair<int, int>(0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, rendered != nullptr ? m_images.framebuffer(*rendered, true) : 0);
-    glViewport(x, y, width, height);
+    glViewport(x, y, drawWidth, drawHeight);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, width, height);
+    glScissor(x, y, drawWidth, drawHeight);
     glDepthMask(GL_TRUE);
     glClearColor(m_sky.r, m_sky.g, m_sky.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    // The projection's shape is the camera's on the screen, whatever size it is drawn at.
     m_scene.draw(engine, camera, width, height);
     const ScenePainter::Stats drawn = m_scene.lastStats();
     m_stats.drawCalls += drawn.drawCalls;
     m_stats.triangles += drawn.triangles;
     ++m_stats.passes;
-    if (!passes) return;
+    if (rendered == target) return;
 
+    markPass(&m_stats.sceneMs);
     m_blitter.setCameraDepth(m_images.depthTexture(*rendered));
     const auto [screenX, screenY] = corner(m_width, m_height);
     m_blitter.setScreenViewport(screenX, screenY, width, height);
-    // Passes into a target fill it whole; into the screen, the camera's viewport.
-    RenderSystem::runPasses(camera, m_effects, volume, *rendered, target != nullptr ? *target : *m_screen);
+    if (passes) {
+        // Passes into a target fill it whole; into the screen, the camera's viewport. The last one
+        // reads the smaller image filtered, so the filtering up costs no pass of its own.
+        RenderSystem::runPasses(camera, m_effects, volume, *rendered, target != nullptr ? *target : *m_screen);
+    } else {
+        m_blitter.blit(m_images, *rendered, *m_screen, nullptr, 0);
+        ++m_stats.drawCalls;
+        ++m_stats.passes;
+    }
     m_blitter.setCameraDepth(0);
     RenderImage::releaseTemporary(*rendered);
+    markPass(&m_stats.effectsMs);
 }
 
 void GlRenderer::drawUi(const Engine& engine) {

@@ -5,6 +5,12 @@
 
 namespace ds {
 
+namespace {
+// Low draws the scene at this share of each side; filtered up, the soft look suits a game whose
+// art is flat colours and gradients.
+constexpr float kLowSceneScale = 0.6f;
+}  // namespace
+
 RenderQualitySettings renderQualitySettings(RenderQuality quality) {
     RenderQualitySettings s;
     switch (quality) {
@@ -17,6 +23,7 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             s.specular = false;
             s.trilinear = false;
             s.targetCameraInterval = 2;
+            s.sceneScale = kLowSceneScale;
             break;
         case RenderQuality::Medium:
             s.shadows = ShadowQuality::Low;
