@@ -105,10 +105,11 @@ private:
     SpriteAtlas m_sprites;
     UiPainter m_uiPainter{m_font, m_sprites};
     ScenePainter m_scene;
-    GlProgram m_uiProgram;
-    GLint m_screenSizeLocation = -1;
-    GLint m_fontLocation = -1;
-    GLint m_spritesLocation = -1;
+    struct UiProgram {
+        GlProgram program;
+        GLint screenSize = -1;
+    };
+    UiProgram m_uiPrograms[2];  // text, sprites
     GlVertexArray m_uiVertexArray;
     GlBuffer m_uiVertices;
     GlTexture m_atlas;

@@ -6,9 +6,11 @@
 namespace ds {
 
 namespace {
-// Low draws the scene at this share of each side; filtered up, the soft look suits a game whose
-// art is flat colours and gradients.
-constexpr float kLowSceneScale = 0.6f;
+// The scene's share of each side of the screen. Filtered up, the softer picture suits a game
+// whose art is flat colours and gradients; at Low a quarter of the pixels is what two software
+// cores afford at 60 frames a second with both blurs on.
+constexpr float kLowSceneScale = 0.5f;
+constexpr float kMediumSceneScale = 0.75f;
 }  // namespace
 
 RenderQualitySettings renderQualitySettings(RenderQuality quality) {
@@ -31,6 +33,7 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             s.shadowTaps = 4;
             s.specular = true;
             s.targetCameraInterval = 1;
+            s.sceneScale = kMediumSceneScale;
             break;
         case RenderQuality::High:
             s.shadows = ShadowQuality::High;

@@ -12,7 +12,8 @@ enum class ShadowQuality { Off, Low, High };
 inline constexpr float kDefaultShadowBoxMetres = 70.0f;
 
 /// How much the window's renderer draws per frame (no GL here: the settings file names it). Low is what software rendering (Mesa's
-/// llvmpipe at 1280×720) affords at 60 frames a second and is the default; High is for GPUs.
+/// llvmpipe at 1280×720 on two cores) affords at 60 frames a second and is the default: the scene at half the size on each
+/// side; Medium draws it at three quarters, High at full size and is for GPUs.
 enum class RenderQuality { Low, Medium, High };
 
 /// What a quality level selects.

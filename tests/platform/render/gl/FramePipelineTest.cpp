@@ -104,7 +104,7 @@ TEST_F(FramePipelineTest, LowDrawsTheSceneSmallerFilledUpToTheScreenUnderAFullSi
     const struct {
         RenderQuality quality;
         int sceneWidth, sceneHeight;
-    } rows[] = {{RenderQuality::High, 320, 180}, {RenderQuality::Low, 192, 108}};
+    } rows[] = {{RenderQuality::High, 320, 180}, {RenderQuality::Medium, 240, 135}, {RenderQuality::Low, 160, 90}};
     for (const auto& row : rows) {
         SCOPED_TRACE(renderQualityName(row.quality));
         window->renderer().setQuality(row.quality);
