@@ -9,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
+#include "platform/ui/Image.h"
 #include "services/Ads_Manager.h"
 
 namespace scenes {
@@ -19,7 +20,11 @@ constexpr int kPacks = 3;
 
 void buildShopScene(ds::Scene& scene) {
     ds::SceneObject& canvas = UiKit::canvas(scene, "Canvas");
-    UiKit::label(canvas, "Title", "SHOP", {640.0f, 620.0f}, {600.0f, 90.0f}, 60);
+    // A deep page of its own: white text over the bright sky read poorly.
+    UiKit::panel(canvas, "Backdrop", {640.0f, 360.0f}, {1280.0f, 720.0f}, {0.07f, 0.10f, 0.18f, 1.0f})
+        .getComponent<ds::Image>()->raycastTarget = false;
+    UiKit::portrait(UiKit::label(canvas, "Title", "SHOP", {640.0f, 620.0f}, {400.0f, 80.0f}, 60).object(), {360.0f, 1090.0f},
+                    {400.0f, 80.0f});
     addWallet(scene, canvas);
 
     auto& store = scene.createObject("StoreManager").addComponent<game::StoreManager>();
@@ -31,7 +36,10 @@ void buildShopScene(ds::Scene& scene) {
     for (int i = 0; i < kPacks; ++i) {
         const std::string n = std::to_string(i);
         const float x = 300.0f + 340.0f * static_cast<float>(i);
+        // Upright: coins in the left column, credits in the right, one pack a row.
+        const float row = 880.0f - 185.0f * static_cast<float>(i);
         ds::SceneObject& coinPack = UiKit::panel(canvas, "CoinPack" + n, {x, 430.0f}, {300.0f, 150.0f}, kPanelColor);
+        UiKit::portrait(coinPack, {185.0f, row}, {300.0f, 150.0f});
         UiKit::label(coinPack, "Caption", "COINS", {150.0f, 120.0f}, {260.0f, 30.0f}, 22);
         store.coinAmountText.emplace_back(UiKit::label(coinPack, "coinAmountText" + n, "", {150.0f, 80.0f}, {260.0f, 40.0f}, 32));
         // The pack pays its own amount, read when pressed: the amounts are scene settings.
@@ -42,6 +50,7 @@ void buildShopScene(ds::Scene& scene) {
                 }
             });
         ds::SceneObject& creditPack = UiKit::panel(canvas, "CreditPack" + n, {x, 250.0f}, {300.0f, 150.0f}, kPanelColor);
+        UiKit::portrait(creditPack, {535.0f, row}, {300.0f, 150.0f});
         UiKit::label(creditPack, "Caption", "CREDITS", {150.0f, 120.0f}, {260.0f, 30.0f}, 22);
         store.creditAmountText.emplace_back(
             UiKit::label(creditPack, "creditAmountText" + n, "", {150.0f, 80.0f}, {260.0f, 40.0f}, 32));
@@ -57,18 +66,21 @@ void buildShopScene(ds::Scene& scene) {
     // shows the video; the reward is paid through the store when the video has run to its end.
     auto& ads = scene.createObject("AdsManager").addComponent<game::Ads_Manager>();
     ads.storeManager = store;
-    UiKit::button(canvas, "Button_CoinsAdClicked", "FREE COINS", {470.0f, 110.0f}, {280.0f, 64.0f})
-        .onClick.bind(ads, &game::Ads_Manager::Button_CoinsAdClicked);
-    UiKit::button(canvas, "Button_CreditsAdClicked", "FREE CREDITS", {810.0f, 110.0f}, {280.0f, 64.0f})
-        .onClick.bind(ads, &game::Ads_Manager::Button_CreditsAdClicked);
+    ds::Button& freeCoins = UiKit::button(canvas, "Button_CoinsAdClicked", "FREE COINS", {470.0f, 110.0f}, {280.0f, 64.0f});
+    freeCoins.onClick.bind(ads, &game::Ads_Manager::Button_CoinsAdClicked);
+    UiKit::portrait(freeCoins.object(), {185.0f, 300.0f}, {280.0f, 64.0f});
+    ds::Button& freeCredits = UiKit::button(canvas, "Button_CreditsAdClicked", "FREE CREDITS", {810.0f, 110.0f}, {280.0f, 64.0f});
+    freeCredits.onClick.bind(ads, &game::Ads_Manager::Button_CreditsAdClicked);
+    UiKit::portrait(freeCredits.object(), {535.0f, 300.0f}, {280.0f, 64.0f});
     for (const char* name : {"Button_CoinsAdClicked", "Button_CreditsAdClicked"}) {
         canvas.find(name)->getComponent<ds::Button>()->onClick.bind(ads, &game::Ads_Manager::ShowRewardedAd);
     }
 
     ds::SceneObject& controller = scene.createObject("SceneController");
     auto& back = controller.addComponent<game::ReturnToMenu>();
-    UiKit::backKey(UiKit::button(canvas, "Button_Back", "Back", {140.0f, 660.0f}, {200.0f, 64.0f}))
-        .onClick.bind(back, &game::ReturnToMenu::Button_Back);
+    ds::Button& backButton = UiKit::backKey(UiKit::button(canvas, "Button_Back", "BACK", {140.0f, 660.0f}, {200.0f, 64.0f}));
+    backButton.onClick.bind(back, &game::ReturnToMenu::Button_Back);
+    UiKit::portrait(backButton.object(), {120.0f, 1220.0f}, {200.0f, 64.0f});
 }
 
 }  // namespace scenes
