@@ -62,7 +62,10 @@ ItemButtons itemPanel(ds::SceneObject& panel, const std::string& prefix, int cou
                                               {50.0f, 8.0f}, {90.0f, 10.0f}));
         out.locks.emplace_back(UiKit::image(button.object(), prefix + "Lock" + n, MenuSprites::kLock, {50.0f, 60.0f},
                                             {40.0f, 40.0f}).object());
-        out.prices.emplace_back(UiKit::label(button.object(), prefix + "Price" + n, "", {50.0f, 25.0f}, {90.0f, 26.0f}, 18));
+        // The price on a dark tag: it reads on any swatch, white or yellow.
+        UiKit::panel(button.object(), prefix + "PriceTag" + n, {50.0f, 25.0f}, {70.0f, 24.0f}, kPanelColor)
+            .getComponent<ds::Image>()->raycastTarget = false;
+        out.prices.emplace_back(UiKit::label(button.object(), prefix + "Price" + n, "", {50.0f, 25.0f}, {70.0f, 24.0f}, 18));
         bind(button, i);
     }
     return out;
@@ -124,29 +127,38 @@ void buildGarage(MenuContext& context) {
     chooser.mainMenu = mainMenu;
     chooser.selectButtons = *context.selectButtons;
 
-    ds::Text& price = UiKit::label(mainMenu, "vehiclePriceText", "", {640.0f, 150.0f}, {300.0f, 50.0f}, 36);
+    ds::Text& price = UiKit::label(mainMenu, "vehiclePriceText", "", {640.0f, 160.0f}, {300.0f, 50.0f}, 36);
+    UiKit::portrait(price.object(), {360.0f, 300.0f}, {300.0f, 50.0f});
     chooser.vehiclePriceText = price;
     chooser.Lock = UiKit::image(mainMenu, "Lock", MenuSprites::kLock, {640.0f, 360.0f}, {90.0f, 90.0f}).object();
+    UiKit::portrait(*chooser.Lock, {360.0f, 640.0f}, {90.0f, 90.0f});
     ds::Button& buy = UiKit::button(mainMenu, "Buy", "BUY", {640.0f, 80.0f});
+    UiKit::portrait(buy.object(), {360.0f, 110.0f}, {240.0f, 72.0f});
     call(buy, chooser, &game::Vehicle_Selection::BuyCar);
     MenuBindings::sound(buy, sound, 3);
     chooser.Buy = buy.object();
     ds::Button& customize = UiKit::button(mainMenu, "Customize", "CUSTOMISE", {440.0f, 80.0f});
+    UiKit::portrait(customize.object(), {200.0f, 200.0f}, {240.0f, 72.0f});
     chooser.Customize = customize.object();
     ds::Button& race = UiKit::button(mainMenu, "raceButton", "RACE", {840.0f, 80.0f});
+    UiKit::portrait(race.object(), {520.0f, 200.0f}, {240.0f, 72.0f});
     chooser.raceButton = race.object();
     race.onClick.bind(chooser, &game::Vehicle_Selection::SelectCar);
     MenuBindings::hide(race, utility, mainMenu);
     MenuBindings::hide(race, utility, *context.selectButtons);
     MenuBindings::show(race, utility, *context.mapPanel);
     MenuBindings::sound(race, sound, 1);
-    ds::Button& toShop = UiKit::button(mainMenu, "buyFromShop", "SHOP", {1160.0f, 560.0f}, {180.0f, 64.0f});
+    ds::Button& toShop = UiKit::button(mainMenu, "buyFromShop", "SHOP", {1170.0f, 560.0f}, {180.0f, 64.0f});
+    UiKit::portrait(toShop.object(), {620.0f, 1110.0f}, {180.0f, 64.0f});
     call(toShop, chooser, &game::Vehicle_Selection::buyFromShop);
 
-    ds::Button& previous = UiKit::button(*context.selectButtons, "PrevCar", "<", {120.0f, 360.0f}, {90.0f, 90.0f});
+    // The car's arrows stand in from the edge, clear of the gift's column.
+    ds::Button& previous = UiKit::iconButton(*context.selectButtons, "PrevCar", "arrow_left", {300.0f, 340.0f}, {90.0f, 90.0f});
+    UiKit::portrait(previous.object(), {60.0f, 640.0f}, {90.0f, 90.0f});
     call(previous, chooser, &game::Vehicle_Selection::PrevCar);
     MenuBindings::sound(previous, sound, 4);
-    ds::Button& next = UiKit::button(*context.selectButtons, "NextCar", ">", {1160.0f, 360.0f}, {90.0f, 90.0f});
+    ds::Button& next = UiKit::iconButton(*context.selectButtons, "NextCar", "arrow", {980.0f, 340.0f}, {90.0f, 90.0f});
+    UiKit::portrait(next.object(), {660.0f, 640.0f}, {90.0f, 90.0f});
     call(next, chooser, &game::Vehicle_Selection::NextCar);
     MenuBindings::sound(next, sound, 4);
 
@@ -160,6 +172,7 @@ void buildGarage(MenuContext& context) {
 
     // --- The customisation menu: five tabs, five panels, one buy control ---
     ds::SceneObject& menu = UiKit::panel(canvas, "customizeMenu", {1010.0f, 330.0f}, {500.0f, 560.0f}, kPanelColor);
+    UiKit::portrait(menu, {360.0f, 340.0f}, {500.0f, 560.0f});
     chooser.customizeMenu = menu;
     auto& tabs = menu.addComponent<game::Customization_UI_Control>();
     tabs.goldSprite = MenuSprites::kGoldTab;
@@ -183,6 +196,8 @@ void buildGarage(MenuContext& context) {
         tabButtons[i] = &UiKit::button(menu, tabNames[i], tabCaptions[i], {50.0f + 100.0f * static_cast<float>(i), 520.0f},
                                        {94.0f, 56.0f});
         tabButtons[i]->getComponent<ds::Image>()->sprite = MenuSprites::kGoldTab;
+        // The tab sprites carry their own colours.
+        tabButtons[i]->getComponent<ds::Image>()->color = {1.0f, 1.0f, 1.0f, 1.0f};
         MenuBindings::sound(*tabButtons[i], sound, 2);
         panels[i] = &UiKit::panel(menu, panelNames[i], {250.0f, 270.0f}, {480.0f, 400.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
     }
