@@ -19,6 +19,7 @@ void CourseFollower::describe(ds::TypeBuilder<CourseFollower>& t) {
     t.field("car", &CourseFollower::car)
         .field("leadDistance", &CourseFollower::leadDistance)
         .field("heightOffset", &CourseFollower::heightOffset)
+        .field("sideOffset", &CourseFollower::sideOffset)
         .property("carDistance", [](const CourseFollower& f) { return f.carDistance(); })
         .operation("follow", &CourseFollower::follow);
 }
@@ -41,7 +42,10 @@ void CourseFollower::follow() {
     m_carDistance = here.distance;
     m_located = true;
     const ds::RacingLine::Location ahead = m_course.at(here.distance + std::max(leadDistance, kMinimumLead));
-    transform().setPosition(ahead.position + ds::kUp * heightOffset);
+    ds::Vec3 right = glm::cross(ds::kUp, ahead.direction);
+    const float across = glm::length(right);
+    right = across > 1e-4f ? right / across : ds::Vec3(0.0f);
+    transform().setPosition(ahead.position + ds::kUp * heightOffset + right * sideOffset);
 }
 
 }  // namespace Torvane

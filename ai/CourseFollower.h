@@ -21,6 +21,8 @@ public:
     float leadDistance = 12.0f;
     /// m above the course line the target is held at.
     float heightOffset = 0.0f;
+    /// m to the right of the course line (negative: left): a driver's own line through the bends.
+    float sideOffset = 0.0f;
 
     void setCourse(ds::RacingLine course);
     const ds::RacingLine& course() const { return m_course; }

@@ -55,8 +55,17 @@ public:
     ds::PrefStore& prefs() { return *m_prefs; }
     ds::OfflineAdService& ads() { return *m_ads; }
 
+    /// Ends the session and starts the game again on the same store, as closing and reopening the
+    /// application would: everything but the store and the device clock's time starts afresh
+    /// (the random generator from the run's seed). References into the old session are gone.
+    void restart();
+
 private:
     GameRuntime() = default;
+    void startSession();
+    void endSession();
+
+    RuntimeOptions m_options;
 
     // Members go in reverse order: the engine first, while the store, the systems and the
     // settings its last hooks may use are still there.

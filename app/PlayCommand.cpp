@@ -12,6 +12,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/Arguments.h"
 #include "app/PlayConfig.h"
 #include "app/ScreenshotCommand.h"
 #include "app/UiTrace.h"
@@ -149,7 +150,7 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
             err << fmt::format("dunestrike: settings not saved: {}\n", saved.error().message);
         }
     }
-    return kOk;
+    return savedStatus(runtime.prefs(), kOk, err);
 }
 
 }  // namespace app

@@ -28,6 +28,7 @@
 #include "scenes/CarTemplates.h"
 #include "scenes/art/Showroom.h"
 #include "scenes/MenuParts.h"
+#include "scenes/RaceContent.h"
 #include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
 
@@ -82,12 +83,8 @@ void buildGarage(MenuContext& context) {
     ds::SceneObject& mainMenu = *context.mainMenu;
 
     // --- The item shop and the swatch colours (the wallet exists: the shop finds it when created) ---
+    // The item prices come from the menu's settings file.
     auto& shop = scene.createObject("CarShop").addComponent<game::Car_Shop>();
-    shop.colorPrice = {0, 150, 150, 200, 250, 300};
-    shop.texturePrice = {300, 350, 400, 500};
-    shop.ringPrice = {0, 100, 150, 200, 250, 300};
-    shop.spoilerPrice = {0, 200, 300, 400};
-    shop.LightsPrice = {0, 80, 120, 160, 200};
     ds::SceneObject& colours = scene.createObject("ButtonColors");
     auto& paintSwatches = colours.addComponent<game::UpdateButtonColors>();
     auto& lightSwatches = colours.addComponent<game::UpdateLightButtonColors>();
@@ -107,7 +104,10 @@ void buildGarage(MenuContext& context) {
     auto& chooser = chooserObject.addComponent<game::Vehicle_Selection>();
     chooser.vehicles = CarTemplates::refs(engine);
     chooser.point = point;
-    chooser.Values = {0, 500, 1200, 2500, 4000, 6000};
+    // The car prices come from the car files, the one place they are kept.
+    if (const RaceContent* content = RaceContent::shared()) {
+        for (const GarageCar& car : content->cars().garage) chooser.Values.push_back(car.price);
+    }
     chooser.mainMenu = mainMenu;
     chooser.selectButtons = *context.selectButtons;
 

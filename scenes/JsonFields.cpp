@@ -76,6 +76,30 @@ void JsonFields::text(std::string_view key, std::string& out, bool required) {
     out = value->get<std::string>();
 }
 
+void JsonFields::vector3(std::string_view key, ds::Vec3& out, bool required) {
+    const nlohmann::json* value = find(key, required);
+    if (value == nullptr) return;
+    if (!value->is_array() || value->size() != 3 || !(*value)[0].is_number() || !(*value)[1].is_number() ||
+        !(*value)[2].is_number()) {
+        fail(fmt::format("{}: {}: expected [x, y, z], got {}", m_file, where(key), value->dump()));
+        return;
+    }
+    out = {(*value)[0].get<float>(), (*value)[1].get<float>(), (*value)[2].get<float>()};
+}
+
+void JsonFields::numbers(std::string_view key, std::vector<float>& out, bool required) {
+    const nlohmann::json* value = find(key, required);
+    if (value == nullptr) return;
+    const bool allNumbers =
+        value->is_array() && std::all_of(value->begin(), value->end(), [](const nlohmann::json& v) { return v.is_number(); });
+    if (!allNumbers) {
+        fail(fmt::format("{}: {}: expected a list of numbers, got {}", m_file, where(key), value->dump()));
+        return;
+    }
+    out.clear();
+    for (const nlohmann::json& v : *value) out.push_back(v.get<float>());
+}
+
 const nlohmann::json* JsonFields::child(std::string_view key, bool required) { return find(key, required); }
 
 void JsonFields::check(bool ok, std::string_view key, std::string_view rule, const std::string& actual) {

@@ -26,6 +26,10 @@ public:
     void integer(std::string_view key, std::int32_t& out, bool required = false);
     void boolean(std::string_view key, bool& out, bool required = false);
     void text(std::string_view key, std::string& out, bool required = false);
+    /// [x, y, z].
+    void vector3(std::string_view key, ds::Vec3& out, bool required = false);
+    /// A list of numbers.
+    void numbers(std::string_view key, std::vector<float>& out, bool required = false);
     /// A value left to the caller (nested objects and lists); nullptr when absent.
     const nlohmann::json* child(std::string_view key, bool required = false);
     /// A range check on a value already read.

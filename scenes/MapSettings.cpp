@@ -69,9 +69,6 @@ ds::Result<MapSettings> parseMap(const nlohmann::json& json, std::string_view fi
         }
         if (ds::Status s = fields.finish(); !s.ok()) return s.error();
     }
-    top.number("rivalTopSpeed", map.rivalTopSpeed);
-    top.check(map.rivalTopSpeed >= 0.0f && map.rivalTopSpeed <= 80.0f, "rivalTopSpeed", "within 0..80 m/s",
-              fmt::format("{}", map.rivalTopSpeed));
     if (ds::Status s = top.finish(); !s.ok()) return s.error();
     return map;
 }

@@ -32,6 +32,9 @@ bool& loadTried() {
 
 ds::Result<RaceContent> RaceContent::load(const std::filesystem::path& dataDir) {
     RaceContent content;
+    auto cars = CarRoster::load(dataDir);
+    if (!cars.ok()) return cars.error();
+    content.m_cars = std::move(cars).value();
     for (std::size_t m = 0; m < kMapFiles.size(); ++m) {
         const std::filesystem::path file = dataDir / "maps" / (std::string(kMapFiles[m]) + ".json");
         auto json = JsonFields::readFile(file);

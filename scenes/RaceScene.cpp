@@ -67,14 +67,7 @@ constexpr std::array<std::array<const char*, 6>, 3> kLevelLabels = {{
 }};
 
 ds::SceneObject& group(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size) {
-    ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
-    auto& rect = object.addComponent<ds::RectTransform>();
-    // As UiKit places things: on the canvas itself from its centre, inside an element from its corner.
-    const bool onCanvas = parent.getComponent<ds::Canvas>() != nullptr;
-    rect.anchorMin = rect.anchorMax = onCanvas ? ds::Vec2{0.5f, 0.5f} : ds::Vec2{0.0f, 0.0f};
-    rect.anchoredPosition = onCanvas ? centre - ds::Vec2{640.0f, 360.0f} : centre;
-    rect.sizeDelta = size;
-    return object;
+    return UiKit::group(parent, std::move(name), centre, size);
 }
 
 // The end screens' result rows share one table layout (row-local x, reference pixels):
@@ -398,6 +391,8 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     const auto holdButton = [](ds::SceneObject& parent, std::string name, std::string caption, ds::Vec2 centre,
                                ds::Vec2 size, ds::InputAction action) {
         ds::Image& shape = UiKit::image(parent, std::move(name), "", centre, size, {0.95f, 0.55f, 0.1f, 1.0f});
+        // The plate is the control's face: it takes the finger (UiKit's pictures pass touches on).
+        shape.raycastTarget = true;
         UiKit::label(shape.object(), "Text", std::move(caption), size * 0.5f, size, 28);
         shape.object().addComponent<ds::HoldButton>().action = action;
     };
@@ -546,7 +541,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.mapIndex = static_cast<std::int32_t>(map);
         where.levelIndex = static_cast<std::int32_t>(t);
         where.rivals = slot.rivals;
-        where.rivalTopSpeed = settings.rivalTopSpeed;
+        where.team = &content->cars().rivals[map];
         where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
         TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
         art::dressTrack(built, content->track(slot.track), where.mapIndex);

@@ -1,5 +1,6 @@
 #include "scenes/SceneSettings.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -25,6 +26,57 @@ ds::Result<nlohmann::json> readJson(const std::filesystem::path& file) {
     return parsed;
 }
 
+/// What a value of `kind` looks like in a data file; empty when `value` fits.
+std::string mismatch(ds::FieldKind kind, const nlohmann::json& value) {
+    using K = ds::FieldKind;
+    const auto numbers = [&value](std::size_t lo, std::size_t hi) {
+        return value.is_array() && value.size() >= lo && value.size() <= hi &&
+               std::all_of(value.begin(), value.end(), [](const nlohmann::json& v) { return v.is_number(); });
+    };
+    switch (kind) {
+    case K::Bool: return value.is_boolean() ? "" : "true or false";
+    case K::Int: return value.is_number_integer() ? "" : "an integer";
+    case K::Float: return value.is_number() ? "" : "a number";
+    case K::Text:
+    case K::Enum: return value.is_string() ? "" : "a string";
+    case K::Asset:
+    case K::ObjectRef:
+    case K::ComponentRef: return value.is_string() || value.is_null() ? "" : "a name or null";
+    case K::Vector: return numbers(2, 3) ? "" : "a list of 2 or 3 numbers";
+    case K::Rgba: return numbers(4, 4) ? "" : "a list of 4 numbers";
+    case K::List: return value.is_array() ? "" : "a list";
+    }
+    return "";
+}
+
+/// The fields a settings file gives one component: each must be a writable field of the type,
+/// with a value of its kind (list elements too, where they are plain values).
+ds::Status checkFields(const ds::TypeInfo& type, const nlohmann::json& values, const std::string& where) {
+    if (!values.is_object()) return ds::Error{fmt::format("{}: expected an object of field values", where)};
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        const ds::FieldInfo* field = type.findField(it.key());
+        if (field == nullptr) {
+            return ds::Error{fmt::format("{}.{}: {} has no field '{}'", where, it.key(), type.name(), it.key())};
+        }
+        if (!field->apply) return ds::Error{fmt::format("{}.{}: field is read-only", where, it.key())};
+        if (std::string expected = mismatch(field->kind, it.value()); !expected.empty()) {
+            return ds::Error{fmt::format("{}.{}: expected {}, got {}", where, it.key(), expected, it.value().dump())};
+        }
+        if (field->kind == ds::FieldKind::List && field->elementKind != ds::FieldKind::List) {
+            for (std::size_t i = 0; i < it.value().size(); ++i) {
+                const nlohmann::json& element = it.value()[i];
+                // Lists of records are checked field by field when applied.
+                if (element.is_object()) continue;
+                if (std::string expected = mismatch(field->elementKind, element); !expected.empty()) {
+                    return ds::Error{fmt::format("{}.{}[{}]: expected {}, got {}", where, it.key(), i, expected,
+                                                 element.dump())};
+                }
+            }
+        }
+    }
+    return ds::okStatus();
+}
+
 ds::Status checkShape(const nlohmann::json& root, const std::string& path) {
     if (!root.is_object()) return ds::Error{fmt::format("{}: expected an object at the top", path)};
     for (auto it = root.begin(); it != root.end(); ++it) {
@@ -46,10 +98,13 @@ ds::Status checkShape(const nlohmann::json& root, const std::string& path) {
             return ds::Error{fmt::format("{}: objects.{}: expected an object of components", path, object.key())};
         }
         for (auto component = object.value().begin(); component != object.value().end(); ++component) {
-            if (ds::TypeRegistry::find(component.key()) == nullptr) {
+            const ds::TypeInfo* type = ds::TypeRegistry::find(component.key());
+            if (type == nullptr) {
                 return ds::Error{fmt::format("{}: objects.{}.{}: no component type '{}'", path, object.key(),
                                              component.key(), component.key())};
             }
+            const std::string where = fmt::format("{}: objects.{}.{}", path, object.key(), component.key());
+            if (ds::Status fields = checkFields(*type, component.value(), where); !fields.ok()) return fields;
         }
     }
     return ds::okStatus();

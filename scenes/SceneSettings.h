@@ -26,8 +26,10 @@ class SceneSettings {
 public:
     static constexpr int kSchemaVersion = 1;
 
-    /// Reads and checks every settings file of the folder: shape, schema version, object and type
-    /// names. Field names and values are checked when applied to the built scene.
+    /// Reads and checks every settings file of the folder: shape, schema version, type names, and
+    /// each field's name and kind of value, so a misspelt or mistyped field is refused here, with
+    /// the file and the field named. Object paths and references are checked when applied to the
+    /// built scene. A field a file leaves out keeps the value the scene was built with.
     static ds::Result<SceneSettings> load(const std::filesystem::path& folder);
 
     /// Applies the shared file, then the scene's own file (named after the scene), to a freshly

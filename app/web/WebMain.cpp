@@ -306,7 +306,7 @@ EMSCRIPTEN_KEEPALIVE const char* ds_web_where(const char* name) {
 EMSCRIPTEN_KEEPALIVE const char* ds_web_state() {
     if (g_game == nullptr || !g_game->runtime) return "{}";
     const ds::Engine& engine = g_game->runtime->engine();
-    const ds::Screen::Insets insets = ds::Screen::safeInsets();
+    const ds::SafeInsets insets = ds::Screen::safeInsets();
     // The player's car is the one with the autopilot seat.
     float speedKmh = 0.0f;
     if (auto* driver = engine.findObjectOfType<ds::Autopilot>({.includeDisabled = true})) {
@@ -315,7 +315,7 @@ EMSCRIPTEN_KEEPALIVE const char* ds_web_state() {
     g_game->reply = fmt::format(
         R"({{"frames":{},"paused":{},"saving":{},"width":{},"height":{},"density":{},"insets":[{},{},{},{}],"synced":{},"speedKmh":{}}})",
         g_game->frames, engine.applicationPaused(), g_game->saving, g_game->canvas ? g_game->canvas->pixelWidth() : 0,
-        g_game->canvas ? g_game->canvas->pixelHeight() : 0, ds::Screen::density(), insets.left, insets.top,
+        g_game->canvas ? g_game->canvas->pixelHeight() : 0, ds::Screen::dpi() / ds::Screen::kDefaultDpi, insets.left, insets.top,
         insets.right, insets.bottom, ds::WebStorage::syncedCount(), speedKmh);
     return g_game->reply.c_str();
 }

@@ -7,8 +7,10 @@ namespace ds {
 namespace {
 int g_width = 1280;
 int g_height = 720;
-float g_density = 1.0f;
-Screen::Insets g_insets;
+float g_dpi = Screen::kDefaultDpi;
+SafeInsets g_insets;
+
+constexpr float kMillimetresPerInch = 25.4f;
 }  // namespace
 
 int Screen::width() { return g_width; }
@@ -19,15 +21,17 @@ void Screen::setSize(int widthPixels, int heightPixels) {
     g_height = std::max(1, heightPixels);
 }
 
-float Screen::density() { return g_density; }
+float Screen::dpi() { return g_dpi; }
 
-void Screen::setDensity(float pixelsPerPoint) { g_density = pixelsPerPoint >= 0.25f ? pixelsPerPoint : 1.0f; }
+void Screen::setDpi(float dotsPerInch) { g_dpi = dotsPerInch >= 1.0f ? dotsPerInch : kDefaultDpi; }
 
-Screen::Insets Screen::safeInsets() { return g_insets; }
+float Screen::pixelsForMillimetres(float millimetres) { return millimetres * g_dpi / kMillimetresPerInch; }
 
-void Screen::setSafeInsets(const Insets& insets) {
-    g_insets = {std::max(0.0f, insets.left), std::max(0.0f, insets.top), std::max(0.0f, insets.right),
-                std::max(0.0f, insets.bottom)};
+SafeInsets Screen::safeInsets() { return g_insets; }
+
+void Screen::setSafeInsets(SafeInsets insets) {
+    g_insets = SafeInsets{std::max(0.0f, insets.left), std::max(0.0f, insets.bottom), std::max(0.0f, insets.right),
+                          std::max(0.0f, insets.top)};
 }
 
 }  // namespace ds

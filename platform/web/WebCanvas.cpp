@@ -72,9 +72,12 @@ bool WebCanvas::sync() {
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * m_ratio)));
     double insets[4] = {0.0, 0.0, 0.0, 0.0};
     ds_web_safe_insets(insets);
-    Screen::setDensity(m_ratio);
-    Screen::setSafeInsets({static_cast<float>(insets[0]) * m_ratio, static_cast<float>(insets[1]) * m_ratio,
-                           static_cast<float>(insets[2]) * m_ratio, static_cast<float>(insets[3]) * m_ratio});
+    // A CSS pixel is a 160-dpi point, as on the desktop: the device ratio scales it.
+    Screen::setDpi(Screen::kDefaultDpi * m_ratio);
+    Screen::setSafeInsets(SafeInsets{.left = static_cast<float>(insets[0]) * m_ratio,
+                                     .bottom = static_cast<float>(insets[3]) * m_ratio,
+                                     .right = static_cast<float>(insets[2]) * m_ratio,
+                                     .top = static_cast<float>(insets[1]) * m_ratio});
     if (width == m_width && height == m_height) return false;
     m_width = width;
     m_height = height;

@@ -12,6 +12,7 @@ namespace app {
 namespace {
 
 using testing::HasSubstr;
+using testing::Not;
 
 struct ScriptFixture : testing::Test {
     ScriptFixture() { fresh(); }
@@ -58,6 +59,19 @@ TEST_F(ScriptFixture, ScriptErrorsStopWithTheirLine) {
         {"autopilot outside a race", "load 1\nautopilot on", "no player's car with an autopilot"},
         {"autopilot neither on nor off", "autopilot maybe", "'maybe' is neither on nor off"},
         {"usage", "frames", "usage: frames COUNT"},
+        {"clock without a sign", "clock 60", "'60' is not a move in seconds"},
+        {"date not a date", "date 2027-02-30 10:00:00", "2027-02-30 10:00:00 is no local time"},
+        {"date in the wrong form", "date 28.03.2027 01:59:30", "usage: date YYYY-MM-DD HH:MM:SS"},
+        {"unknown time zone", "timezone Mars/Olympus", "'Mars/Olympus' is not a time zone of this system"},
+        {"time zone out of the zone folder", "timezone ../../etc/passwd", "is not a time zone of this system"},
+        {"unknown ad outcome", "ad next maybe", "'maybe' is not an ad outcome"},
+        {"ordered comparison of a text", "load 1\nexpect field CoinsManager.totalCoins >= lots", "compares numbers only"},
+        {"not a comparison", "load 1\nuntil CoinsManager.totalCoins ~ 5 1", "'~' is not a comparison"},
+        {"bad log count", "expect log some \"x\"", "'some' is not a count of lines"},
+        {"empty path step", "press Canvas//Buy", "'Canvas//Buy' is not an object path"},
+        {"missing path", "load 1\npress Nowhere/Buy", "no object at 'Nowhere/Buy'"},
+        {"tap on no control", "load 1\ntap CarPoint", "object 'CarPoint' has no control to tap"},
+        {"focus neither", "focus maybe", "'maybe' is neither lost nor back"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -133,6 +147,69 @@ TEST_F(ScriptFixture, LogAndClockExpectations) {
     EXPECT_EQ(run("clock +86400\nexpect log \"never written by anyone\"\n"), ScriptRunner::kExpectationFailed);
     EXPECT_GE(runtime->engine().clock().now() - before, std::chrono::hours(24));
     EXPECT_THAT(err.str(), HasSubstr("expected a log line containing \"never written by anyone\" got none"));
+}
+
+TEST_F(ScriptFixture, ComparisonsAndLogCountsReportWhatTheyWanted) {
+    EXPECT_EQ(run(R"(load Shop
+call CoinsManager.ChangeMoney 30
+expect field CoinsManager.totalCoins >= 30
+expect field CoinsManager.totalCoins <= 30
+expect field CoinsManager.totalCoins > 29.5
+expect field CoinsManager.totalCoins = 30
+until CoinsManager.totalCoins < 31 1
+expect field CoinsManager.totalCoins > 30
+seconds 1
+expect log none "SDK"
+expect log 0 "never written"
+expect log <1 "never written"
+)"), ScriptRunner::kExpectationFailed);
+    EXPECT_THAT(err.str(), HasSubstr("test.txt:8: expected CoinsManager.totalCoins > 30 got 30"));
+    EXPECT_THAT(err.str(), HasSubstr("test.txt:10: expected no log line containing SDK got 1"));
+    EXPECT_THAT(err.str(), Not(HasSubstr("test.txt:11")));
+    EXPECT_THAT(err.str(), Not(HasSubstr("test.txt:12")));
+}
+
+TEST_F(ScriptFixture, PathsTellApartObjectsThatShareANameAndTapsGoThroughTheHitTest) {
+    // The menu's customisation panel is hidden: its BUY is not the car chooser's.
+    EXPECT_EQ(run(R"(load 1
+expect exists mainMenu/Buy
+expect absent customizeMenu/buyButton
+expect absent Nowhere
+expect exists customizeMenu/buyButton
+tap customizeMenu/buyButton
+)"), ScriptRunner::kExpectationFailed);
+    EXPECT_THAT(err.str(), HasSubstr("test.txt:5: expected customizeMenu/buyButton shown got hidden"));
+    EXPECT_THAT(err.str(), HasSubstr("test.txt:6: expected a tap on customizeMenu/buyButton got it is hidden"));
+
+    // The ad card drawn over the shop takes the finger: the tap fails and the shop stays, while a
+    // press, which names the control, still works it.
+    fresh();
+    EXPECT_EQ(run(R"(load Shop
+seconds 3
+tap Button_CoinsAdClicked
+expect exists AdHouseCard
+tap Button_Back
+frames 2
+expect scene Shop
+press Button_Back
+frames 2
+expect scene 1
+)"), ScriptRunner::kExpectationFailed);
+    EXPECT_THAT(err.str(), HasSubstr("test.txt:5: expected a tap on Button_Back got it is covered by AdHouseCard"));
+    EXPECT_THAT(err.str(), Not(HasSubstr("test.txt:7")));
+    EXPECT_THAT(err.str(), Not(HasSubstr("test.txt:10")));
+}
+
+TEST_F(ScriptFixture, RestartKeepsTheStoreAndTheClockAndReseedsTheRandomGenerator) {
+    const std::uint32_t firstDraw = runtime->engine().random().nextU32();
+    EXPECT_EQ(run("clock +7200\nset Kept int 7\nload 1\nseconds 2\nrestart\n"), ScriptRunner::kAllHeld) << err.str();
+    EXPECT_EQ(runtime->engine().random().nextU32(), firstDraw);
+    const auto moved = runtime->engine().clock().now() - std::chrono::system_clock::now();
+    EXPECT_GE(moved, std::chrono::seconds(7200));
+    EXPECT_LT(moved, std::chrono::seconds(7260));
+    EXPECT_EQ(run("expect pref Kept 7\nload 1\nexpect field CoinsManager.totalCoins 0\n"),
+              ScriptRunner::kAllHeld)
+        << err.str();
 }
 
 }  // namespace

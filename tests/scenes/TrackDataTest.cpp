@@ -10,6 +10,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
 #include "race/Track_Controller.h"
+#include "scenes/AiCarTemplate.h"
 #include "scenes/MapSettings.h"
 #include "scenes/RaceContent.h"
 #include "scenes/TrackBuilder.h"
@@ -157,6 +158,7 @@ TEST(TrackBuilderTest, MakesAnInactiveTrackWithEverythingTheRulesLookFor) {
         slot.mapIndex = 2;
         slot.levelIndex = 5;
         slot.rivals = 1;
+        slot.team = &AiCarTemplate::shippedTeam(2);
         slot.raceLevel = true;
         built = TrackBuilder::build(engine.activeScene(), parent, track.value(), slot);
     }
@@ -168,6 +170,7 @@ TEST(TrackBuilderTest, MakesAnInactiveTrackWithEverythingTheRulesLookFor) {
     ASSERT_NE(built.lapLine, nullptr);
     ASSERT_EQ(built.rivals.size(), 1u);
     EXPECT_EQ(built.controller->AI_Car_1.get(), built.rivals[0]);
+    EXPECT_EQ(built.rivals[0]->name(), AiCarTemplate::shippedTeam(2).rivals[0].name);
     EXPECT_FALSE(built.controller->AI_Car_2);
     EXPECT_NE(built.rivals[0]->getComponentInChildren<game::Checking_CAR>(true), nullptr);
     EXPECT_NE(built.controller->SpawnPoint.get(), nullptr);
