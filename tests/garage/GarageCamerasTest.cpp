@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "garage/CameraRotate.h"
+#include "garage/GarageLens.h"
 #include "garage/GarageOrbit.h"
 #include "garage/Garage_Camera.h"
 #include "garage/TouchCam.h"
@@ -43,6 +44,21 @@ TEST(CameraRotateMath, ClampAngleWrapsOnceThenClamps) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.angle);
         EXPECT_FLOAT_EQ(CameraRotate::ClampAngle(row.angle, row.min, row.max), row.expected);
+    }
+}
+
+TEST(GarageLensMath, TallScreensWidenTheViewSoTheCarStillFitsAcross) {
+    const struct {
+        float aspect, expected;
+    } rows[] = {
+        {16.0f / 9.0f, 60.0f},  // wide: the authored view
+        {4.0f / 3.0f, 60.0f},   // 75.2 degrees across already
+        {1.0f, 75.0f},          // square: as wide as it is tall
+        {9.0f / 16.0f, 107.5f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.aspect);
+        EXPECT_NEAR(GarageLens::verticalFovFor(row.aspect, 60.0f, 75.0f), row.expected, 0.1f);
     }
 }
 
