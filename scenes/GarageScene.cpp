@@ -299,7 +299,8 @@ void buildGarage(MenuContext& context) {
     cameraObject.transform().setPosition(kCameraStations[0]);
     cameraObject.transform().lookAt(kCameraLook);
     cameraObject.addComponent<ds::Camera>();  // the showroom is seen through it
-    cameraObject.addComponent<game::GarageLens>();  // the whole car across a portrait screen too
+    // The whole car across a portrait screen too, and beside the customisation menu, not under it.
+    cameraObject.addComponent<game::GarageLens>().panel = menu;
 
     auto& handOver = scene.createObject("GarageOrbit").addComponent<game::GarageOrbit>();
     auto& touch = rig.addComponent<game::TouchCam>();

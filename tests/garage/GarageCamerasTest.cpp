@@ -7,6 +7,7 @@
 #include "garage/TouchCam.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/widgets/OrbitCamera.h"
 
 namespace game {
@@ -60,6 +61,30 @@ TEST(GarageLensMath, TallScreensWidenTheViewSoTheCarStillFitsAcross) {
         SCOPED_TRACE(row.aspect);
         EXPECT_NEAR(GarageLens::verticalFovFor(row.aspect, 60.0f, 75.0f), row.expected, 0.1f);
     }
+}
+
+TEST(GarageLensMath, ThePictureMovesIntoTheLargestStripThePanelLeavesFree) {
+    const struct {
+        const char* name;
+        ds::Vec2 screen, panelMin, panelMax, expected;
+    } rows[] = {
+        // Landscape, the menu on the right: the car goes to the middle of the left part.
+        {"beside", {1280.0f, 720.0f}, {760.0f, 50.0f}, {1260.0f, 610.0f}, {(380.0f - 640.0f) / 1280.0f, 0.0f}},
+        // Portrait, the menu over the lower half: above it.
+        {"above", {720.0f, 1280.0f}, {110.0f, 60.0f}, {610.0f, 620.0f}, {0.0f, (950.0f - 640.0f) / 1280.0f}},
+        {"no panel box", {1280.0f, 720.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ds::Vec2 shift = GarageLens::shiftBeside(row.screen, row.panelMin, row.panelMax);
+        EXPECT_NEAR(shift.x, row.expected.x, 1e-5f);
+        EXPECT_NEAR(shift.y, row.expected.y, 1e-5f);
+    }
+    // The shift moves what the camera looks at by that fraction of the view.
+    const ds::Mat4 shifted = ds::Camera::withLensShift(glm::perspectiveRH_NO(1.0f, 1.5f, 0.3f, 100.0f), {-0.2f, 0.1f});
+    const ds::Vec4 clip = shifted * ds::Vec4(0.0f, 0.0f, -10.0f, 1.0f);
+    EXPECT_NEAR(clip.x / clip.w, -0.4f, 1e-5f);
+    EXPECT_NEAR(clip.y / clip.w, 0.2f, 1e-5f);
 }
 
 TEST_F(CameraFixture, DragPitchStopsAtTheLimitsAndHoldingKeepsTheTurnAway) {
