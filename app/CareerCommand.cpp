@@ -431,8 +431,17 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
             if (!player.press("RestartButton") || !career.enterRace(map, track)) break;
             continue;
         }
-        failuresInARow = 0;
         const auto next = career.nextLevel();
+        // A race ended on its complete screen without opening the next level (a lost race): it
+        // counts as a failure, and is tried again from the menu.
+        if (next && next->first == map && next->second == track) {
+            if (++failuresInARow >= options.maxFailuresInARow) {
+                stoppedAt = fmt::format("map {} track {} not passed {} times in a row", map, track, failuresInARow);
+                break;
+            }
+        } else {
+            failuresInARow = 0;
+        }
         if (!next) {
             player.press("HomeButton");
             level = next;
