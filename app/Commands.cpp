@@ -279,7 +279,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
 
     ds::Log::setEchoLevel(options.verbose ? ds::LogLevel::Info : ds::LogLevel::Warning);
     if (prefs->parsed()) return runPrefs(options, action, args, out, err);
-    const bool runsGame = script->parsed() || race->parsed() || screenshot->parsed() || play->parsed() ||
+    const bool runsGame = script->parsed() || race->parsed() || careerCommand->parsed() || screenshot->parsed() ||
+                          play->parsed() ||
                           (cli.get_subcommands().empty() && displayAvailable());
     if (runsGame) {
         if (ds::Status data = checkDataFolder(dataDirectory()); !data.ok()) {
