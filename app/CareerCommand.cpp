@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/Arguments.h"
 #include "app/RaceStart.h"
 #include "garage/Car_Shop.h"
 #include "garage/CoinsManager.h"
@@ -461,8 +462,9 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     const double simulatedSeconds = runtime.engine().time().unscaledTime() - simulatedStart;
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (player.stopped()) {
-        err << fmt::format("career: interrupted; the progress is saved ({:.1f} s wall)\n", wallSeconds);
-        return kFailed;
+        err << fmt::format("career: interrupted{} ({:.1f} s wall)\n",
+                           store.changesNotSaved() ? "" : "; the progress is saved", wallSeconds);
+        return savedStatus(store, kFailed, err);
     }
 
     // The self-checks: the wallet adds up, and every unlock key is written.
@@ -527,7 +529,8 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     }
     err << fmt::format("career: {:.2f} s wall\n", wallSeconds);
     if (!problems.empty()) exitStatus = kFailed;
-    return exitStatus;
+    // Progress that did not reach the file outranks the outcome: the player would lose it.
+    return savedStatus(store, exitStatus, err);
 }
 
 }  // namespace app
