@@ -236,12 +236,12 @@ void checkRace(const std::string& scene) {
         race.check("paused");
         ASSERT_TRUE(race.press("ResumeButton"));
         race.engine().findObjectOfType<game::GameManager>()->ShowLevelCompleted();
-        race.frames(2);
+        race.seconds(1.0);  // the end screen shows after a short delay
         race.check("complete");
     }
     Checked failed(scene, 4.0);
     failed.engine().findObjectOfType<game::GameManager>()->ShowLevelFailed();
-    failed.frames(2);
+    failed.seconds(1.0);
     failed.check("failed");
 }
 
