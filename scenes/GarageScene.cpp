@@ -1,3 +1,4 @@
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "garage/Color_Selection.h"
 #include "garage/CoinsManager.h"
 #include "garage/Customization_UI_Control.h"
+#include "garage/GarageOrbit.h"
 #include "garage/Garage_Camera.h"
 #include "garage/Light_Selection.h"
 #include "garage/MainUtility.h"
@@ -24,10 +26,10 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/render/Camera.h"
-#include "platform/widgets/OrbitCamera.h"
 #include "scenes/CarTemplates.h"
 #include "scenes/art/Showroom.h"
 #include "scenes/MenuParts.h"
+#include "scenes/RaceContent.h"
 #include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
 
@@ -69,6 +71,18 @@ ItemButtons itemPanel(ds::SceneObject& panel, const std::string& prefix, int cou
     return out;
 }
 
+// The garage camera's stations around the car (its nose towards +z), all looking at one point.
+// The customisation menu covers the right of the screen, so each part's station shows it left of
+// the car's centre.
+constexpr ds::Vec3 kCameraLook{0.0f, 0.6f, 0.0f};
+constexpr std::int32_t kWholeCar = 0, kWheels = 1, kFront = 2, kBack = 3;
+constexpr std::array<ds::Vec3, 4> kCameraStations{{
+    {4.2f, 2.0f, 4.6f},    // the whole car, three quarters from the front
+    {-3.3f, 0.75f, 2.7f},  // low beside the front wheels
+    {-1.2f, 1.0f, 5.2f},   // before the nose
+    {2.0f, 2.6f, -4.6f},   // above and behind the tail
+}};
+
 template <class T>
 void call(ds::Button& button, T& target, void (T::*method)()) {
     button.onClick.bind(target, method);
@@ -85,12 +99,8 @@ void buildGarage(MenuContext& context) {
     ds::SceneObject& mainMenu = *context.mainMenu;
 
     // --- The item shop and the swatch colours (the wallet exists: the shop finds it when created) ---
+    // The item prices come from the menu's settings file.
     auto& shop = scene.createObject("CarShop").addComponent<game::Car_Shop>();
-    shop.colorPrice = {0, 150, 150, 200, 250, 300};
-    shop.texturePrice = {300, 350, 400, 500};
-    shop.ringPrice = {0, 100, 150, 200, 250, 300};
-    shop.spoilerPrice = {0, 200, 300, 400};
-    shop.LightsPrice = {0, 80, 120, 160, 200};
     ds::SceneObject& colours = scene.createObject("ButtonColors");
     auto& paintSwatches = colours.addComponent<game::UpdateButtonColors>();
     auto& lightSwatches = colours.addComponent<game::UpdateLightButtonColors>();
@@ -110,7 +120,10 @@ void buildGarage(MenuContext& context) {
     auto& chooser = chooserObject.addComponent<game::Vehicle_Selection>();
     chooser.vehicles = CarTemplates::refs(engine);
     chooser.point = point;
-    chooser.Values = {0, 500, 1200, 2500, 4000, 6000};
+    // The car prices come from the car files, the one place they are kept.
+    if (const RaceContent* content = RaceContent::shared()) {
+        for (const GarageCar& car : content->cars().garage) chooser.Values.push_back(car.price);
+    }
     chooser.mainMenu = mainMenu;
     chooser.selectButtons = *context.selectButtons;
 
@@ -274,37 +287,51 @@ void buildGarage(MenuContext& context) {
     UiKit::label(loading, "LoadingText", "Loading...", {640.0f, 360.0f}, {400.0f, 60.0f}, 36);
     chooser.Loading = loading;
 
-    // --- Cameras: the gliding garage camera with the orbit camera it switches, and the two rigs ---
-    ds::SceneObject& cameraObject = scene.createObject("GarageCamera");
-    cameraObject.transform().setPosition({0.0f, 2.0f, -7.0f});
-    cameraObject.addComponent<ds::Camera>();  // the showroom is seen through it
-    auto& orbit = cameraObject.addComponent<ds::OrbitCamera>();
-    orbit.target = point;
-    orbit.setEnabled(false);
-    auto& glide = cameraObject.addComponent<game::Garage_Camera>();
-    glide.OrbitCam = orbit;
-    glide.target = point;
-    glide.mainCam = cameraObject;
-    const ds::Vec3 stations[] = {{0.0f, 2.0f, -7.0f}, {5.0f, 1.5f, -3.0f}, {-4.0f, 3.0f, 4.0f}};
-    for (int i = 0; i < 3; ++i) {
-        ds::SceneObject& station = scene.createObject("CamPoint" + std::to_string(i));
-        station.transform().setPosition(stations[i]);
-        glide.points.emplace_back(station);
-    }
-    glide.changeCam = true;
-
-    ds::SceneObject& freeLook = scene.createObject("FreeLookCamera");
-    freeLook.transform().setPosition({0.0f, 1.5f, -6.0f});
-    freeLook.addComponent<game::CameraRotate>().targetObject = point;
-
+    // --- Cameras: one real camera, glided between stations by the garage camera and, at rest,
+    // orbited by the mouse rig (on the camera) or the touch rig (its parent), whichever the player
+    // used last. The touch rig was started first, so its pinch limits come from the main station.
+    ds::SceneObject& look = scene.createObject("CameraTarget");
+    look.transform().setPosition(kCameraLook);
     ds::SceneObject& rig = scene.createObject("TouchRig");
-    ds::SceneObject& rigCamera = scene.createObject("TouchCamera", &rig);
-    rigCamera.transform().setLocalPosition({0.0f, 0.0f, -6.0f});
+    rig.transform().setPosition(kCameraLook);
+    ds::SceneObject& cameraObject = scene.createObject("GarageCamera", &rig);
+    cameraObject.transform().setPosition(kCameraStations[0]);
+    cameraObject.transform().lookAt(kCameraLook);
+    cameraObject.addComponent<ds::Camera>();  // the showroom is seen through it
+
+    auto& handOver = scene.createObject("GarageOrbit").addComponent<game::GarageOrbit>();
     auto& touch = rig.addComponent<game::TouchCam>();
     touch.CameraRig = rig;
-    touch.Camera = rigCamera;
+    touch.Camera = cameraObject;
     touch.Senstivity = 1.0f;
     touch.ScrollSentivity = 1.0f;
+    auto& mouse = cameraObject.addComponent<game::CameraRotate>();
+    mouse.targetObject = look;
+    // The wheel keeps the camera outside the car and inside the showroom, as the pinch does.
+    const float rest = glm::distance(kCameraStations[0], kCameraLook);
+    mouse.minDistance = game::TouchCam::kPinchNear * rest;
+    mouse.maxDistance = game::TouchCam::kPinchFar * rest;
+    mouse.averageDistance = rest;
+    handOver.mouseRig = mouse;
+    handOver.touchRig = touch;
+
+    auto& glide = cameraObject.addComponent<game::Garage_Camera>();
+    glide.OrbitCam = handOver;
+    glide.target = look;
+    glide.mainCam = cameraObject;
+    glide.smoothTime = 4.0f;  // about a second and a half from one station to the next
+    for (std::size_t i = 0; i < kCameraStations.size(); ++i) {
+        ds::SceneObject& station = scene.createObject("CamPoint" + std::to_string(i));
+        station.transform().setPosition(kCameraStations[i]);
+        glide.points.emplace_back(station);
+    }
+
+    // Each page frames what it changes: the whole car for the main page, paint and body, the
+    // wheels for rims, the front for lights, the back for spoilers.
+    const std::int32_t tabStations[] = {kWholeCar, kWheels, kWholeCar, kBack, kFront};
+    for (int i = 0; i < 5; ++i) tabButtons[i]->onClick.bind(glide, &game::Garage_Camera::SwitchTarget, tabStations[i]);
+    customize.onClick.bind(glide, &game::Garage_Camera::SwitchTarget, kWholeCar);
+    back.onClick.bind(glide, &game::Garage_Camera::SwitchTarget, kWholeCar);
 }
 
 }  // namespace scenes

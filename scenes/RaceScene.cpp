@@ -31,6 +31,7 @@
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/widgets/CountdownDisplay.h"
 #include "platform/widgets/FloatingText.h"
+#include "effects/CarBlurMask.h"
 #include "effects/FastMotionBlur.h"
 #include "frontend/MotionBlurTuto.h"
 #include "race/GameManager.h"
@@ -255,6 +256,9 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     auto& boostBlur = cameraObject.addComponent<game::FastMotionBlur>();
     boostBlur.motionBlurMaterial = registerBoostBlurMaterial();
     boostBlur.Distance = kBoostBlurDistance;
+    // The car stays sharp under both blurs: the mask keeps them off its part of the screen.
+    cameraObject.addComponent<game::CarBlurMask>();
+    boostBlur.mask = ds::Texture2DRef{&game::CarBlurMask::texture()};
     boostBlur.setEnabled(false);
     // The player's motion-blur choice, applied through the volume's profile.
     const BlurProfiles blur = registerBlurProfiles();
@@ -573,7 +577,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.mapIndex = static_cast<std::int32_t>(map);
         where.levelIndex = static_cast<std::int32_t>(t);
         where.rivals = slot.rivals;
-        where.rivalTopSpeed = settings.rivalTopSpeed;
+        where.team = &content->cars().rivals[map];
         where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
         TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
         art::dressTrack(built, content->track(slot.track), where.mapIndex);
