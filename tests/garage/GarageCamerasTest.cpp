@@ -106,6 +106,50 @@ TEST_F(CameraFixture, DragPitchStopsAtTheLimitsAndHoldingKeepsTheTurnAway) {
     frames(1);
 }
 
+// A slider dragged in a customisation panel must not turn the car round under it.
+TEST_F(CameraFixture, DragsThatBelongToTheInterfaceLeaveTheViewAlone) {
+    auto& orbit = camera.addComponent<CameraRotate>();
+    ds::SceneObject& rig = engine.createObject("Rig");
+    auto& touch = rig.addComponent<TouchCam>();
+    touch.CameraRig = rig;
+    touch.Camera = camera;
+    frames(1);
+    const float yaw = orbit.xDeg;
+    const float pitch = orbit.yDeg;
+    const float touchPitch = touch.xrot;
+    const float touchYaw = touch.yrot;
+    input.setPointerOnInterface(true);
+    input.queueMouseButton(ds::MouseButton::Left, true);
+    input.queueTouch(0, ds::TouchPhase::Began, {400.0f, 300.0f});
+    frames(1);
+    for (int i = 0; i < 20; ++i) {
+        input.queueMouseMove({40.0f, -40.0f});
+        input.queueTouch(0, ds::TouchPhase::Moved, {400.0f + 10.0f * static_cast<float>(i + 1), 300.0f});
+        frames(1);
+    }
+    EXPECT_FLOAT_EQ(orbit.xDeg, yaw);
+    EXPECT_FLOAT_EQ(orbit.yDeg, pitch);
+    EXPECT_FLOAT_EQ(touch.xrot, touchPitch);
+    EXPECT_FLOAT_EQ(touch.yrot, touchYaw);
+    // Nor does the held button count as idle time.
+    frames(300);
+    EXPECT_FLOAT_EQ(orbit.idleTimer, 0.0f);
+    EXPECT_FLOAT_EQ(orbit.xDeg, yaw);
+
+    // The same drag on the scene turns both rigs.
+    input.setPointerOnInterface(false);
+    for (int i = 0; i < 5; ++i) {
+        input.queueMouseMove({40.0f, 0.0f});
+        input.queueTouch(0, ds::TouchPhase::Moved, {700.0f + 10.0f * static_cast<float>(i + 1), 300.0f});
+        frames(1);
+    }
+    EXPECT_NE(orbit.xDeg, yaw);
+    EXPECT_NE(touch.yrot, touchYaw);
+    input.queueMouseButton(ds::MouseButton::Left, false);
+    input.queueTouch(0, ds::TouchPhase::Ended, {750.0f, 300.0f});
+    frames(1);
+}
+
 TEST_F(CameraFixture, AutomaticTurnStartsAfterTheIdleTimeUnlessSwitchedOff) {
     const struct {
         float rotateOnOff;
