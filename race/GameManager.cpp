@@ -225,6 +225,7 @@ void GameManager::onStart() {
     if (!carPrefabs.empty() && carPrefabs[static_cast<std::size_t>(car)]) {
         spawnedCar = engine.instantiate(*carPrefabs[static_cast<std::size_t>(car)].target, transform().position(),
                                         ds::kQuatIdentity);
+        m_racedCar = car;
     } else {
         ds::Log::error("GameManager: no car template to race with");
     }
