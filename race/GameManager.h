@@ -213,6 +213,8 @@ private:
     void raceStep(const char* total);
     void lapStep(ds::SceneObject* mainLine, ds::SceneObject* lapLine, std::int32_t laps, float seconds);
     void clearLevelFinished();
+    void endBoost();
+    void closeRaceControls();
 
     void writeCompletionRows();
     void writeFailureRows();
