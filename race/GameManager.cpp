@@ -237,8 +237,6 @@ void GameManager::onStart() {
     Track_Controller* track = selectedTrackObject();
     if (track != nullptr) track->object().setActive(true);
 
-    if (ds::FollowCamera* camera = vehicleCameraController.get()) camera->setTarget(spawnedCar.get());
-
     if (track != nullptr) {
         if (ds::SceneObject* popUp = track->levelPopUpObjective.get()) {
             if (store.getInt("MB_PANEL", 0) != 0) {
@@ -256,6 +254,9 @@ void GameManager::onStart() {
             carObject->transform().setRotation(spawn->transform().rotation());
         }
     }
+    // The camera jumps behind the car where it starts the race: set before the car is moved to
+    // its spawn point, it would swing in from the manager's place over the first frames.
+    if (ds::FollowCamera* camera = vehicleCameraController.get()) camera->setTarget(spawnedCar.get());
 
     finishLine = engine.findObjectOfType<CarFinishLine>();
     if (finishLine && finishLine->levelIndex == 5) show(nextButtonLC, false);

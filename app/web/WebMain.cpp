@@ -2,6 +2,7 @@
 // sound and storage. main() only starts opening the save folder (the browser answers later);
 // the game starts when it is ready and then runs from the browser's animation frames.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -21,7 +22,13 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/Screen.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/HoldButton.h"
+#include "platform/ui/UiGeometry.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/core/SceneObject.h"
+#include "platform/vehicle/CarController.h"
+#include "platform/vehicle/Autopilot.h"
 #include "platform/web/WebCanvas.h"
 #include "platform/web/WebInputFeed.h"
 #include "platform/web/WebStorage.h"
@@ -51,6 +58,7 @@ struct WebGame {
     bool saving = false;
     bool commitPending = false;
     long long frames = 0;
+    int speed = 1;  // game frames per animation frame: fast-forward for tests and demos
     std::string reply;  // the last probe's answer, kept alive for the caller
 };
 
@@ -108,6 +116,12 @@ void frame() {
     const double now = emscripten_get_now();
     const double elapsed = game.lastMs > 0.0 ? std::min((now - game.lastMs) / 1000.0, kMaxFrameSeconds) : 1.0 / 60.0;
     game.lastMs = now;
+    // Fast-forward draws only the last of its frames.
+    for (int i = 1; i < game.speed; ++i) {
+        game.renderer->setDrawing(false);
+        game.runtime->runFrame(static_cast<float>(elapsed));
+    }
+    game.renderer->setDrawing(!engine.applicationPaused());
     game.runtime->runFrame(static_cast<float>(elapsed));
     ++game.frames;
     if (game.frames == 1) ds_web_first_frame();
@@ -225,16 +239,84 @@ EMSCRIPTEN_KEEPALIVE const char* ds_web_probe(const char* path) {
     return g_game->reply.c_str();
 }
 
+/// Tools' commands: "speed N" (game frames per animation frame, 1..16), "autopilot on|off" (the
+/// player's car drives itself), "hit X Y" (the path of what a touch there lands on). Answers
+/// "ok" (or the path) or "?why".
+EMSCRIPTEN_KEEPALIVE const char* ds_web_command(const char* text) {
+    if (g_game == nullptr || !g_game->runtime) return "?not started";
+    const std::string_view command(text);
+    if (command.starts_with("speed ")) {
+        const auto speed = app::parseInt(command.substr(6));
+        if (!speed || *speed < 1 || *speed > 16) return "?speed takes 1..16";
+        g_game->speed = static_cast<int>(*speed);
+        return "ok";
+    }
+    if (command == "autopilot on" || command == "autopilot off") {
+        const auto drivers = g_game->runtime->engine().findObjectsOfType<ds::Autopilot>({.includeDisabled = true});
+        if (drivers.empty()) return "?no player's car with an autopilot in this scene";
+        for (ds::Autopilot* driver : drivers) driver->setEngaged(command == "autopilot on");
+        return "ok";
+    }
+    if (command.starts_with("hit ")) {
+        // What a touch at CSS point X Y lands on: the path of the graphic hit, "-" for nothing.
+        const std::string rest(command.substr(4));
+        double x = 0.0, y = 0.0;
+        if (std::sscanf(rest.c_str(), "%lf %lf", &x, &y) != 2) return "?hit X Y";
+        const ds::Graphic* hit = g_game->runtime->ui().raycast(g_game->runtime->engine(), g_game->canvas->toPixels(x, y));
+        g_game->reply.clear();
+        for (const ds::SceneObject* o = hit ? &hit->object() : nullptr; o != nullptr; o = o->parent()) {
+            g_game->reply = o->name() + (g_game->reply.empty() ? "" : "/" + g_game->reply);
+        }
+        if (g_game->reply.empty()) g_game->reply = "-";
+        return g_game->reply.c_str();
+    }
+    return "?unknown command";
+}
+
+/// A saved preference as text ("" when absent), as `dunestrike prefs get` prints it.
+EMSCRIPTEN_KEEPALIVE const char* ds_web_pref(const char* key) {
+    if (g_game == nullptr || !g_game->runtime) return "";
+    const ds::PrefStore& store = g_game->runtime->prefs();
+    const auto kind = store.kindOf(key);
+    g_game->reply = !kind                          ? ""
+                    : *kind == ds::PrefKind::Int   ? std::to_string(store.getInt(key))
+                    : *kind == ds::PrefKind::Float ? fmt::format("{}", store.getFloat(key))
+                                                   : store.getString(key);
+    return g_game->reply.c_str();
+}
+
+/// Where the held control (the driving buttons, which are not push buttons) named `name` is
+/// drawn: "X Y W H" in CSS pixels from the top-left, or "" when none is shown.
+EMSCRIPTEN_KEEPALIVE const char* ds_web_where(const char* name) {
+    if (g_game == nullptr || !g_game->runtime) return "";
+    g_game->reply.clear();
+    const ds::Vec2 screen = g_game->runtime->ui().screenSize();
+    for (ds::HoldButton* held : g_game->runtime->engine().findObjectsOfType<ds::HoldButton>()) {
+        if (held->object().name() != name) continue;
+        const ds::UiRect box = ds::placementOf(held->object(), screen).screenBounds();
+        const ds::Vec2 topLeft = g_game->canvas->toCss({box.min.x, box.max().y});
+        const ds::Vec2 bottomRight = g_game->canvas->toCss({box.max().x, box.min.y});
+        g_game->reply = fmt::format("{} {} {} {}", topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
+        break;
+    }
+    return g_game->reply.c_str();
+}
+
 /// Frames run, whether the application is paused, and the drawing size, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* ds_web_state() {
     if (g_game == nullptr || !g_game->runtime) return "{}";
     const ds::Engine& engine = g_game->runtime->engine();
     const ds::SafeInsets insets = ds::Screen::safeInsets();
+    // The player's car is the one with the autopilot seat.
+    float speedKmh = 0.0f;
+    if (auto* driver = engine.findObjectOfType<ds::Autopilot>({.includeDisabled = true})) {
+        if (auto* car = driver->object().getComponent<ds::CarController>()) speedKmh = car->speedKmh();
+    }
     g_game->reply = fmt::format(
-        R"({{"frames":{},"paused":{},"saving":{},"width":{},"height":{},"density":{},"insets":[{},{},{},{}],"synced":{}}})",
+        R"({{"frames":{},"paused":{},"saving":{},"width":{},"height":{},"density":{},"insets":[{},{},{},{}],"synced":{},"speedKmh":{}}})",
         g_game->frames, engine.applicationPaused(), g_game->saving, g_game->canvas ? g_game->canvas->pixelWidth() : 0,
         g_game->canvas ? g_game->canvas->pixelHeight() : 0, ds::Screen::dpi() / ds::Screen::kDefaultDpi, insets.left, insets.top,
-        insets.right, insets.bottom, ds::WebStorage::syncedCount());
+        insets.right, insets.bottom, ds::WebStorage::syncedCount(), speedKmh);
     return g_game->reply.c_str();
 }
 

@@ -28,6 +28,28 @@ EM_JS(void, ds_web_resume_audio, (), {
 
 WebInputFeed* feedOf(void* user) { return static_cast<WebInputFeed*>(user); }
 
+WebInputFeed* g_feed = nullptr;  // for the text entry's callback
+
+// A phone shows its keyboard only for a focused field of the page: while a game field has the
+// focus, a hidden input (index.html's #text-entry) holds the page's, and what the keyboard types
+// there comes to the game as text (keydown's key is "Unidentified" for most soft keyboards).
+EM_JS(void, ds_web_text_entry, (int on), {
+    var entry = document.getElementById('text-entry');
+    if (!entry) return;
+    if (!entry.dsListening) {
+        entry.dsListening = true;
+        entry.addEventListener('input', function() {
+            if (entry.value) { var text = entry.value; entry.value = ''; ccall('ds_web_typed', null, ['string'], [text]); }
+        });
+    }
+    if (on) { entry.value = ''; entry.focus({ preventScroll: true }); }
+    else if (document.activeElement === entry) entry.blur();
+});
+
+EM_JS(int, ds_web_text_entry_focused, (), {
+    return document.activeElement && document.activeElement.id === 'text-entry' ? 1 : 0;
+});
+
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
     WebInputFeed& feed = *feedOf(user);
     const TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? TouchPhase::Began
@@ -100,7 +122,10 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* user) {
     const auto key = keyFromDomCode(event->code);
     if (!key) return EM_FALSE;  // the browser's own keys (F5, F11, F12) stay the browser's
     if (event->repeat) return EM_TRUE;
-    if (down && feed.input().textFocus() && typesText(*event)) {
+    // Keys typed into the text entry must reach it: default actions stay on there.
+    const bool intoEntry = ds_web_text_entry_focused() != 0;
+    // Into the page's text entry the browser types itself (its input event brings the text).
+    if (down && feed.input().textFocus() && typesText(*event) && !ds_web_text_entry_focused()) {
         WebInputFeed::Event text;
         text.kind = WebInputFeed::Event::Kind::Text;
         text.text = event->key;
@@ -111,7 +136,7 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* event, void* user) {
     queued.key = *key;
     queued.down = down;
     feed.push(std::move(queued));
-    return EM_TRUE;
+    return intoEntry && *key != Key::Return && *key != Key::Escape && *key != Key::Tab ? EM_FALSE : EM_TRUE;
 }
 
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* user) {
@@ -121,8 +146,17 @@ EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void ds_web_typed(const char* text) {
+    if (g_feed == nullptr || !g_feed->input().textFocus()) return;
+    WebInputFeed::Event typed;
+    typed.kind = WebInputFeed::Event::Kind::Text;
+    typed.text = text;
+    g_feed->push(std::move(typed));
+}
+
 WebInputFeed::WebInputFeed(Engine& engine, Input& input, const WebCanvas& canvas)
     : m_engine(&engine), m_input(&input), m_canvas(&canvas) {
+    g_feed = this;
     emscripten_set_touchstart_callback(kCanvas, this, EM_FALSE, onTouch);
     emscripten_set_touchmove_callback(kCanvas, this, EM_FALSE, onTouch);
     emscripten_set_touchend_callback(kCanvas, this, EM_FALSE, onTouch);
@@ -138,6 +172,7 @@ WebInputFeed::WebInputFeed(Engine& engine, Input& input, const WebCanvas& canvas
 
 WebInputFeed::~WebInputFeed() {
     emscripten_html5_remove_all_event_listeners();
+    if (g_feed == this) g_feed = nullptr;
 }
 
 int WebInputFeed::fingerSlot(long browserId, bool allocate) {
@@ -195,6 +230,10 @@ void WebInputFeed::pump() {
     }
     m_events.erase(m_events.begin(), m_events.begin() + static_cast<std::ptrdiff_t>(taken));
     pollPads();
+    if (m_input->textFocus() != m_textEntry) {
+        m_textEntry = m_input->textFocus();
+        ds_web_text_entry(m_textEntry ? 1 : 0);
+    }
 }
 
 void WebInputFeed::pollPads() {

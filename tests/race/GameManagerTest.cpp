@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/AudioListener.h"
+#include "platform/vehicle/FollowCamera.h"
+
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "race/Objective.h"
@@ -65,6 +67,25 @@ TEST_F(RaceFixture, StartsTheChosenTrackAndHoldsEverythingUntilTheRaceStarts) {
     frames(1);
     EXPECT_TRUE(m.level_3Objectives->activeSelf());
     EXPECT_TRUE(m.enableControlPanel->activeSelf());
+}
+
+TEST_F(RaceFixture, TheCameraStartsBehindTheCarAtItsSpawnPoint) {
+    // A spawn far from the manager, turned: a camera placed before the car got there would swing
+    // in from the manager's place over the first frames.
+    const ds::Vec3 spawnAt(120.0f, 0.0f, -40.0f);
+    const ds::Quat turned = ds::quatFromEulerDegrees({0.0f, 90.0f, 0.0f});
+    ds::FollowCamera* follow = nullptr;
+    configure = [&](GameManager& m) {
+        ds::Transform& spawn = m.track_Controller[1]->SpawnPoint->transform();
+        spawn.setPosition(spawnAt);
+        spawn.setRotation(turned);
+        follow = &engine.createObject("RaceCamera").addComponent<ds::FollowCamera>();
+        m.vehicleCameraController = *follow;
+    };
+    build(0, 1);
+    const ds::Vec3 wanted = ds::FollowCamera::desiredPosition(spawnAt, turned * ds::kForward, follow->distance,
+                                                              follow->height, false);
+    EXPECT_LT(glm::distance(follow->transform().position(), wanted), 1e-3f);
 }
 
 TEST_F(RaceFixture, ASecondRaceManagerRemovesItself) {

@@ -162,10 +162,62 @@ class Page:
         return json.loads(self.evaluate("Module._ds_web_state ? UTF8ToString(Module._ds_web_state()) : '{}'") or "{}")
 
     def probe(self, path):
-        return self.evaluate(f"UTF8ToString(Module._ds_web_probe(allocateUTF8OnStack({json.dumps(path)})))")
+        return self.evaluate(f"Module.ccall('ds_web_probe', 'string', ['string'], [{json.dumps(path)}])")
 
     def trace(self):
         return self.evaluate("UTF8ToString(Module._ds_web_trace())")
+
+    def command(self, text):
+        reply = self.evaluate(f"Module.ccall('ds_web_command', 'string', ['string'], [{json.dumps(text)}])")
+        if reply != "ok":
+            raise AssertionError(f"{text}: {reply}")
+
+    def poll_ui(self):
+        """Folds the trace written since the last poll into scenes, buttons and presses."""
+        if not hasattr(self, "buttons"):
+            self.buttons, self.scenes, self.pressed, self._listing = {}, [], [], None
+        text = self.evaluate("typeof Module !== 'undefined' && Module._ds_web_trace ? UTF8ToString(Module._ds_web_trace()) : ''") or ""
+        for line in text.splitlines():
+            words = line.split(" ")
+            if words[:2] == ["ui", "buttons"]:
+                self._listing = {}
+            elif words[:2] == ["ui", "button"] and self._listing is not None:
+                x, y, w, h = (int(v) for v in words[2:6])
+                self._listing[" ".join(words[6:])] = (x, y, w, h)
+            elif words[:2] == ["ui", "end"] and self._listing is not None:
+                self.buttons, self._listing = self._listing, None
+            elif words[:2] == ["ui", "pressed"]:
+                self.pressed.append(" ".join(words[2:]))
+            elif words[0] == "scene":
+                self.scenes.append(" ".join(words[1:]))
+                self.buttons = {}
+
+    def wait_for(self, check, what, timeout=60):
+        deadline = time.time() + timeout
+        while True:
+            self.poll_ui()
+            value = check()
+            if value:
+                return value
+            if time.time() > deadline:
+                raise AssertionError(f"timed out waiting for {what}; scenes {self.scenes}, buttons {sorted(self.buttons)}"
+                                     "\nconsole:\n" + "\n".join(self.console[-30:]))
+            time.sleep(0.1)
+
+    def wait_scene(self, name, timeout=60):
+        self.wait_for(lambda: name in self.scenes, f"scene {name}", timeout)
+
+    def wait_button(self, name, timeout=60):
+        return self.wait_for(lambda: self.buttons.get(name), f"button {name}", timeout)
+
+    def tap_button(self, name, timeout=60, pressed=True):
+        """Taps where a finger would: the centre the game reports for the control. A push
+        button must report its press (fields, toggles and sliders report none)."""
+        x, y, w, h = self.wait_button(name, timeout)
+        before = self.pressed.count(name)
+        self.tap(x + w / 2, y + h / 2)
+        if pressed:
+            self.wait_for(lambda: self.pressed.count(name) > before, f"{name} pressed", 20)
 
     def wait_first_frame(self, timeout=60):
         return self.wait("Module.dsFirstFrameMs !== undefined && (Module.dsFirstFrameMs - Module.dsLoadStartMs)",
