@@ -8,14 +8,19 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/Arguments.h"
+#include "app/CareerCommand.h"
 #include "app/GameRuntime.h"
 #include "app/PlayCommand.h"
 #include "app/PrefValue.h"
 #include "app/RaceCommand.h"
 #include "app/ScreenshotCommand.h"
 #include "app/ScriptRunner.h"
+#include "app/TrackCommand.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/prefs/StoreLock.h"
+#include "scenes/RaceContent.h"
 
 #ifndef DUNESTRIKE_DATA_DIR
 #define DUNESTRIKE_DATA_DIR "data"
@@ -25,9 +30,9 @@ namespace app {
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kCheckFailed = 1;
-constexpr int kBadInput = 2;
+constexpr int kOk = kExitOk;
+constexpr int kCheckFailed = kExitCheckFailed;
+constexpr int kBadInput = kExitBadInput;
 
 struct GlobalOptions {
     std::string store;
@@ -59,10 +64,35 @@ RuntimeOptions runtimeOptionsFor(const GlobalOptions& options, std::filesystem::
     return runtimeOptions;
 }
 
+// `prefs list` prints one entry a line: the separators inside keys and values are escaped.
+std::string escapedField(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 int runPrefs(const GlobalOptions& options, const std::string& action, const std::vector<std::string>& args,
              std::ostream& out, std::ostream& err) {
-    auto store = ds::PrefStore::open(storePath(options));
-    if (action == "get") {
+    const std::filesystem::path path = storePath(options);
+    if (action == "get" || action == "list") {
+        // Reading takes no lock: a look at the store while the game runs is harmless.
+        auto store = ds::PrefStore::open(path, ds::PrefStore::Access::ReadOnly);
+        if (action == "list") {
+            for (const ds::PrefEntry& entry : store->entries()) {
+                out << escapedField(entry.key) << '\t' << prefKindName(entry.kind) << '\t'
+                    << escapedField(formatPrefEntry(entry)) << '\n';
+            }
+            return kOk;
+        }
         const std::string& key = args.at(0);
         for (const ds::PrefEntry& entry : store->entries()) {
             if (entry.key == key) {
@@ -73,17 +103,21 @@ int runPrefs(const GlobalOptions& options, const std::string& action, const std:
         err << fmt::format("dunestrike: no entry '{}'\n", key);
         return kCheckFailed;
     }
+
+    std::optional<PrefValue> value;
     if (action == "set") {
-        auto value = parsePrefValue(args.at(1), args.at(2));
-        if (!value.ok()) {
-            err << fmt::format("dunestrike: {}; nothing written\n", value.error().message);
+        auto parsed = parsePrefValue(args.at(1), args.at(2));
+        if (!parsed.ok()) {
+            err << fmt::format("dunestrike: {}; nothing written\n", parsed.error().message);
             return kBadInput;
         }
-        storePrefValue(*store, args.at(0), value.value());
-    } else if (action == "list") {
-        for (const ds::PrefEntry& entry : store->entries()) {
-            out << entry.key << '\t' << prefKindName(entry.kind) << '\t' << formatPrefEntry(entry) << '\n';
-        }
+        value = parsed.value();
+    }
+    const auto lock = claimStore(path, err);
+    if (!lock) return kExitNotSaved;
+    auto store = ds::PrefStore::open(path);
+    if (action == "set") {
+        storePrefValue(*store, args.at(0), *value);
     } else if (action == "delete") {
         if (!store->hasKey(args.at(0))) {
             err << fmt::format("dunestrike: no entry '{}'\n", args.at(0));
@@ -94,12 +128,21 @@ int runPrefs(const GlobalOptions& options, const std::string& action, const std:
         store->deleteAll();
     }
     store->flush();
-    return store->writeFailing() ? kBadInput : kOk;
+    return savedStatus(*store, kOk, err);
 }
 
 int runScript(const GlobalOptions& options, const std::string& file, std::ostream& out, std::ostream& err,
               bool (*stopRequested)()) {
     const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
+    // The data first, as race and play do: a refused file stops the script before it runs.
+    auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
+    if (!content.ok()) {
+        err << fmt::format("dunestrike: {}\n", content.error().message);
+        return kBadInput;
+    }
+    scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
+    const auto lock = claimStore(runtimeOptions.storePath, err);
+    if (!lock) return kExitNotSaved;
     auto runtime = GameRuntime::create(runtimeOptions);
     if (!runtime.ok()) {
         err << fmt::format("dunestrike: {}\n", runtime.error().message);
@@ -107,7 +150,10 @@ int runScript(const GlobalOptions& options, const std::string& file, std::ostrea
     }
     ScriptRunner runner(*runtime.value(), out, err);
     runner.setStopCheck(stopRequested);
-    return runner.runFile(file);
+    const int status = runner.runFile(file);
+    if (status == ScriptRunner::kScriptError) return status;
+    runtime.value()->prefs().flush();
+    return savedStatus(runtime.value()->prefs(), status, err);
 }
 
 /// The benchmark binary is built beside this one (build/<preset>/bench/); it replaces this process.
@@ -145,7 +191,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
 
     GlobalOptions options;
     cli.add_option("--store", options.store, "preference store file (default: the user's data folder)");
-    cli.add_option("--seed", options.seed, "seed of the random generator, to reproduce a run");
+    cli.add_option("--seed", options.seed, "seed of the random generator, to reproduce a run")->check(unsignedNumber());
     cli.add_flag("--dev", options.developer, "developer keys: H erases all saved data, E adds a million coins");
     cli.add_option("--network", options.network, "network reachability at start")
         ->check(CLI::IsMember({"reachable", "none"}));
@@ -177,13 +223,19 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     CLI::App* script = cli.add_subcommand("script", "run a script of player actions and expectations headless");
     script->fallthrough();
     std::string scriptFile;
-    script->add_option("FILE", scriptFile)->required();
+    script->add_option("FILE", scriptFile)->required()->check(readableFile());
 
     // race
     CLI::App* race = cli.add_subcommand("race", "race one level headless, driven by the autopilot (or left idle)");
     race->fallthrough();
     RaceOptions raceOptions;
     addRaceOptions(*race, raceOptions);
+
+    // career
+    CLI::App* careerCommand = cli.add_subcommand("career", "play the whole game headless, from the store's progress");
+    careerCommand->fallthrough();
+    CareerOptions careerOptions;
+    addCareerOptions(*careerCommand, careerOptions);
 
     // play
     CLI::App* play = cli.add_subcommand("play", "play in a window (the default when there is a display)");
@@ -197,6 +249,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     screenshot->fallthrough();
     ScreenshotOptions screenshotOptions;
     addScreenshotOptions(*screenshot, screenshotOptions);
+
+    // track show
+    CLI::App* track = cli.add_subcommand("track", "look at a course");
+    track->fallthrough();
+    TrackShowOptions trackOptions;
+    CLI::App& trackShow = addTrackOptions(*track, trackOptions);
 
     // bench
     CLI::App* bench = cli.add_subcommand("bench", "run the benchmarks (Google Benchmark options pass through)");
@@ -221,19 +279,43 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
 
     ds::Log::setEchoLevel(options.verbose ? ds::LogLevel::Info : ds::LogLevel::Warning);
     if (prefs->parsed()) return runPrefs(options, action, args, out, err);
+    const bool runsGame = script->parsed() || race->parsed() || careerCommand->parsed() || screenshot->parsed() ||
+                          play->parsed() ||
+                          (cli.get_subcommands().empty() && displayAvailable());
+    if (runsGame) {
+        if (ds::Status data = checkDataFolder(dataDirectory()); !data.ok()) {
+            err << fmt::format("dunestrike: {}\n", data.error().message);
+            return kBadInput;
+        }
+    }
     if (script->parsed()) return runScript(options, scriptFile, out, err, stopRequested);
     if (race->parsed()) {
         const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
+        const auto lock = claimStore(runtimeOptions.storePath, err);
+        if (!lock) return kExitNotSaved;
         return runRace(runtimeOptions, raceOptions, out, err, stopRequested);
     }
+    if (careerCommand->parsed()) {
+        const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
+        const auto lock = claimStore(runtimeOptions.storePath, err);
+        if (!lock) return kExitNotSaved;
+        return runCareer(runtimeOptions, careerOptions, out, err, stopRequested);
+    }
     if (bench->parsed()) return runBench(bench->remaining(), err);
+    if (trackShow.parsed()) return runTrackShow(trackOptions, out, err);
     if (screenshot->parsed()) {
         // A picture never touches the player's saves: a fresh store in memory unless --store names one.
         const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, options.store);
+        std::optional<std::shared_ptr<ds::StoreLock>> lock;
+        if (!runtimeOptions.storePath.empty() && !(lock = claimStore(runtimeOptions.storePath, err))) {
+            return kExitNotSaved;
+        }
         return runScreenshot(runtimeOptions, screenshotOptions, out, err);
     }
     if (play->parsed() || (cli.get_subcommands().empty() && displayAvailable())) {
         const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
+        const auto lock = claimStore(runtimeOptions.storePath, err);
+        if (!lock) return kExitNotSaved;
         return runPlay(runtimeOptions, playOptions, out, err, stopRequested);
     }
     err << "dunestrike: a subcommand is required when there is no display to play on (see --help)\n";

@@ -25,51 +25,75 @@ ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOption
     ds::installPrefs(runtime->m_prefs.get());
     ds::Network::setReachability(options.network);
 
-    ds::Engine::Options engineOptions;
-    engineOptions.seed = options.seed;
-    engineOptions.developerMode = options.developerMode;
-    engineOptions.clockMode = options.headless ? ds::DeviceClock::Mode::Simulated : ds::DeviceClock::Mode::System;
-    runtime->m_engine = std::make_unique<ds::Engine>(engineOptions);
-
-    // Input first: the UI reads the pointer state Input has just applied.
-    runtime->m_input = std::make_unique<ds::Input>();
-    ds::installInput(runtime->m_input.get());
-    runtime->m_ui = std::make_unique<ds::UiSystem>(*runtime->m_input);
-    runtime->m_audio = std::make_unique<ds::AudioSystem>();
-    runtime->m_engine->addSystem(*runtime->m_input);
-    runtime->m_engine->addSystem(*runtime->m_ui);
-    runtime->m_engine->addSystem(*runtime->m_audio);
-    runtime->m_pauseFlush = std::make_unique<ds::PrefsPauseFlush>(*runtime->m_prefs);
-    runtime->m_engine->addSystem(*runtime->m_pauseFlush);
-
-    // Services: house ads with no network, analytics as JSON lines beside the store.
-    ds::OfflineAdSettings adSettings;
-    adSettings.closesByItself = options.headless;
-    runtime->m_ads = std::make_unique<ds::OfflineAdService>(adSettings);
-    ds::installAdService(runtime->m_ads.get());
-    runtime->m_engine->addSystem(*runtime->m_ads);
-    runtime->m_analytics =
-        std::make_unique<ds::JsonLinesAnalytics>(ds::JsonLinesAnalytics::besideStore(*runtime->m_prefs));
-    ds::installAnalytics(runtime->m_analytics.get());
-    // Links leave the game only from a window; headless runs just log them.
-    ds::UrlOpener::setLaunching(!options.headless);
-
-    // Image effects run every frame, headless too, so their logic is exercised without drawing.
-    runtime->m_render = std::make_unique<ds::RenderSystem>();
-    runtime->m_engine->addSystem(*runtime->m_render);
-
-    scenes::registerGameScenes(*runtime->m_engine, *runtime->m_settings);
-    // As at application start: the first scene of the build, built at the end of the first frame.
-    runtime->m_engine->loadScene(0);
+    runtime->m_options = options;
+    runtime->startSession();
     return runtime;
 }
 
-GameRuntime::~GameRuntime() {
+const std::string& GameRuntime::dataRefusal() const { return m_settings->firstRefusal(); }
+
+void GameRuntime::startSession() {
+    ds::Engine::Options engineOptions;
+    engineOptions.seed = m_options.seed;
+    engineOptions.developerMode = m_options.developerMode;
+    engineOptions.clockMode = m_options.headless ? ds::DeviceClock::Mode::Simulated : ds::DeviceClock::Mode::System;
+    m_engine = std::make_unique<ds::Engine>(engineOptions);
+
+    // Input first: the UI reads the pointer state Input has just applied.
+    m_input = std::make_unique<ds::Input>();
+    ds::installInput(m_input.get());
+    m_ui = std::make_unique<ds::UiSystem>(*m_input);
+    m_audio = std::make_unique<ds::AudioSystem>();
+    m_engine->addSystem(*m_input);
+    m_engine->addSystem(*m_ui);
+    m_engine->addSystem(*m_audio);
+    m_pauseFlush = std::make_unique<ds::PrefsPauseFlush>(*m_prefs);
+    m_engine->addSystem(*m_pauseFlush);
+
+    // Services: house ads with no network, analytics as JSON lines beside the store.
+    ds::OfflineAdSettings adSettings;
+    adSettings.closesByItself = m_options.headless;
+    m_ads = std::make_unique<ds::OfflineAdService>(adSettings);
+    ds::installAdService(m_ads.get());
+    m_engine->addSystem(*m_ads);
+    m_analytics =
+        std::make_unique<ds::JsonLinesAnalytics>(ds::JsonLinesAnalytics::besideStore(*m_prefs));
+    ds::installAnalytics(m_analytics.get());
+    // Links leave the game only from a window; headless runs just log them.
+    ds::UrlOpener::setLaunching(!m_options.headless);
+
+    // Image effects run every frame, headless too, so their logic is exercised without drawing.
+    m_render = std::make_unique<ds::RenderSystem>();
+    m_engine->addSystem(*m_render);
+
+    scenes::registerGameScenes(*m_engine, *m_settings);
+    // As at application start: the first scene of the build, built at the end of the first frame.
+    m_engine->loadScene(0);
+}
+
+void GameRuntime::endSession() {
     m_engine.reset();
     ds::installInput(nullptr);
     ds::installAdService(nullptr);
     ds::installAnalytics(nullptr);
+    m_render.reset();
+    m_analytics.reset();
+    m_ads.reset();
+    m_pauseFlush.reset();
+    m_ui.reset();
+    m_audio.reset();
+    m_input.reset();
     if (m_prefs) m_prefs->flush();
 }
+
+void GameRuntime::restart() {
+    // The device goes on: its clock keeps its time; the game starts from the run's seed again.
+    const auto moment = m_engine->clock().now();
+    endSession();
+    startSession();
+    m_engine->clock().setNow(moment);
+}
+
+GameRuntime::~GameRuntime() { endSession(); }
 
 }  // namespace app

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "ai/AiCarContrtoller.h"
+#include "app/Arguments.h"
 #include "garage/CoinsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -103,7 +104,7 @@ void addRaceOptions(CLI::App& race, RaceOptions& options) {
         ->check(CLI::Range(0, scenes::CarTemplates::kCarCount - 1));
     race.add_option("--driver", options.driver, "autopilot or idle")->check(CLI::IsMember({"autopilot", "idle"}));
     race.add_option("--max-seconds", options.maxSeconds, "game seconds before giving up (timeout)")
-        ->check(CLI::PositiveNumber);
+        ->check(finiteNumber(0.01, 1e6));
     race.add_flag("--json", options.json, "print one JSON object");
 }
 
@@ -136,6 +137,10 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     // The scene is built at the end of the first frame and starts in the second.
     runtime.runFrame();
     runtime.runFrame();
+    if (const std::string& refused = runtime.dataRefusal(); !refused.empty()) {
+        err << fmt::format("dunestrike: {}\n", refused);
+        return kBadInput;
+    }
     game::GameManager* manager = engine.findObjectOfType<game::GameManager>();
     if (manager == nullptr) {
         err << "dunestrike: the race scene has no race manager (see the log)\n";
@@ -192,7 +197,10 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
             break;
         }
         if (engine.time().time() - start >= options.maxSeconds) break;
-        if (stopRequested != nullptr && stopRequested()) break;
+        if (stopRequested != nullptr && stopRequested()) {
+            outcome = "interrupted";
+            break;
+        }
         runtime.runFrame();
         ++frames;
         for (CarRecord& car : cars) follow(car, line);
@@ -268,7 +276,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     for (const CarRecord& car : cars) {
         bool finished = false;
         if (!car.ai) {
-            finished = outcome != "timeout";
+            finished = outcome == "completed" || outcome == "failed";
         } else if (const ds::SceneObject* o = car.object.get()) {
             const auto* flag = o->getComponentInChildren<game::Checking_CAR>(true);
             finished = flag != nullptr && flag->finished;
@@ -321,9 +329,9 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
         for (const auto& key : unlocked) out << fmt::format("  Unlocked: {}\n", key.get<std::string>());
         out << fmt::format("  {:.1f} s of racing in {:.2f} s\n", simSeconds, wallSeconds);
     }
-    if (outcome == "completed") return kCompleted;
-    if (outcome == "failed") return kFailed;
-    return kTimeout;
+    // An interrupted race ends with the signal's own status (set by main); 3 is for a timeout only.
+    const int status = outcome == "completed" ? kCompleted : outcome == "failed" ? kFailed : kTimeout;
+    return savedStatus(store, status, err);
 }
 
 }  // namespace app

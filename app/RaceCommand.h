@@ -27,7 +27,8 @@ struct RaceOptions {
 void addRaceOptions(CLI::App& race, RaceOptions& options);
 
 /// Runs the race and prints its end screen (or one JSON object). Exit status: 0 completed,
-/// 1 failed, 3 timeout, 2 bad arguments or data.
+/// 1 failed, 3 timeout, 2 bad arguments or data, 4 the result could not be saved (whatever the
+/// outcome; the report still shows it). A race stopped by a signal reports "interrupted".
 int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, std::ostream& out, std::ostream& err,
             bool (*stopRequested)());
 

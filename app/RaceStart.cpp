@@ -16,6 +16,11 @@ ds::Status startRace(GameRuntime& runtime, int map, int track, bool autopilot) {
     // The scene is built at the end of the first frame and starts in the second.
     runtime.runFrame();
     runtime.runFrame();
+    return beginRace(runtime, autopilot);
+}
+
+ds::Status beginRace(GameRuntime& runtime, bool autopilot) {
+    ds::Engine& engine = runtime.engine();
     game::GameManager* manager = engine.findObjectOfType<game::GameManager>();
     if (manager == nullptr) return ds::Error{"the race scene has no race manager (see the log)"};
     ds::Ref<game::GameManager> managerRef(manager);

@@ -11,4 +11,8 @@ namespace app {
 /// the player's car. Fails when the race data is refused or the scene has no race manager.
 ds::Status startRace(GameRuntime& runtime, int map, int track, bool autopilot);
 
+/// The part of `startRace` once the race scene is loaded and started: the introduction, the
+/// objective pop-up, the autopilot.
+ds::Status beginRace(GameRuntime& runtime, bool autopilot);
+
 }  // namespace app

@@ -8,7 +8,9 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/Arguments.h"
 #include "app/RaceStart.h"
+#include "app/SaveNotice.h"
 #include "effects/FastMotionBlur.h"
 #include "frontend/SavedKeys.h"
 #include "platform/prefs/PrefStore.h"
@@ -77,9 +79,9 @@ void addScreenshotOptions(CLI::App& screenshot, ScreenshotOptions& options) {
         ->check(CLI::Range(0, 2));
     screenshot.add_option("--track", options.track, "a race's track 0..5")->check(CLI::Range(0, 5));
     screenshot.add_option("--seconds", options.seconds, "simulated seconds before the picture")
-        ->check(CLI::Range(0.0, 3600.0));
+        ->check(finiteNumber(0.0, 3600.0));
     screenshot.add_option("--size", options.size, "image size WxH in pixels");
-    screenshot.add_option("--out", options.out, "PNG file to write")->required();
+    screenshot.add_option("--out", options.out, "PNG file to write")->required()->check(outputFile());
     screenshot.add_option_function<int>("--motion-blur", [&options](const int& on) { options.motionBlur = on; },
                                         "a race's motion-blur setting: 0 off, 1 on (else the saved one)")
         ->check(CLI::Range(0, 1));
@@ -125,6 +127,11 @@ ds::Result<ScreenshotSession> prepareScreenshot(const RuntimeOptions& runtimeOpt
     ScreenshotSession session;
     session.runtime = std::move(created.value());
     GameRuntime& runtime = *session.runtime;
+    // A picture of a given store shows what the player would see, the notice included.
+    if (!runtimeOptions.storePath.empty()) {
+        session.saveNotice = std::make_unique<SaveNotice>(runtime.prefs());
+        runtime.engine().addSystem(*session.saveNotice);
+    }
 
     // No display is needed: the offscreen driver renders with the same GL code into memory.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -144,6 +151,12 @@ ds::Result<ScreenshotSession> prepareScreenshot(const RuntimeOptions& runtimeOpt
             return started.error();
         }
     } else {
+        // Asked first, so an unknown scene is one line, not the engine's warning and this error.
+        const ds::Engine& engine = runtime.engine();
+        if (scene.buildIndex >= 0 ? !engine.hasScene(scene.buildIndex) : !engine.hasScene(scene.name)) {
+            return ds::Error{fmt::format("--scene: no scene {} in the build (build indices 0..{})", options.scene,
+                                         engine.sceneCountInBuild() - 1)};
+        }
         const bool known = scene.buildIndex >= 0 ? runtime.engine().loadScene(scene.buildIndex)
                                                  : runtime.engine().loadScene(scene.name);
         if (!known) return ds::Error{fmt::format("--scene: no scene {} in the build", options.scene)};

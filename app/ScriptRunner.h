@@ -58,6 +58,19 @@ private:
     ds::Status cmdExpect(const Line& line);
     ds::Status cmdUntil(const Line& line);
     ds::Status cmdDump(const Line& line);
+    ds::Status cmdDate(const Line& line);
+    ds::Status cmdTimezone(const Line& line);
+    ds::Status cmdAd(const Line& line);
+    ds::Status cmdTap(const Line& line);
+    ds::Status cmdPause(const Line& line);
+    ds::Status cmdFocus(const Line& line);
+    ds::Status cmdRestart(const Line& line);
+    ds::Status expectLog(const Line& line);
+    ds::Status expectPresence(const Line& line);
+    /// Application pause as the window has it: paused while in the background or without focus.
+    void applyPause();
+    /// A finger down at `point` (pixels, y up) in one frame and up in the next.
+    void tapAt(ds::Vec2 point);
 
     GameRuntime& m_runtime;
     std::ostream& m_out;
@@ -67,6 +80,8 @@ private:
     bool m_stopped = false;
     bool (*m_stopRequested)() = nullptr;
     ds::Vec2 m_pointer{640.0f, 360.0f};
+    bool m_background = false;
+    bool m_focusLost = false;
 };
 
 /// Splits a script line into words: blanks separate, double quotes keep blanks (\" and \\ escape

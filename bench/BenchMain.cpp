@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/WholeRun.h"
 #include "app/ScreenshotCommand.h"
 #include "bench/BenchOptions.h"
 
@@ -42,6 +43,7 @@ bool takeOwnOptions(int& argc, char** argv, std::string& error) {
 int main(int argc, char** argv) {
     char host[256] = {};
     const std::string machine = gethostname(host, sizeof host - 1) == 0 ? host : "unknown";
+    if (isWholeRun(argc, argv)) return runWholeBenchmarks(argc, argv, machine);
     benchmark::AddCustomContext("machine", machine);
 
     if (std::string error; !bench::takeOwnOptions(argc, argv, error)) {

@@ -1,5 +1,6 @@
 #include "scenes/AiCarTemplate.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -21,22 +22,24 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/SphereCollider.h"
 #include "scenes/GameSounds.h"
+#include "scenes/RaceContent.h"
 
 namespace scenes {
 
 namespace {
 
-constexpr float kBodyMassKg = 800.0f;
-constexpr float kWheelMassKg = 20.0f;
 constexpr float kSensorLength = 10.0f;       // m
 constexpr float kSideSensorYaw = 18.0f;      // degrees outward
 constexpr float kSensorHeight = 0.15f;       // m above the body's origin
 constexpr float kNoseZ = 2.15f;              // m: just ahead of the body box
 
-/// Full drive from a standstill, 0.9 of it at 10 m/s, none at 18 m/s: that top speed is one the
-/// car's grip holds round bends of 35 m radius.
-ds::AnimationCurve accelerationCurve() {
-    return ds::AnimationCurve({{0.0f, 1.0f, 0.0f, 0.0f}, {0.10f, 0.9f, -3.0f, -3.0f}, {0.18f, 0.0f, -8.0f, 0.0f}});
+/// The controller reads its drive curve in units of 100 m/s: full drive to 60 % of the top speed,
+/// none at the top speed.
+ds::AnimationCurve accelerationCurve(float topSpeed) {
+    const float top = std::max(topSpeed, 1.0f) / 100.0f;
+    const float knee = 0.6f * top;
+    const float slope = -0.9f / (top - knee);
+    return ds::AnimationCurve({{0.0f, 1.0f, 0.0f, 0.0f}, {knee, 0.9f, slope * 0.3f, slope * 0.3f}, {top, 0.0f, slope, 0.0f}});
 }
 
 /// Grip by speed: firm at every speed the car reaches.
@@ -63,20 +66,38 @@ ds::SceneObject& child(ds::Scene& scene, ds::SceneObject& parent, std::string na
 
 }  // namespace
 
-const ds::Template& AiCarTemplate::registerWith(ds::Engine& engine) {
-    return engine.templates().add(std::string(kName), [](ds::Scene& scene) -> ds::SceneObject& { return build(scene); });
+const RivalTeam& AiCarTemplate::shippedTeam(int mapIndex) {
+    static const RivalTeam kNone;
+    const RaceContent* content = RaceContent::shared();
+    if (content == nullptr || mapIndex < 0 || mapIndex >= static_cast<int>(CarRoster::kMapNames.size())) return kNone;
+    return content->cars().rivals[static_cast<std::size_t>(mapIndex)];
 }
 
-ds::SceneObject& AiCarTemplate::build(ds::Scene& scene) {
+const ds::Template& AiCarTemplate::registerWith(ds::Engine& engine) {
+    return engine.templates().add(std::string(kName), [](ds::Scene& scene) -> ds::SceneObject& {
+        const RivalTeam& team = shippedTeam(0);
+        ds::SceneObject& car = build(scene, team.build);
+        setTopSpeed(car, team.rivals[0].topSpeed);
+        return car;
+    });
+}
+
+void AiCarTemplate::setTopSpeed(ds::SceneObject& car, float topSpeed) {
+    if (auto* controller = car.getComponent<Torvane::AiCarContrtoller>()) {
+        controller->accelerationCurve = accelerationCurve(topSpeed);
+    }
+}
+
+ds::SceneObject& AiCarTemplate::build(ds::Scene& scene, const RivalTeam::Build& tuning) {
     ds::SceneObject& root = scene.createObject("AiCar");
     auto& body = root.addComponent<ds::RigidBody>();
-    body.mass = kBodyMassKg;
+    body.mass = tuning.bodyMassKg;
     body.isKinematic = true;
     auto& box = root.addComponent<ds::BoxCollider>();
-    box.center = {0.0f, 0.15f, 0.0f};
     // As wide as the wheels, so a wheel never touches a wall before the body does (a free
     // sphere pressed to a wall would roll up it).
-    box.size = {2.3f, 0.6f, 4.2f};
+    box.center = tuning.collider.center;
+    box.size = tuning.collider.size;
 
     ds::SceneObject& groundCheck = child(scene, root, "GroundCheck", {0.0f, 0.0f, 0.0f});
     ds::SceneObject& fricAt = child(scene, root, "FricAt", {0.0f, 0.0f, 0.0f});
@@ -115,12 +136,12 @@ ds::SceneObject& AiCarTemplate::build(ds::Scene& scene) {
     controller.groundCheck = groundCheck;
     controller.fricAt = fricAt;
     controller.CenterOfMass = centre;
-    controller.accelerationForce = 200.0f;
-    controller.turnTorque = 1000.0f;
-    controller.brakeForce = 150.0f;
-    controller.frictionForce = 260.0f;
-    controller.dragAmount = 4.0f;
-    controller.accelerationCurve = accelerationCurve();
+    controller.accelerationForce = tuning.accelerationForce;
+    controller.turnTorque = tuning.turnTorque;
+    controller.brakeForce = tuning.brakeForce;
+    controller.frictionForce = tuning.frictionForce;
+    controller.dragAmount = tuning.dragAmount;
+    controller.accelerationCurve = accelerationCurve(0.0f);
     controller.frictionCurve = frictionCurve();
     controller.turnCurve = turnCurve();
     controller.ReverseCurve = reverseCurve();
@@ -141,9 +162,9 @@ ds::SceneObject& AiCarTemplate::build(ds::Scene& scene) {
     root.addComponent<Torvane::GetReference>().gearShifts = {{1, 0.05f}, {2, 0.1f}, {3, 0.15f}, {4, 0.2f}};
 
     auto& editor = root.addComponent<Torvane::VehicleEditorAI>();
-    editor.GapBetweenWheels = 0.8f;
-    editor.SuspentionForce = 60000.0f;
-    editor.Damper = 4000.0f;
+    editor.GapBetweenWheels = tuning.wheelGap;
+    editor.SuspentionForce = tuning.suspensionForce;
+    editor.Damper = tuning.suspensionDamper;
     auto& references = root.addComponent<Torvane::ReferencesAI>();
     references.GroundRayPt = groundCheck;
     references.wheels = wheels;
@@ -153,7 +174,7 @@ ds::SceneObject& AiCarTemplate::build(ds::Scene& scene) {
     for (std::size_t i = 0; i < wheelNames.size(); ++i) {
         ds::SceneObject& wheel = child(scene, wheels, wheelNames[i], {0.0f, 0.0f, 0.0f});
         wheelObjects[i] = &wheel;
-        wheel.addComponent<ds::RigidBody>().mass = kWheelMassKg;
+        wheel.addComponent<ds::RigidBody>().mass = tuning.wheelMassKg;
         wheel.addComponent<ds::SphereCollider>();
         auto& joint = wheel.addComponent<ds::ConfigurableJoint>();
         joint.connectedBody = body;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/core/Math.h"
+#include "scenes/CarData.h"
 
 namespace ds {
 class Engine;
@@ -25,10 +26,16 @@ namespace scenes {
 struct AiCarTemplate {
     static constexpr std::string_view kName = "AiCar";
 
-    /// Registers the template with the engine (replacing one of the same name).
+    /// Registers the template with the engine (replacing one of the same name), built as the
+    /// first map's rivals.
     static const ds::Template& registerWith(ds::Engine& engine);
-    /// Builds one car at the origin; the template's builder.
-    static ds::SceneObject& build(ds::Scene& scene);
+    /// Builds one car at the origin to `build`'s numbers.
+    static ds::SceneObject& build(ds::Scene& scene, const RivalTeam::Build& build);
+    /// The shipped rivals of map `mapIndex` (0..2); an empty team, with the refusal logged, when the
+    /// content was refused.
+    static const RivalTeam& shippedTeam(int mapIndex);
+    /// Sets the car's top speed (m/s): the drive curve reaches nothing above it.
+    static void setTopSpeed(ds::SceneObject& car, float topSpeed);
     /// The race start: the controller on, the body dynamic.
     static void release(ds::SceneObject& car);
     /// Makes the object the car chases, led round `course` ahead of the car, and wires it in as

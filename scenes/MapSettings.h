@@ -12,8 +12,8 @@
 namespace scenes {
 
 /// What a map's race scene leaves to its data file, `data/maps/<map>.json`: which track each of
-/// its six slots races, the race manager's targets, rival times and reward pairs, the
-/// speedometer's speeds and the rivals' pace. Plain data, applied when the scene is built.
+/// its six slots races, the race manager's targets, rival times and reward pairs, and the
+/// speedometer's speeds. Plain data, applied when the scene is built.
 struct MapSettings {
     static constexpr int kSchemaVersion = 1;
     static constexpr std::size_t kTrackCount = 6;
@@ -43,7 +43,6 @@ struct MapSettings {
     Objectives objectives;
     float speedometerTopSpeed = 120.0f;  ///< km/h: exceeding it passes the top-speed objective
     float maintainSpeed = 80.0f;         ///< km/h
-    float rivalTopSpeed = 0.0f;          ///< m/s the computer cars are tuned to; 0: their own
 };
 
 ds::Result<MapSettings> parseMap(const nlohmann::json& json, std::string_view file);

@@ -14,48 +14,44 @@
 #include "platform/vehicle/ImpactSound.h"
 #include "platform/vehicle/PlayerCarInput.h"
 #include "platform/vehicle/SkidEffects.h"
+#include "scenes/CarData.h"
 #include "scenes/GameSounds.h"
+#include "scenes/RaceContent.h"
 
 namespace scenes {
 
-namespace {
-/// N·m by rpm: a broad middle, falling off toward the red line.
-ds::AnimationCurve torqueCurve() {
-    return ds::AnimationCurve({{900.0f, 190.0f, 0.0f, 0.03f},
-                               {3500.0f, 270.0f, 0.0f, 0.0f},
-                               {6000.0f, 245.0f, -0.02f, -0.02f},
-                               {6800.0f, 200.0f, -0.06f, 0.0f}});
+const GarageCar& PlayerCarTemplate::shippedCar(int index) {
+    static const GarageCar kNone;
+    const RaceContent* content = RaceContent::shared();
+    if (content == nullptr || index < 0 || index >= static_cast<int>(CarRoster::kGarageCarCount)) return kNone;
+    return content->cars().garage[static_cast<std::size_t>(index)];
 }
-}  // namespace
 
 const ds::Template& PlayerCarTemplate::registerWith(ds::Engine& engine) {
-    return engine.templates().add(std::string(kName), [](ds::Scene& scene) -> ds::SceneObject& { return build(scene); });
+    return engine.templates().add(std::string(kName),
+                                  [](ds::Scene& scene) -> ds::SceneObject& { return build(scene, shippedCar(0)); });
 }
 
-ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene) {
+ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene, const GarageCar& car) {
     ds::SceneObject& root = scene.createObject("PlayerCar");
     root.setTag("Player");
     auto& body = root.addComponent<ds::RigidBody>();
-    body.mass = 1200.0f;
-    body.angularDrag = 0.5f;
-    body.centerOfMass = {0.0f, -0.15f, 0.0f};
     auto& box = root.addComponent<ds::BoxCollider>();
-    box.center = {0.0f, 0.2f, 0.0f};
-    box.size = {1.8f, 0.7f, 4.2f};
 
-    // The track rules' volume; on the ignore-ray-cast layer so no ray (suspension, AI sensors) sees it.
+    auto& controller = root.addComponent<ds::CarController>();
+    root.addComponent<ds::PlayerCarInput>().car = controller;
+    root.addComponent<ds::Autopilot>().car = controller;
+    car.applyTo(root);
+
+    // The track rules' volume, a little larger than the body; on the ignore-ray-cast layer so no
+    // ray (suspension, AI sensors) sees it.
     ds::SceneObject& trigger = scene.createObject("CarTrigger", &root);
     trigger.setTag("CAR_TRIGGER");
     trigger.setLayer(ds::kIgnoreRaycastLayer);
     auto& volume = trigger.addComponent<ds::BoxCollider>();
     volume.isTrigger = true;
-    volume.center = {0.0f, 0.2f, 0.0f};
-    volume.size = {2.0f, 1.0f, 4.4f};
-
-    auto& controller = root.addComponent<ds::CarController>();
-    controller.engineTorqueCurve = torqueCurve();
-    root.addComponent<ds::PlayerCarInput>().car = controller;
-    root.addComponent<ds::Autopilot>().car = controller;
+    volume.center = box.center;
+    volume.size = box.size + ds::Vec3(0.2f, 0.3f, 0.2f);
     root.addComponent<ds::BodyPause>().body = body;
 
     ds::SceneObject& sound = scene.createObject("EngineSound", &root);

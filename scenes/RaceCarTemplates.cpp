@@ -20,16 +20,10 @@
 
 namespace scenes {
 
-namespace {
-/// km/h: the cars further down the garage list are a little faster.
-float topSpeedOf(int car) { return 190.0f + 8.0f * static_cast<float>(car); }
-}  // namespace
-
 ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car) {
-    ds::SceneObject& root = PlayerCarTemplate::build(scene);
+    ds::SceneObject& root = PlayerCarTemplate::build(scene, PlayerCarTemplate::shippedCar(car));
     root.setName("RaceCar" + std::to_string(car));
     if (auto* body = root.getComponent<ds::RigidBody>()) body->isKinematic = true;
-    if (auto* controller = root.getComponent<ds::CarController>()) controller->maxForwardSpeedKmh = topSpeedOf(car);
 
     // The garage's look of the car; it only shows, so it does not answer to the "Player" tag.
     if (const ds::Template* look = scene.engine().templates().find(CarTemplates::kNames[static_cast<std::size_t>(car)])) {

@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "platform/core/Result.h"
+#include "scenes/CarData.h"
 #include "scenes/MapSettings.h"
 #include "scenes/TrackSettings.h"
 
 namespace scenes {
 
-/// The race scenes' data: the three maps (`data/maps/<map>.json`) and every track they name
-/// (`data/tracks/<track>.json`), read and checked together.
+/// The race scenes' data: the three maps (`data/maps/<map>.json`), every track they name
+/// (`data/tracks/<track>.json`) and the cars (`data/cars`), read and checked together.
 class RaceContent {
 public:
     static constexpr std::array<std::string_view, 3> kMapFiles = {"forest", "desert", "snow"};
@@ -30,10 +31,12 @@ public:
     /// `mapIndex` 0..2.
     const MapSettings& map(int mapIndex) const { return m_maps[static_cast<std::size_t>(mapIndex)]; }
     const TrackSettings& track(const std::string& name) const { return m_tracks.at(name); }
+    const CarRoster& cars() const { return m_cars; }
 
 private:
     std::array<MapSettings, 3> m_maps;
     std::map<std::string, TrackSettings, std::less<>> m_tracks;
+    CarRoster m_cars;
 };
 
 }  // namespace scenes

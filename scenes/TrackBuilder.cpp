@@ -17,6 +17,7 @@
 #include "platform/render/Camera.h"
 #include "race/Track_Controller.h"
 #include "scenes/AiCarTemplate.h"
+#include "scenes/CarData.h"
 #include "scenes/GameSounds.h"
 #include "scenes/TrackInfo.h"
 #include "scenes/TrackPath.h"
@@ -25,6 +26,7 @@
 #include "track/Checking_CAR.h"
 #include "track/Destroy_Checking.h"
 #include "track/LapTrigger.h"
+#include "track/RaceCourse.h"
 #include "track/Obstacle_Check.h"
 #include "track/SpeedBooster.h"
 
@@ -37,7 +39,6 @@ constexpr float kGroundDrop = 0.4f;      // m the ground lies under the lowest r
 constexpr float kGroundMargin = 300.0f;  // m the ground reaches past the course
 constexpr float kBoundsMargin = 60.0f;   // m the bounds volume reaches past the course
 constexpr float kStartHeight = 0.6f;     // m above the road that cars are placed at
-constexpr float kRivalOwnTopSpeed = 18.0f;  // m/s the computer car's own tuning reaches
 
 /// A triangle whose front faces `facing`: ray casts see front faces only.
 void addFacing(ds::TriangleMesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, const ds::Vec3& facing) {
@@ -161,27 +162,17 @@ void buildSurfaces(ds::Scene& scene, ds::SceneObject& root, const TrackPath& pat
     boundsMesh.sharedMesh = shell;
 }
 
-void tuneRival(ds::SceneObject& car, float topSpeed) {
-    if (topSpeed <= 0.0f) return;
-    auto* controller = car.getComponent<Torvane::AiCarContrtoller>();
-    if (controller == nullptr) return;
-    // The controller reads its curves in units of 100 m/s: full drive to 60 % of the top speed,
-    // none at the top speed.
-    const float top = topSpeed / 100.0f;
-    const float knee = 0.6f * top;
-    const float slope = -0.9f / (top - knee);
-    // The drive grows with the top speed, so the car gets there against its drag.
-    controller->accelerationForce *= std::max(1.0f, topSpeed / kRivalOwnTopSpeed);
-    controller->accelerationCurve =
-        ds::AnimationCurve({{0.0f, 1.0f, 0.0f, 0.0f}, {knee, 0.9f, slope * 0.3f, slope * 0.3f}, {top, 0.0f, slope, 0.0f}});
+/// The seed's touch on one rival: a little more or less top speed, a target that runs a little
+/// nearer or further ahead (so it brakes later or sooner) and a line a little to one side.
+void varySkill(ds::Random& random, const RivalTeam::Rival& rival, const RivalTeam::Spread& spread, ds::SceneObject& car,
+               Torvane::CourseFollower& follower) {
+    const float speed = rival.topSpeed * (1.0f + random.range(-spread.topSpeed, spread.topSpeed));
+    AiCarTemplate::setTopSpeed(car, speed);
+    follower.leadDistance = rival.leadDistance * (1.0f + random.range(-spread.leadDistance, spread.leadDistance));
+    follower.sideOffset = random.range(-spread.lineOffsetM, spread.lineOffsetM);
 }
 
 }  // namespace
-
-const std::vector<std::string>& TrackBuilder::rivalNames() {
-    static const std::vector<std::string> kNames = {"Kestrel", "Vanta", "Orrin"};
-    return kNames;
-}
 
 TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& parent, const TrackSettings& track,
                                         const Slot& slot) {
@@ -290,25 +281,34 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         info.finishPasses = toLap < toFinish ? laps : laps + 1;
     }
 
-    const int rivals = std::min<int>(slot.rivals, static_cast<int>(track.aiSlots.size()));
+    // What the finish line measures a crossing against: the course driven from the start.
+    auto& course = root.addComponent<game::RaceCourse>();
+    course.setCourse(info.racingLine);
+    course.startDistance = info.spawnDistance;
+    course.finishDistance = info.finishDistance;
+    course.finishPasses = info.finishPasses;
+
+    const int rivals = slot.team == nullptr ? 0 : std::min<int>(slot.rivals, static_cast<int>(track.aiSlots.size()));
     if (rivals < slot.rivals) {
         ds::Log::error("{}: {} computer cars asked for, {} start slots", track.name, slot.rivals, track.aiSlots.size());
     }
     ds::Ref<ds::SceneObject>* carSlots[] = {&controller.AI_Car_1, &controller.AI_Car_2, &controller.AI_Car_3};
     for (int i = 0; i < rivals; ++i) {
         const TrackPath::Frame frame = frameOf(track.aiSlots[static_cast<std::size_t>(i)]);
-        ds::SceneObject& car = AiCarTemplate::build(scene);
-        car.setName(rivalNames()[static_cast<std::size_t>(i)]);
+        const RivalTeam::Rival& rival = slot.team->rivals[static_cast<std::size_t>(i)];
+        ds::SceneObject& car = AiCarTemplate::build(scene, slot.team->build);
+        car.setName(rival.name);
         car.setParent(&root, false);
         car.transform().setPosition(frame.position + ds::kUp * kStartHeight);
         car.transform().setRotation(ds::quatLookRotation(frame.forward));
-        tuneRival(car, slot.rivalTopSpeed);
         // The finish line knows a computer car by this volume.
         ds::SceneObject& trigger = scene.createObject("AiTrigger", &car);
         volume(trigger, {2.0f, 1.0f, 4.4f}, "AI_TRIGGER").center = {0.0f, 0.2f, 0.0f};
         trigger.addComponent<game::Checking_CAR>();
         Torvane::CourseFollower& follower = AiCarTemplate::lead(scene, car, info.racingLine);
         follower.object().setParent(&root, true);
+        varySkill(scene.engine().random(), rival, slot.team->seedSpread, car, follower);
+        follower.follow();
         *carSlots[i] = car;
         built.rivals.push_back(&car);
     }

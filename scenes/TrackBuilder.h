@@ -18,6 +18,7 @@ class Track_Controller;
 
 namespace scenes {
 
+struct RivalTeam;
 struct TrackSettings;
 
 /// Makes one track object of a race scene from its data: road, walls and ground as static
@@ -32,7 +33,7 @@ public:
         std::int32_t mapIndex = 0;
         std::int32_t levelIndex = 0;
         std::int32_t rivals = 0;        ///< computer cars, at most the track's start slots
-        float rivalTopSpeed = 0.0f;     ///< m/s; 0 keeps the cars' own tuning
+        const RivalTeam* team = nullptr;  ///< the map's computer cars; needed when there are rivals
         bool raceLevel = false;         ///< the finish line ranks the cars
     };
 
@@ -42,9 +43,6 @@ public:
         ds::SceneObject* lapLine = nullptr;  ///< null without one
         std::vector<ds::SceneObject*> rivals;
     };
-
-    /// Names of the computer cars, by start slot.
-    static const std::vector<std::string>& rivalNames();
 
     static Built build(ds::Scene& scene, ds::SceneObject& parent, const TrackSettings& track, const Slot& slot);
 };

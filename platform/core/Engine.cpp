@@ -522,7 +522,7 @@ void Engine::resumeRoutine(std::size_t index) {
     if (wait.suspendedInFrame >= m_time.m_frameCount) return;
     if (wait.kind == detail::WaitKind::Seconds && m_time.m_time + kTimeEpsilon < wait.resumeAtTime) return;
 
-    const Routine::Handle handle = entry.handle;
+    Routine::Handle handle = entry.handle;  // not const: older libraries declare resume() non-const
     m_runningRoutines.push_back(entry.id);
     handle.resume();
     m_runningRoutines.pop_back();

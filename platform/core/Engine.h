@@ -87,6 +87,9 @@ public:
     void registerScene(int buildIndex, std::string name, SceneBuilder builder);
     /// Number of scenes with a build index (0..count-1 must all be registered to be loadable).
     int sceneCountInBuild() const;
+    /// True when a scene of that build index or name is registered.
+    bool hasScene(int buildIndex) const { return findScene(buildIndex) != nullptr; }
+    bool hasScene(std::string_view name) const { return findScene(name) != nullptr; }
     Scene& activeScene() { return *m_activeScene; }
     const Scene& activeScene() const { return *m_activeScene; }
     /// The objects that survive scene loads.

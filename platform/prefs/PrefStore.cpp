@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 #include <limits>
 #include <system_error>
 
@@ -10,15 +11,23 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include "platform/core/Assert.h"
 #include "platform/core/Log.h"
 #include "platform/core/Result.h"
+#include "platform/prefs/StoreLock.h"
 
 namespace fs = std::filesystem;
 
 namespace ds {
+
+#if defined(__EMSCRIPTEN__)
+constexpr bool kRollbackJournalBuild = true;
+#else
+constexpr bool kRollbackJournalBuild = false;
+#endif
 
 void detail::SqliteCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
 void detail::SqliteFinalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -37,7 +46,7 @@ constexpr int kBusyTimeoutMs = 100;
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
 
-constexpr const char* kNotSaved = "preferences will not be saved this session";
+constexpr const char* kNotSaved = "progress will not be saved this session";
 
 PrefKind kindOfValue(std::size_t variantIndex) { return static_cast<PrefKind>(variantIndex); }
 
@@ -60,9 +69,24 @@ bool sameBits(const std::variant<std::int32_t, float, std::string>& a,
     return a == b;
 }
 
-bool isDamageCode(int rc, bool fileExisted) {
+// Only SQLite's own verdicts. "Cannot open" is never one: a folder where the file or its log should
+// be, or a file this process may not read, holds nothing damaged and must stay where it is.
+bool isDamageCode(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || (primary == SQLITE_CANTOPEN && fileExisted);
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// A file name as an SQLite URI ("file:" and the path, every byte outside the plain set escaped), so
+// that '?', '#' and '%' in a folder name stay part of the path.
+std::string uriOf(const fs::path& file) {
+    std::string uri = "file:";
+    for (const char byte : file.string()) {
+        const auto c = static_cast<unsigned char>(byte);
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+                           c == '-' || c == '_' || c == '.' || c == '~';
+        uri += plain ? std::string(1, byte) : fmt::format("%{:02X}", c);
+    }
+    return uri;
 }
 
 std::string lowercase(std::string_view text) {
@@ -118,6 +142,29 @@ std::optional<std::variant<std::int32_t, float, std::string>> decodeValue(sqlite
         return bytes != nullptr ? std::string(static_cast<const char*>(bytes), size) : std::string();
     }
     return std::nullopt;
+}
+
+// Steps a `SELECT key, kind, value` statement to its end into `values`; the last step's code.
+int readRows(sqlite3_stmt* query, const fs::path& file,
+             std::map<std::string, std::variant<std::int32_t, float, std::string>, std::less<>>& values) {
+    std::size_t skipped = 0;
+    std::string firstSkipped;
+    int rc = SQLITE_DONE;
+    while ((rc = sqlite3_step(query)) == SQLITE_ROW) {
+        std::string key = columnText(query, 0);
+        auto value = decodeValue(query);
+        if (value) {
+            values.insert_or_assign(std::move(key), std::move(*value));
+        } else if (skipped++ == 0) {
+            firstSkipped = std::move(key);
+        }
+    }
+    if (rc == SQLITE_DONE && skipped > 0) {
+        // Likely written by a newer build; left in the file so that build still finds them.
+        Log::warning("prefs: {}: ignored {} entries of unknown kind or value (first: '{}')", file.string(), skipped,
+                     firstSkipped);
+    }
+    return rc;
 }
 
 std::string timestampNow() {
@@ -189,54 +236,100 @@ PrefStore*& installedStore() {
 
 std::unique_ptr<PrefStore> PrefStore::inMemory() { return std::unique_ptr<PrefStore>(new PrefStore()); }
 
-std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
+std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, Access access) {
     std::unique_ptr<PrefStore> store(new PrefStore());
     const std::string name = file.string();
+
+    if (access == Access::ReadOnly) {
+        store->m_notSavedReason = fmt::format("{} was opened for reading only", name);
+        std::string why;
+        if (pathExists(file) && !store->readOnly(file, why)) {
+            Log::error("prefs: cannot read {} ({}); left it as it is", name, why);
+        }
+        return store;
+    }
+
+    // Whatever stops writing, the file stays as it is and what it holds is still shown.
+    const auto cannotSave = [&](const std::string& reason) {
+        store->m_notSavedReason = fmt::format("{}: {}", name, reason);
+        std::string why;
+        const bool read = pathExists(file) && store->readOnly(file, why);
+        Log::error("prefs: cannot open {} for writing ({}){}; {}", name, reason,
+                   read                ? fmt::format(", left it as it is and read {} entries", store->m_values.size())
+                   : pathExists(file) ? fmt::format(", left it as it is (unreadable: {})", why)
+                                       : std::string(),
+                   kNotSaved);
+        return std::move(store);
+    };
 
     if (const fs::path parent = file.parent_path(); !parent.empty()) {
         std::error_code ec;
         fs::create_directories(parent, ec);
-        if (ec) {
-            Log::error("prefs: cannot create the folder {} for {} ({}); {}", parent.string(), name, ec.message(),
-                       kNotSaved);
-            return store;
-        }
+        if (ec) return cannotSave(fmt::format("cannot create the folder {}: {}", parent.string(), ec.message()));
     }
 
-    const bool existed = pathExists(file);
+    StoreLock::Refusal refusal;
+    store->m_lock = StoreLock::acquire(file, &refusal);
+    if (!store->m_lock) {
+        store->m_inUseElsewhere = refusal.failure == StoreLock::Failure::InUse;
+        // Without the lock a second writer cannot be ruled out: writing could lose its progress.
+        return cannotSave(refusal.message);
+    }
+
     Attach first = store->attach(file);
     if (first.outcome == Outcome::Ready) return store;
-    if (first.outcome == Outcome::Unavailable) {
-        // Busy or unreadable is not damage: the file may be fine next time, so it stays where it is.
-        Log::error("prefs: cannot open {} ({}){}; {}", name, first.reason, existed ? ", left it as it is" : "",
-                   kNotSaved);
-        return store;
-    }
+    if (first.outcome == Outcome::Unavailable) return cannotSave(first.reason);
 
     Result<fs::path> moved = moveAside(file);
     if (!moved.ok()) {
-        Log::error("prefs: {} is damaged ({}) and could not be moved aside ({}); {}", name, first.reason,
-                   moved.error().message, kNotSaved);
-        return store;
+        return cannotSave(fmt::format("damaged ({}) and could not be moved aside ({})", first.reason,
+                                      moved.error().message));
     }
     Log::warning("prefs: {} is damaged ({}); moved it to {} and started a fresh store", name, first.reason,
                  moved.value().string());
 
     Attach fresh = store->attach(file);
-    if (fresh.outcome != Outcome::Ready) {
-        Log::error("prefs: cannot create a fresh store at {} ({}); {}", name, fresh.reason, kNotSaved);
-    }
+    if (fresh.outcome != Outcome::Ready) return cannotSave("cannot create a fresh store: " + fresh.reason);
     return store;
 }
 
+bool PrefStore::readOnly(const fs::path& file, std::string& why) {
+    // First as any reader would, log included; then the main file alone, ignoring locks and log, for
+    // a file whose log cannot be opened or that another program holds exclusively.
+    for (const char* parameters : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* raw = nullptr;
+        const std::string uri = uriOf(file) + parameters;
+        int rc = sqlite3_open_v2(uri.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        Db db(raw);
+        if (rc != SQLITE_OK) {
+            why = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+            continue;
+        }
+        sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+        sqlite3_stmt* statement = nullptr;
+        rc = sqlite3_prepare_v2(db.get(), "SELECT key, kind, value FROM prefs", -1, &statement, nullptr);
+        Statement query(statement);
+        std::map<std::string, Value, std::less<>> values;
+        if (rc == SQLITE_OK) rc = readRows(query.get(), file, values);
+        if (rc != SQLITE_DONE) {
+            why = sqlite3_errmsg(db.get());
+            continue;
+        }
+        m_values = std::move(values);
+        m_file = file;
+        return true;
+    }
+    return false;
+}
+
 PrefStore::Attach PrefStore::attach(const fs::path& file) {
-    const bool existed = pathExists(file);
     Db db;
     // Declared after `db`, so any early return finalizes them before the connection closes.
     Statement upsert, remove, removeAll, begin, commit, rollback, query;
 
     const auto failure = [&](int rc, std::string reason) {
-        return Attach{isDamageCode(rc, existed) ? Outcome::Damaged : Outcome::Unavailable, std::move(reason)};
+        return Attach{isDamageCode(rc) ? Outcome::Damaged : Outcome::Unavailable, std::move(reason)};
     };
     const auto lastError = [&] { return std::string(sqlite3_errmsg(db.get())); };
     const auto prepare = [&](Statement& out, const char* sql) {
@@ -285,20 +378,22 @@ PrefStore::Attach PrefStore::attach(const fs::path& file) {
     if (rc != SQLITE_DONE) return failure(rc, lastError());
     const bool hasTable = columns > 0;
     if (hasTable && (!layoutOk || columns != 3)) {
-        return Attach{Outcome::Damaged, "unexpected table layout prefs(" + layout + ")"};
+        // Healthy to SQLite, just not ours: another program's file is never moved.
+        return Attach{Outcome::Unavailable, "unexpected table layout prefs(" + layout + ")"};
     }
     if (!hasTable) {
         if ((rc = prepare(query, "SELECT count(*) FROM sqlite_schema")) != SQLITE_OK) return failure(rc, lastError());
         if ((rc = sqlite3_step(query.get())) != SQLITE_ROW) return failure(rc, lastError());
         if (sqlite3_column_int(query.get(), 0) != 0) {
-            return Attach{Outcome::Damaged, "no prefs table; the file holds some other database"};
+            return Attach{Outcome::Unavailable, "no prefs table; the file holds some other database"};
         }
     }
 
     // Switched only now, so a file that turned out damaged was never converted.
     if ((rc = prepare(query, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return failure(rc, lastError());
     if ((rc = sqlite3_step(query.get())) != SQLITE_ROW) return failure(rc, lastError());
-    if (const std::string mode = lowercase(columnText(query.get(), 0)); mode != "wal") {
+    // The browser build has no write-ahead log (its files share no memory): the journal is expected there.
+    if (const std::string mode = lowercase(columnText(query.get(), 0)); mode != "wal" && !kRollbackJournalBuild) {
         Log::warning("prefs: {} stays in journal mode '{}' (write-ahead log refused); writes will be slower",
                      file.string(), mode);
     }
@@ -324,24 +419,8 @@ PrefStore::Attach PrefStore::attach(const fs::path& file) {
     }
 
     std::map<std::string, Value, std::less<>> values;
-    std::size_t skipped = 0;
-    std::string firstSkipped;
     if ((rc = prepare(query, "SELECT key, kind, value FROM prefs")) != SQLITE_OK) return failure(rc, lastError());
-    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW) {
-        std::string key = columnText(query.get(), 0);
-        std::optional<Value> value = decodeValue(query.get());
-        if (value) {
-            values.insert_or_assign(std::move(key), std::move(*value));
-        } else if (skipped++ == 0) {
-            firstSkipped = std::move(key);
-        }
-    }
-    if (rc != SQLITE_DONE) return failure(rc, lastError());
-    if (skipped > 0) {
-        // Likely written by a newer build; left in the file so that build still finds them.
-        Log::warning("prefs: {}: ignored {} entries of unknown kind or value (first: '{}')", file.string(), skipped,
-                     firstSkipped);
-    }
+    if ((rc = readRows(query.get(), file, values)) != SQLITE_DONE) return failure(rc, lastError());
 
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     m_db = std::move(db);
@@ -408,14 +487,20 @@ void PrefStore::write(std::string_view key, Value value) {
     } else {
         it->second = std::move(value);
     }
-    if (!m_db) return;
+    if (!m_db) {
+        m_unsavedWrites = m_unsavedWrites || !m_notSavedReason.empty();
+        return;
+    }
     m_dirtyKeys.insert(it->first);
     commitPending();
 }
 
 void PrefStore::deleteKey(std::string_view key) {
     if (const auto it = m_values.find(key); it != m_values.end()) m_values.erase(it);
-    if (!m_db) return;
+    if (!m_db) {
+        m_unsavedWrites = m_unsavedWrites || !m_notSavedReason.empty();
+        return;
+    }
     // Deleted even when memory has no such key: the file may hold a row we ignored on load.
     m_dirtyKeys.emplace(key);
     commitPending();
@@ -423,7 +508,10 @@ void PrefStore::deleteKey(std::string_view key) {
 
 void PrefStore::deleteAll() {
     m_values.clear();
-    if (!m_db) return;
+    if (!m_db) {
+        m_unsavedWrites = m_unsavedWrites || !m_notSavedReason.empty();
+        return;
+    }
     m_dirtyKeys.clear();
     m_pendingDeleteAll = true;
     commitPending();
@@ -490,6 +578,7 @@ void PrefStore::commitPending() {
     m_writeFailing = false;
     m_dirtyKeys.clear();
     m_pendingDeleteAll = false;
+    if (m_onCommit) m_onCommit();
 }
 
 void PrefStore::flush() {
@@ -516,6 +605,8 @@ std::vector<PrefEntry> PrefStore::entries() const {
 const fs::path& PrefStore::file() const { return m_file; }
 
 bool PrefStore::writeFailing() const { return m_writeFailing; }
+
+bool PrefStore::changesNotSaved() const { return m_unsavedWrites || hasPending(); }
 
 fs::path PrefStore::defaultPath() {
     fs::path base;

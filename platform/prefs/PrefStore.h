@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -16,6 +18,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace ds {
+
+class StoreLock;
 
 /// The kind a preference was written with. Reading a key as another kind gives the caller's default.
 enum class PrefKind { Int, Float, Text };
@@ -41,9 +45,12 @@ struct SqliteFinalizer {
 /// SQLite file. Reads are served from memory; every write is committed before it returns, so a crash
 /// or kill loses nothing written; `flush()` also makes the file durable against power loss.
 ///
-/// The store never gives up on the game: a damaged file is moved aside and a fresh one started, a
-/// location that cannot hold a file gives a memory-only store, and a write that cannot be committed
-/// stays in memory and is committed along with the next write that can be.
+/// The store never gives up on the game, and never gives up the player's file: a file SQLite calls
+/// damaged is moved aside and a fresh one started; a file that cannot be opened for writing for any
+/// other reason (a folder in its place or in its log's, a lock held elsewhere, a full disk) stays as
+/// it is and is read read-only, and the session's changes then live in memory only
+/// (`notSavedReason()` says why, for the player); a write that cannot be committed stays in memory
+/// and is committed along with the next write that can be.
 ///
 /// Main thread only. Owned by the app (or a test); the game reaches it through `ds::prefs()`.
 ///
@@ -54,13 +61,22 @@ struct SqliteFinalizer {
 /// is accepted and rounded to float.
 class PrefStore {
 public:
-    /// Opens or creates the store file, creating parent directories. A file that cannot be opened,
-    /// fails its integrity check or has a foreign table layout is renamed to
-    /// `<name>.damaged-<YYYYMMDD-HHMMSS>` (local time; `-2`, `-3`... appended if that name is taken),
-    /// one warning names both paths, and a fresh store starts. If no file can be made there, or the
-    /// file is busy or unreadable for reasons other than damage (left untouched), an error is logged
-    /// and the store runs memory-only. Never returns null.
-    static std::unique_ptr<PrefStore> open(const std::filesystem::path& file);
+    enum class Access {
+        /// Takes the store's lock (see StoreLock) and opens the file for writing.
+        ReadWrite,
+        /// Reads the entries and lets the file go: no lock, no file created, nothing moved aside.
+        ReadOnly,
+    };
+
+    /// Opens or creates the store file, creating parent directories, and takes its lock. A file
+    /// SQLite itself calls damaged (not a database, malformed, failed integrity check) is renamed to
+    /// `<name>.damaged-<YYYYMMDD-HHMMSS>` (local time; `-2`, `-3`... appended if that name is
+    /// taken), one warning names both paths, and a fresh store starts. Any other failure (the lock
+    /// held by another copy, a folder that cannot be made, a folder where the file or its log should
+    /// be, a full disk, another program's database) leaves the file untouched: what can be read is
+    /// read, one error says progress will not be saved, and `notSavedReason()` tells why. Never
+    /// returns null.
+    static std::unique_ptr<PrefStore> open(const std::filesystem::path& file, Access access = Access::ReadWrite);
     /// A store with no file behind it, for tests and tools.
     static std::unique_ptr<PrefStore> inMemory();
     /// `$XDG_DATA_HOME/dunestrike/prefs.sqlite`, or `$HOME/.local/share/dunestrike/prefs.sqlite` when
@@ -99,6 +115,19 @@ public:
     /// True while the last write could not be committed (its changes are kept in memory and retried
     /// by the next write).
     bool writeFailing() const;
+    /// Why writes of this session cannot reach the file (they stay in memory), in words for the
+    /// player; empty while they can. Set when opening for writing failed, or always for ReadOnly.
+    const std::string& notSavedReason() const { return m_notSavedReason; }
+    /// True when another copy of the game held the store's lock at open.
+    bool inUseElsewhere() const { return m_inUseElsewhere; }
+    /// True when something written this session is not in the file: writes to a store that cannot
+    /// save, or writes still pending after a failed commit. A command asked to save checks it last.
+    bool changesNotSaved() const;
+    /// SQLite's words for the last failed write.
+    const std::string& lastWriteError() const { return m_lastError; }
+    /// Called after each write that reached the file (the browser copies the file to its
+    /// storage then); one listener, empty to remove it.
+    void setCommitListener(std::function<void()> listener) { m_onCommit = std::move(listener); }
 
 private:
     using Value = std::variant<std::int32_t, float, std::string>;
@@ -114,6 +143,9 @@ private:
     PrefStore() = default;
 
     Attach attach(const std::filesystem::path& file);
+    /// Reads the entries without writing anything, then closes the file; false when nothing could
+    /// be read (the reason in `why`).
+    bool readOnly(const std::filesystem::path& file, std::string& why);
     void write(std::string_view key, Value value);
     void commitPending();
     bool hasPending() const { return m_pendingDeleteAll || !m_dirtyKeys.empty(); }
@@ -135,7 +167,12 @@ private:
     std::set<std::string, std::less<>> m_dirtyKeys;
     bool m_pendingDeleteAll = false;
     bool m_writeFailing = false;
+    bool m_unsavedWrites = false;  // a write happened while the store could not save
+    bool m_inUseElsewhere = false;
+    std::string m_notSavedReason;
     std::string m_lastError;
+    std::shared_ptr<StoreLock> m_lock;
+    std::function<void()> m_onCommit;
 };
 
 /// The store the running game uses (installed by the app or a test fixture). Asserts when none is

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
@@ -166,6 +167,10 @@ void OfflineAdService::requestLoad(AdKind kind) {
         return;
     }
     s.stage = Stage::Loading;
+    if (m_noFillNextLoad) {
+        m_noFillNextLoad = false;
+        s.noFillOnce = true;
+    }
     if (!m_initialized) {
         s.loadWaitingForInit = true;
         return;
@@ -178,7 +183,8 @@ void OfflineAdService::startFill(AdKind kind) {
     schedule(m_settings.fillDelaySeconds, [this, kind, failure] {
         Slot& s = slot(kind);
         if (s.stage != Stage::Loading) return;
-        if (failure == AdFailure::NoFill) {
+        const bool noFillOnce = std::exchange(s.noFillOnce, false);
+        if (failure == AdFailure::NoFill || noFillOnce) {
             s.stage = Stage::Empty;
             if (kind == AdKind::Interstitial) m_events.interstitialLoadFailed.invoke(AdError{kNoFill, "no fill"});
             else m_events.rewardedVideoUnavailable.invoke();
@@ -213,13 +219,22 @@ void OfflineAdService::show(AdKind kind) {
         fail(AdError{kAlreadyShowing, "another ad is showing"});
         return;
     }
-    if (s.failure == AdFailure::ShowFailed || Engine::currentOrNull() == nullptr) {
+    const std::optional<AdOutcome> outcome = std::exchange(m_nextShow, std::nullopt);
+    if (s.failure == AdFailure::ShowFailed || outcome == AdOutcome::ShowFailed || Engine::currentOrNull() == nullptr) {
         s.stage = Stage::Empty;  // a failed show uses the ad up, as real networks do
         fail(AdError{kShowFailed, "the ad could not be shown"});
         return;
     }
     s.stage = Stage::Showing;
     m_showingKind = kind;
+    m_showing = outcome;
+    const std::uint64_t generation = ++m_showGeneration;
+    if (outcome == AdOutcome::ClosedEarly) {
+        // The player gives up half way, before the close control would let them leave with a reward.
+        schedule(m_settings.closeAfterSeconds * 0.5, [this, generation] {
+            if (generation == m_showGeneration && m_panel.get() != nullptr) closePanel(false);
+        });
+    }
     m_closeAllowed = false;
     m_closeAllowedAt = m_now + m_settings.closeAfterSeconds;
     buildPanel(kind);
@@ -238,7 +253,7 @@ void OfflineAdService::show(AdKind kind) {
 void OfflineAdService::allowClose() {
     m_closeAllowed = true;
     if (Button* button = m_closeButton.get()) button->interactable = true;
-    if (m_settings.closesByItself) closePanel(true);
+    if (m_settings.closesByItself || m_showing == AdOutcome::Complete) closePanel(true);
 }
 
 void OfflineAdService::closePanel(bool ranToEnd) {
@@ -250,6 +265,8 @@ void OfflineAdService::closePanel(bool ranToEnd) {
     m_closeButton.reset();
     m_closeLabel.reset();
     m_closeAllowed = false;
+    m_showing.reset();
+    ++m_showGeneration;
     slot(kind).stage = Stage::Empty;
     schedule(0.0, [this, kind, ranToEnd] {
         if (kind == AdKind::Interstitial) {
@@ -378,6 +395,29 @@ void OfflineAdService::destroyBanner() {
 }
 
 void OfflineAdService::onApplicationPause(bool paused) { m_paused = paused; }
+
+void OfflineAdService::setNextOutcome(AdOutcome outcome) {
+    if (outcome != AdOutcome::NoFill) {
+        m_nextShow = outcome;
+        return;
+    }
+    bool applied = false;
+    for (AdKind kind : {AdKind::Interstitial, AdKind::RewardedVideo}) {
+        Slot& s = slot(kind);
+        if (s.stage == Stage::Ready) {
+            s.stage = Stage::Empty;  // the network takes its offer back
+            schedule(0.0, [this, kind] {
+                if (kind == AdKind::Interstitial) m_events.interstitialLoadFailed.invoke(AdError{kNoFill, "no fill"});
+                else m_events.rewardedVideoUnavailable.invoke();
+            });
+            applied = true;
+        } else if (s.stage == Stage::Loading) {
+            s.noFillOnce = true;
+            applied = true;
+        }
+    }
+    if (!applied) m_noFillNextLoad = true;
+}
 
 void OfflineAdService::setFailure(AdKind kind, AdFailure failure) {
     if (kind == AdKind::Banner) {

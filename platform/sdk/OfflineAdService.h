@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ enum class AdFailure {
 };
 
 enum class AdKind { Interstitial, RewardedVideo, Banner };
+
+/// How the next ad the game asks for goes, once (tests and scripts): its load finds no ad, its
+/// show fails, the player closes it before its end, or it runs to its end.
+enum class AdOutcome { NoFill, ShowFailed, ClosedEarly, Complete };
 
 /// The advertising SDK with no network: it serves "house" ads of the game's own maps and cars.
 /// It behaves like a real service from the game's side: init completes later with its event,
@@ -67,6 +72,10 @@ public:
 
     /// Applies to requests made from now on.
     void setFailure(AdKind kind, AdFailure failure);
+    /// One outcome for the next ad, of either kind. NoFill withdraws the interstitial and video
+    /// that are loaded (so the next availability check says no) and fails the loads in flight;
+    /// with none of either, the next load fails. The other outcomes apply to the next ad shown.
+    void setNextOutcome(AdOutcome outcome);
     const OfflineAdSettings& settings() const { return m_settings; }
     void setSettings(const OfflineAdSettings& settings) { m_settings = settings; }
 
@@ -85,6 +94,7 @@ private:
     struct Slot {
         Stage stage = Stage::Empty;
         bool loadWaitingForInit = false;
+        bool noFillOnce = false;  ///< the load in flight finds no ad (setNextOutcome)
         AdFailure failure = AdFailure::None;
     };
     struct Task {
@@ -117,6 +127,11 @@ private:
     Slot m_rewarded;
     AdFailure m_bannerFailure = AdFailure::None;
     std::uint64_t m_bannerGeneration = 0;  ///< a destroy or a new load cancels a pending banner
+
+    bool m_noFillNextLoad = false;
+    std::optional<AdOutcome> m_nextShow;  ///< how the next show goes
+    std::optional<AdOutcome> m_showing;   ///< how the ad on screen goes, when set by the above
+    std::uint64_t m_showGeneration = 0;   ///< tells a timer which show it was meant for
 
     AdKind m_showingKind = AdKind::Interstitial;
     Ref<SceneObject> m_panel;

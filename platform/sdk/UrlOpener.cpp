@@ -9,6 +9,12 @@
 
 #include "platform/core/Log.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
+// The page opens a checked link in a new tab, away from the game (no access back to it).
+EM_JS(void, ds_web_open_link, (const char* url), { window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer'); });
+#endif
+
 extern char** environ;
 
 namespace ds {
@@ -77,6 +83,11 @@ Status UrlOpener::openUrl(std::string_view url) {
         Log::info("open link: {}", url);
         return okStatus();
     }
+#if defined(__EMSCRIPTEN__)
+    ds_web_open_link(std::string(url).c_str());
+    Log::info("open link: {}", url);
+    return okStatus();
+#else
     reapChildren();
     std::string program = "xdg-open";
     std::string argument(url);
@@ -90,6 +101,7 @@ Status UrlOpener::openUrl(std::string_view url) {
     g_children.push_back(pid);
     Log::info("open link: {}", url);
     return okStatus();
+#endif
 }
 
 }  // namespace ds

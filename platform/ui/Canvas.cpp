@@ -8,7 +8,7 @@
 namespace ds {
 
 namespace {
-constexpr std::string_view kScreenMatchNames[] = {"MatchWidthOrHeight", "Expand"};
+constexpr std::string_view kScreenMatchNames[] = {"MatchWidthOrHeight", "Expand", "ShortSide"};
 }  // namespace
 
 std::span<const std::string_view> enumNames(ScreenMatch) { return kScreenMatchNames; }
@@ -26,6 +26,9 @@ float Canvas::scaleFactor(Vec2 screenPixels) const {
     if (screenPixels.x <= 0.0f || screenPixels.y <= 0.0f || referenceResolution.x <= 0.0f ||
         referenceResolution.y <= 0.0f) {
         return 1.0f;
+    }
+    if (screenMatchMode == ScreenMatch::ShortSide) {
+        return std::min(screenPixels.x, screenPixels.y) / std::min(referenceResolution.x, referenceResolution.y);
     }
     if (screenMatchMode == ScreenMatch::Expand) {
         return std::min(screenPixels.x / referenceResolution.x, screenPixels.y / referenceResolution.y);

@@ -20,6 +20,9 @@ namespace ds {
 enum class ScreenMatch {
     MatchWidthOrHeight,  ///< blend of width and height ratios (`matchWidthOrHeight`)
     Expand,              ///< the smaller ratio: the whole reference canvas stays in view
+    /// The screen's short side over the reference's short side: elements keep their size on
+    /// every shape (a phone turned either way, a wide monitor) and anchor to the screen's edges.
+    ShortSide,
 };
 std::span<const std::string_view> enumNames(ScreenMatch);
 

@@ -13,34 +13,48 @@ void RectTransform::describe(TypeBuilder<RectTransform>& t) {
         .field("anchorMax", &RectTransform::anchorMax)
         .field("pivot", &RectTransform::pivot)
         .field("anchoredPosition", &RectTransform::anchoredPosition)
-        .field("sizeDelta", &RectTransform::sizeDelta);
+        .field("sizeDelta", &RectTransform::sizeDelta)
+        .field("insideSafeArea", &RectTransform::insideSafeArea);
 }
 
-UiRect RectTransform::rectIn(const UiRect& parent) const {
+namespace {
+UiRect anchoredRect(const UiRect& parent, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 anchoredPosition,
+                    Vec2 sizeDelta) {
     const Vec2 anchorLow = parent.min + parent.size * anchorMin;
     const Vec2 anchorHigh = parent.min + parent.size * anchorMax;
     const Vec2 size = (anchorHigh - anchorLow) + sizeDelta;
     const Vec2 pivotPoint = anchorLow + (anchorHigh - anchorLow) * pivot + anchoredPosition;
     return UiRect{pivotPoint - size * pivot, size};
 }
+}  // namespace
+
+UiRect RectTransform::rectIn(const UiRect& parent) const {
+    return anchoredRect(parent, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
+}
+
+DS_DEFINE_COMPONENT(PortraitRect, Component)
+
+void PortraitRect::describe(TypeBuilder<PortraitRect>& t) {
+    t.field("anchorMin", &PortraitRect::anchorMin)
+        .field("anchorMax", &PortraitRect::anchorMax)
+        .field("pivot", &PortraitRect::pivot)
+        .field("anchoredPosition", &PortraitRect::anchoredPosition)
+        .field("sizeDelta", &PortraitRect::sizeDelta)
+        .field("scale", &PortraitRect::scale);
+}
+
+UiRect PortraitRect::rectIn(const UiRect& parent) const {
+    return anchoredRect(parent, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
+}
 
 UiRect RectTransform::parentRectOf(const SceneObject& object, Vec2 screenPixels) {
     const Canvas* root = Canvas::rootCanvasOf(object);
     if (root == nullptr) return UiRect{Vec2(0.0f), screenPixels};
-    if (&root->object() == &object) return UiRect{Vec2(0.0f), root->canvasSize(screenPixels)};
-    for (const SceneObject* o = object.parent(); o != nullptr; o = o->parent()) {
-        if (const RectTransform* above = o->getComponent<RectTransform>()) return above->canvasRect(screenPixels);
-        if (o == &root->object()) break;
-    }
-    return UiRect{Vec2(0.0f), root->canvasSize(screenPixels)};
+    if (&root->object() == &object || object.parent() == nullptr) return UiRect{Vec2(0.0f), root->canvasSize(screenPixels)};
+    return placementOf(*object.parent(), screenPixels).rect;
 }
 
-UiRect RectTransform::canvasRect(Vec2 screenPixels) const {
-    const UiRect parent = parentRectOf(object(), screenPixels);
-    const Canvas* root = Canvas::rootCanvasOf(object());
-    if (root != nullptr && &root->object() == &object()) return parent;
-    return rectIn(parent);
-}
+UiRect RectTransform::canvasRect(Vec2 screenPixels) const { return placementOf(object(), screenPixels).rect; }
 
 UiRect RectTransform::screenRect(Vec2 screenPixels) const {
     return placementOf(object(), screenPixels).screenBounds();

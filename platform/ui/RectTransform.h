@@ -36,6 +36,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0.0f, 0.0f};
     Vec2 sizeDelta{100.0f, 100.0f};
+    /// Lay out inside the part of the parent that the screen's safe area covers (Screen's
+    /// insets): for controls and texts anchored to the screen's edges, not for backdrops.
+    bool insideSafeArea = false;
 
     /// This element's rectangle inside `parent`, both in the same units.
     UiRect rectIn(const UiRect& parent) const;
@@ -50,6 +53,27 @@ public:
     static UiRect parentRectOf(const SceneObject& object, Vec2 screenPixels);
 
     static void describe(TypeBuilder<RectTransform>& t);
+};
+
+/// Where the element on the same object sits on a portrait screen (taller than wide), in place
+/// of its RectTransform's own values: a phone held upright gets a layout of its own rather than
+/// the landscape one squeezed. Same meaning as the RectTransform's fields; the RectTransform's
+/// `insideSafeArea` holds for both.
+class PortraitRect : public Component {
+    DS_COMPONENT(PortraitRect)
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0.0f, 0.0f};
+    Vec2 sizeDelta{100.0f, 100.0f};
+    /// The element and all in it drawn at this scale about its pivot: a dialog laid out for a
+    /// wide screen fits a narrow one whole.
+    float scale = 1.0f;
+
+    UiRect rectIn(const UiRect& parent) const;
+
+    static void describe(TypeBuilder<PortraitRect>& t);
 };
 
 }  // namespace ds

@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/render/Screen.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Canvas.h"
 
@@ -94,26 +95,61 @@ UiPlacement canvasPlacement(const Canvas& canvas, Vec2 screenPixels) {
     UiPlacement placement;
     placement.rect = UiRect{Vec2(0.0f), canvas.canvasSize(screenPixels)};
     placement.toScreen.linear = glm::mat2(canvas.scaleFactor(screenPixels));
+    placement.screen = screenPixels;
     return placement;
 }
 
+UiRect safeAreaPixels(Vec2 screenPixels) {
+    const SafeInsets insets = Screen::safeInsets();
+    const Vec2 low(insets.left, insets.bottom);
+    const Vec2 high = glm::max(low, screenPixels - Vec2(insets.right, insets.top));
+    return UiRect{low, high - low};
+}
+
+namespace {
+
+/// The part of `parent` inside the screen's safe area, in the parent's frame. Taken as an
+/// intersection, so nested elements that each ask for it are inset once.
+UiRect safePartOf(const UiPlacement& parent) {
+    const UiRect safe = safeAreaPixels(parent.screen);
+    const std::optional<Vec2> low = parent.toScreen.inverseApply(safe.min);
+    const std::optional<Vec2> high = parent.toScreen.inverseApply(safe.max());
+    if (!low || !high) return parent.rect;
+    const Vec2 boxLow = glm::max(parent.rect.min, glm::min(*low, *high));
+    const Vec2 boxHigh = glm::max(boxLow, glm::min(parent.rect.max(), glm::max(*low, *high)));
+    return UiRect{boxLow, boxHigh - boxLow};
+}
+
+}  // namespace
+
 UiPlacement placeChild(const SceneObject& child, const UiPlacement& parent) {
     UiPlacement placement;
+    placement.screen = parent.screen;
     Vec2 pivotPoint;
+    float scale = 1.0f;
     if (const RectTransform* layout = child.getComponent<RectTransform>()) {
-        placement.rect = layout->rectIn(parent.rect);
-        pivotPoint = placement.rect.min + placement.rect.size * layout->pivot;
+        const UiRect within = layout->insideSafeArea ? safePartOf(parent) : parent.rect;
+        const PortraitRect* upright = parent.portrait() ? child.getComponent<PortraitRect>() : nullptr;
+        placement.rect = upright != nullptr ? upright->rectIn(within) : layout->rectIn(within);
+        pivotPoint = placement.rect.min + placement.rect.size * (upright != nullptr ? upright->pivot : layout->pivot);
+        if (upright != nullptr && upright->scale > 0.0f) scale = upright->scale;
     } else {
         placement.rect = parent.rect;
         pivotPoint = placement.rect.center();
     }
     placement.toScreen = parent.toScreen * twistOf(child.transform(), pivotPoint);
+    if (scale != 1.0f) {
+        UiAffine shrink;
+        shrink.linear = glm::mat2(scale);
+        shrink.offset = pivotPoint - pivotPoint * scale;
+        placement.toScreen = placement.toScreen * shrink;
+    }
     return placement;
 }
 
 UiPlacement placementOf(const SceneObject& object, Vec2 screenPixels) {
     const Canvas* root = Canvas::rootCanvasOf(object);
-    if (root == nullptr) return UiPlacement{UiRect{Vec2(0.0f), screenPixels}, UiAffine{}};
+    if (root == nullptr) return UiPlacement{UiRect{Vec2(0.0f), screenPixels}, UiAffine{}, screenPixels};
     if (&root->object() == &object) return canvasPlacement(*root, screenPixels);
     return placeChild(object, placementOf(*object.parent(), screenPixels));
 }

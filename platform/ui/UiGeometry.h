@@ -32,6 +32,11 @@ struct UiAffine {
 struct UiPlacement {
     UiRect rect;
     UiAffine toScreen;
+    /// The window it is laid out for, in pixels: which layout (landscape or portrait) applies
+    /// and where the safe area lies.
+    Vec2 screen{0.0f};
+
+    bool portrait() const { return screen.y > screen.x; }
 
     /// A point of the rectangle's frame in window pixels.
     Vec2 screenPoint(Vec2 local) const { return toScreen.apply(local); }
@@ -46,8 +51,12 @@ struct UiPlacement {
 /// The placement of a whole canvas for a window of `screenPixels`.
 UiPlacement canvasPlacement(const Canvas& canvas, Vec2 screenPixels);
 
-/// The placement of `child` inside its parent's placement: its RectTransform's rectangle (or
-/// the parent's rectangle without one), turned and scaled about its pivot by its Transform's
+/// The screen's safe area (Screen's insets) in window pixels, y up.
+UiRect safeAreaPixels(Vec2 screenPixels);
+
+/// The placement of `child` inside its parent's placement: its RectTransform's rectangle (its
+/// PortraitRect's on a portrait screen; inside the safe area when it asks; the parent's
+/// rectangle without one), turned and scaled about its pivot by its Transform's
 /// local rotation (as seen on the screen plane: a turn about z spins it) and local x/y scale.
 /// Positive z angles turn counter-clockwise, as on the screen.
 UiPlacement placeChild(const SceneObject& child, const UiPlacement& parent);

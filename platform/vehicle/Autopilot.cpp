@@ -29,6 +29,7 @@ void Autopilot::describe(TypeBuilder<Autopilot>& t) {
         .field("lookAheadPerSpeed", &Autopilot::lookAheadPerSpeed)
         .field("comfortableDeceleration", &Autopilot::comfortableDeceleration)
         .field("speedGain", &Autopilot::speedGain)
+        .field("cornerSpeedScale", &Autopilot::cornerSpeedScale)
         .field("stuckSpeed", &Autopilot::stuckSpeed)
         .field("stuckSeconds", &Autopilot::stuckSeconds)
         .field("reverseSeconds", &Autopilot::reverseSeconds)
@@ -49,6 +50,8 @@ void Autopilot::setEngaged(bool on) {
 
 void Autopilot::setRacingLine(RacingLine line) {
     m_line = std::move(line);
+    m_lineTopSpeed = 0.0f;
+    for (const RacingLinePoint& point : m_line.points()) m_lineTopSpeed = std::max(m_lineTopSpeed, point.targetSpeed);
     m_located = false;
 }
 
@@ -114,8 +117,10 @@ CarInput Autopilot::drive(CarController& controller, const Transform& body) {
 
     // Brake for the slowest stretch within the distance the car needs to slow down.
     const float brakingDistance = speed > 0.0f ? speed * speed / (2.0f * comfortableDeceleration) : 0.0f;
-    const float targetSpeed = m_line.lowestTargetSpeed(here.distance, brakingDistance + kBrakeMargin);
-    CarInput input = speedInputs(speed, std::min(targetSpeed, controller.maxForwardSpeedKmh / 3.6f), speedGain);
+    const float lineSpeed = m_line.lowestTargetSpeed(here.distance, brakingDistance + kBrakeMargin);
+    const float topSpeed = controller.maxForwardSpeedKmh / 3.6f;
+    const float targetSpeed = lineSpeed >= m_lineTopSpeed - 0.01f ? topSpeed : lineSpeed * cornerSpeedScale;
+    CarInput input = speedInputs(speed, std::min(targetSpeed, topSpeed), speedGain);
     input.steer = steerTowards(forward, toAim, steerRange);
 
     const bool slow = std::abs(speed) < stuckSpeed;

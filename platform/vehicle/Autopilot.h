@@ -26,6 +26,9 @@ public:
     float lookAheadPerSpeed = 0.55f; ///< s: metres of look-ahead per m/s of speed
     float comfortableDeceleration = 7.0f; ///< m/s² it plans its braking with
     float speedGain = 0.5f;          ///< throttle per m/s below the target speed
+    /// The line's bend speeds times this: a car with more grip than the line was planned for takes
+    /// its bends faster. Where the line is at its own top speed (a straight) the car's top speed holds.
+    float cornerSpeedScale = 1.0f;
     float stuckSpeed = 1.0f;         ///< m/s below which a driving car counts as not moving
     float stuckSeconds = 1.2f;       ///< s of not moving before it backs out
     float reverseSeconds = 1.6f;     ///< s of backing out
@@ -56,6 +59,7 @@ private:
     CarInput reverseInput() const;
 
     RacingLine m_line;
+    float m_lineTopSpeed = 0.0f;  // m/s, the line's highest target speed
     Mode m_mode = Mode::Driving;
     float m_lineDistance = 0.0f;
     bool m_located = false;

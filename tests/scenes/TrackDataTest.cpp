@@ -10,6 +10,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
 #include "race/Track_Controller.h"
+#include "scenes/AiCarTemplate.h"
 #include "scenes/MapSettings.h"
 #include "scenes/RaceContent.h"
 #include "scenes/TrackBuilder.h"
@@ -130,6 +131,24 @@ TEST(RaceContentTest, TheShippedMapsAndTracksLoad) {
     }
 }
 
+TEST(RaceContentTest, EveryResultRowOfTheShippedMapsShowsAnAmountOfAtLeastZero) {
+    auto content = RaceContent::load(DUNESTRIKE_DATA_DIR);
+    ASSERT_TRUE(content.ok()) << content.error().message;
+    for (int map = 0; map < 3; ++map) {
+        SCOPED_TRACE(map);
+        const MapSettings::Objectives& o = content.value().map(map).objectives;
+        for (std::size_t i = 0; i < o.coins.size(); ++i) {
+            EXPECT_GE(o.coins[i], 0);
+            EXPECT_GE(o.credits[i], 0);
+        }
+        if (map == 0) {
+            // The best-time track's third place pays the first pair less 500 coins and 30 credits.
+            EXPECT_GE(o.coins[0] - 500, 0);
+            EXPECT_GE(o.credits[0] - 30, 0);
+        }
+    }
+}
+
 TEST(TrackPathTest, SamplesTheSplineThroughItsPointsAndSlowsForBends) {
     auto track = parseTrack(squareTrack(), "square.json");
     ASSERT_TRUE(track.ok());
@@ -157,6 +176,7 @@ TEST(TrackBuilderTest, MakesAnInactiveTrackWithEverythingTheRulesLookFor) {
         slot.mapIndex = 2;
         slot.levelIndex = 5;
         slot.rivals = 1;
+        slot.team = &AiCarTemplate::shippedTeam(2);
         slot.raceLevel = true;
         built = TrackBuilder::build(engine.activeScene(), parent, track.value(), slot);
     }
@@ -168,6 +188,7 @@ TEST(TrackBuilderTest, MakesAnInactiveTrackWithEverythingTheRulesLookFor) {
     ASSERT_NE(built.lapLine, nullptr);
     ASSERT_EQ(built.rivals.size(), 1u);
     EXPECT_EQ(built.controller->AI_Car_1.get(), built.rivals[0]);
+    EXPECT_EQ(built.rivals[0]->name(), AiCarTemplate::shippedTeam(2).rivals[0].name);
     EXPECT_FALSE(built.controller->AI_Car_2);
     EXPECT_NE(built.rivals[0]->getComponentInChildren<game::Checking_CAR>(true), nullptr);
     EXPECT_NE(built.controller->SpawnPoint.get(), nullptr);

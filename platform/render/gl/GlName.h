@@ -1,6 +1,10 @@
 #pragma once
 
+#if defined(__EMSCRIPTEN__)
+#include <GLES3/gl3.h>  // WebGL 2, through Emscripten's bindings
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <utility>
 

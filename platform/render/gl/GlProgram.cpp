@@ -4,12 +4,15 @@
 
 #include <fmt/format.h>
 
+#include "platform/render/gl/GlslVersion.h"
+
 namespace ds {
 
 namespace {
 
-Result<GlShaderName> compile(std::string_view label, GLenum stage, std::string_view source) {
+Result<GlShaderName> compile(std::string_view label, GLenum stage, std::string_view written) {
     GlShaderName shader(glCreateShader(stage));
+    const std::string source = glslForDriver(written);
     const char* text = source.data();
     const auto length = static_cast<GLint>(source.size());
     glShaderSource(shader.get(), 1, &text, &length);

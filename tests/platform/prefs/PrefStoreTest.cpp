@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -307,20 +308,6 @@ TEST_F(PrefsFixture, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
     const std::string real = realStoreBytes("source");
     std::string brokenPage = real;
     brokenPage.replace(4096, 64, std::string(64, '\xA5'));  // the header of the second page
-    std::string wrongLayout, otherProgram;
-    {
-        const fs::path file = dir() / "layout.sqlite";
-        RawDb raw(file);
-        raw.exec("CREATE TABLE prefs(key TEXT, value TEXT); INSERT INTO prefs VALUES('volume', '0.5')");
-    }
-    wrongLayout = readBytes(dir() / "layout.sqlite");
-    {
-        const fs::path file = dir() / "other.sqlite";
-        RawDb raw(file);
-        raw.exec("CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('ace', 9000)");
-    }
-    otherProgram = readBytes(dir() / "other.sqlite");
-
     const struct {
         const char* name;
         std::string bytes;
@@ -330,8 +317,6 @@ TEST_F(PrefsFixture, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
         {"garbage", std::string(3000, 'G'), "file is not a database", ""},
         {"truncated, with a leftover log", real.substr(0, real.size() / 2), "malformed", std::string(5000, 'L')},
         {"broken page", brokenPage, "integrity check failed: Page 2: ", ""},
-        {"wrong layout", wrongLayout, "unexpected table layout prefs(key text, value text)", ""},
-        {"another program's file", otherProgram, "no prefs table", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -364,6 +349,107 @@ TEST_F(PrefsFixture, DamagedFileIsMovedAsideAndAFreshStoreStarts) {
         EXPECT_EQ(fresh->getInt("fresh"), 1);
         EXPECT_EQ(damagedFiles(folder).size(), 1u);
     }
+}
+
+// Nothing here is damaged: each file stays exactly where and as it is, what it holds is read, and
+// the session's writes live in memory with a reason the player can be told.
+TEST_F(PrefsFixture, HealthyFilesThatCannotBeOpenedForWritingAreLeftAndRead) {
+    store().setInt("TotalCoins", 2000);
+    store().flush();
+    close();
+    const std::string real = readBytes(path());
+
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path& file)> prepare;
+        int coins;  // what the store must show
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"a folder where the write-ahead log goes",
+         [&](const fs::path& file) {
+             writeBytes(file, real);
+             fs::create_directory(file.string() + "-wal");
+         },
+         2000, ""},
+        {"a folder given as the store", [](const fs::path& file) { fs::create_directory(file); }, 0, ""},
+        {"another program's database",
+         [](const fs::path& file) {
+             RawDb raw(file);
+             raw.exec("CREATE TABLE scores(name TEXT, points INTEGER); INSERT INTO scores VALUES('ace', 9000)");
+         },
+         0, "no prefs table"},
+        {"a foreign layout",
+         [](const fs::path& file) {
+             RawDb raw(file);
+             raw.exec("CREATE TABLE prefs(key TEXT, value TEXT); INSERT INTO prefs VALUES('volume', '0.5')");
+         },
+         0, "unexpected table layout prefs(key text, value text)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = dir() / row.name;
+        const fs::path file = folder / "prefs.sqlite";
+        fs::create_directories(folder);
+        row.prepare(file);
+        const bool isFile = fs::is_regular_file(file);
+        const std::string before = isFile ? readBytes(file) : std::string();
+
+        const std::uint64_t mark = Log::mark();
+        auto opened = PrefStore::open(file);
+        EXPECT_TRUE(damagedFiles(folder).empty());
+        EXPECT_EQ(linesContaining(mark, "will not be saved"), 1u);
+        EXPECT_TRUE(Log::containsSince(mark, row.reason));
+        EXPECT_THAT(opened->notSavedReason(), HasSubstr(file.string()));
+        EXPECT_EQ(opened->getInt("TotalCoins"), row.coins);
+        EXPECT_FALSE(opened->changesNotSaved());
+
+        opened->setInt("TotalCoins", 2800);
+        EXPECT_EQ(opened->getInt("TotalCoins"), 2800);
+        EXPECT_TRUE(opened->changesNotSaved());
+        opened.reset();
+        if (isFile) {
+            EXPECT_TRUE(readBytes(file) == before) << "the file must keep its bytes";
+        } else {
+            EXPECT_TRUE(fs::is_directory(file));
+        }
+    }
+}
+
+// Another program holding the file exclusively: the store still shows what the file holds.
+TEST_F(PrefsFixture, FileHeldExclusivelyElsewhereIsReadNotWritten) {
+    store().setString("USER_NAME", "ace");
+    store().flush();
+    close();
+    RawDb other(path());
+    other.exec("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM prefs");
+    auto held = PrefStore::open(path());
+    EXPECT_EQ(held->getString("USER_NAME"), "ace");
+    EXPECT_FALSE(held->notSavedReason().empty());
+    held->setString("USER_NAME", "bob");
+    EXPECT_TRUE(held->changesNotSaved());
+    held.reset();
+    other.exec("COMMIT");
+}
+
+TEST_F(PrefsFixture, ReadOnlyAccessReadsWithoutTouchingAnything) {
+    store().setInt("laps", 3);
+    close();
+    {
+        auto reader = PrefStore::open(path(), PrefStore::Access::ReadOnly);
+        EXPECT_EQ(reader->getInt("laps"), 3);
+        EXPECT_FALSE(reader->changesNotSaved());
+        reader->setInt("laps", 4);
+        EXPECT_TRUE(reader->changesNotSaved());
+    }
+    reopen();
+    EXPECT_EQ(store().getInt("laps"), 3);
+
+    // Nothing is created for a store that is not there.
+    const fs::path absent = dir() / "absent" / "prefs.sqlite";
+    auto reader = PrefStore::open(absent, PrefStore::Access::ReadOnly);
+    EXPECT_TRUE(reader->entries().empty());
+    EXPECT_FALSE(fs::exists(absent.parent_path()));
 }
 
 TEST_F(PrefsFixture, DamagedNameTakenGetsACounter) {

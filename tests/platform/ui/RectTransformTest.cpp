@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "UiFixture.h"
+#include "platform/render/Screen.h"
 
 namespace ds::test {
 namespace {
@@ -78,6 +79,62 @@ TEST(RectTransformTest, PivotPlacesTheRectangleAroundTheAnchoredPoint) {
         EXPECT_EQ(r.min, row.expectedMin);
         EXPECT_EQ(r.size, Vec2(40, 20));
     }
+}
+
+// Short-side scaling keeps elements one size on every shape; a corner element stays in its corner
+// inside the safe area; an upright screen takes the PortraitRect instead.
+TEST_F(UiFixture, ShortSideScalingSafeAreaAndPortraitPlaceACornerControl) {
+    SceneObject& root = canvas();
+    root.getComponent<Canvas>()->screenMatchMode = ScreenMatch::ShortSide;
+    // 100×100, 20 units in from the bottom-right corner, inside the safe area.
+    SceneObject& button = engine.createObject("button", &root);
+    auto& rect = button.addComponent<RectTransform>();
+    rect.anchorMin = rect.anchorMax = rect.pivot = {1, 0};
+    rect.anchoredPosition = {-20, 20};
+    rect.sizeDelta = {100, 100};
+    rect.insideSafeArea = true;
+    // Upright: centred at the bottom, 40 up.
+    auto& upright = button.addComponent<PortraitRect>();
+    upright.anchorMin = upright.anchorMax = upright.pivot = {0.5f, 0};
+    upright.anchoredPosition = {0, 40};
+    upright.sizeDelta = {120, 120};
+    // A backdrop that ignores the safe area, with a child that asks for it: inset once only.
+    SceneObject& backdrop = engine.createObject("backdrop", &root);
+    auto& backdropRect = backdrop.addComponent<RectTransform>();
+    backdropRect.anchorMin = {0, 0};
+    backdropRect.anchorMax = {1, 1};
+    backdropRect.sizeDelta = {0, 0};
+    backdropRect.insideSafeArea = true;
+    auto& nested = engine.createObject("nested", &backdrop).addComponent<RectTransform>();
+    nested.anchorMin = {0, 0};
+    nested.anchorMax = {1, 1};
+    nested.sizeDelta = {0, 0};
+    nested.insideSafeArea = true;
+
+    const struct {
+        Vec2 screen;
+        SafeInsets insets;
+        UiRect expected;  // the button, window pixels
+    } rows[] = {
+        {{1280, 720}, {}, {{1160, 20}, {100, 100}}},
+        {{1920, 1080}, {}, {{1740, 30}, {150, 150}}},
+        {{2400, 1080}, {44, 0, 44, 0}, {{2400 - 44 - 30 - 150, 30}, {150, 150}}},
+        {{720, 1280}, {0, 44, 0, 44}, {{300, 44 + 40}, {120, 120}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(fmt::format("{}x{}", row.screen.x, row.screen.y));
+        Screen::setSafeInsets(row.insets);
+        const UiRect r = rect.screenRect(row.screen);
+        EXPECT_NEAR(r.min.x, row.expected.min.x, 1e-3f);
+        EXPECT_NEAR(r.min.y, row.expected.min.y, 1e-3f);
+        EXPECT_NEAR(r.size.x, row.expected.size.x, 1e-3f);
+        EXPECT_NEAR(r.size.y, row.expected.size.y, 1e-3f);
+        const UiRect inner = nested.screenRect(row.screen);
+        EXPECT_NEAR(inner.min.x, row.insets.left, 1e-3f);
+        EXPECT_NEAR(inner.max().x, row.screen.x - row.insets.right, 1e-3f);
+        EXPECT_NEAR(inner.max().y, row.screen.y - row.insets.top, 1e-3f);
+    }
+    Screen::setSafeInsets({});
 }
 
 }  // namespace

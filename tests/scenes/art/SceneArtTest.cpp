@@ -134,7 +134,7 @@ TEST(SceneArtTest, EveryMeshIsValidAndItsFrontsFaceTheWayItShades) {
 
 TEST(SceneArtTest, TheRoadLiesOnItsColliderAndTheWallsOnTheirs) {
     ds::Engine engine;
-    const TrackSettings& track = content().track("forest_loop");
+    const TrackSettings& track = content().track(content().map(0).tracks[0].track);
     TrackBuilder::Built built;
     {
         ds::Engine::ConstructionBatch batch(engine);
@@ -208,7 +208,7 @@ TEST(SceneArtTest, PropsStayOffTheRoadAndTheGroundStaysUnderIt) {
 }
 
 TEST(SceneArtTest, TheSameSeedMakesTheSameArtAndAnotherSeedOtherArt) {
-    const TrackSettings& track = content().track("desert_loop");
+    const TrackSettings& track = content().track(content().map(1).tracks[0].track);
     const TrackPath path = TrackPath::make(track);
     const Corridor corridor(path);
     const auto make = [&](std::uint32_t seed) {
@@ -231,7 +231,7 @@ TEST(SceneArtTest, TheSameSeedMakesTheSameArtAndAnotherSeedOtherArt) {
 }
 
 TEST(SceneArtTest, HeightAtFollowsTheGroundsTriangles) {
-    const TrackSettings& track = content().track("snow_loop");
+    const TrackSettings& track = content().track(content().map(2).tracks[1].track);
     const TrackPath path = TrackPath::make(track);
     const Corridor corridor(path);
     const Terrain terrain(corridor, 2, 99u, 300.0f);
@@ -374,7 +374,10 @@ TEST(SceneArtTest, ARaceTrackDrawsItsCollidersAndCarsAndStaysInItsTriangleBudget
         }
         std::printf("%s (map %d): %zu triangles on the track, %zu in the view from the start, built in %.0f ms\n", name.c_str(),
                     map, total, inView, ms);
-        EXPECT_LT(total, 250000u);
+        // The art grows with the course (road, walls, the ground and props along it): a budget per
+        // kilometre, so the long lap courses get theirs and a denser mesh anywhere still shows.
+        const float kilometres = TrackPath::make(track).length() / 1000.0f;
+        EXPECT_LT(static_cast<float>(total), 50000.0f + 25000.0f * kilometres);
         EXPECT_LT(inView, 40000u);
     }
 }
