@@ -88,6 +88,12 @@ class Browser:
                 f"http://127.0.0.1:{self.port}/json/new?about:blank", method="PUT")) as reply:
             return Page(json.load(reply)["webSocketDebuggerUrl"])
 
+    def close_page(self, page):
+        """Closes the tab as a player would (its pagehide runs, its lock goes)."""
+        page.close()
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/close/{page.target_id}"):
+            pass
+
     def first_page(self):
         return Page(self.pages()[0]["webSocketDebuggerUrl"])
 
@@ -104,6 +110,7 @@ class Browser:
 
 class Page:
     def __init__(self, ws_url):
+        self.target_id = ws_url.rstrip("/").split("/")[-1]
         self.ws = websocket.create_connection(ws_url, timeout=120, suppress_origin=True)
         self.next_id = 0
         self.console = []
