@@ -5,7 +5,8 @@
 
 CASE is one of: journey (390x844 at 3x: title, name, map, track, a race driven by touch, a
 hidden tab, the race's end and reward, a reload that keeps them), landscape (844x390: a race
-driven by touch), saves (a damaged saved database, a second tab). Screenshots go to DIR.
+driven by touch), saves (a second tab, a damaged saved database), offline (installable, and
+starts with the server gone). Screenshots go to DIR.
 """
 import argparse
 import json
@@ -48,8 +49,8 @@ def pref(page, key):
     return page.evaluate(f"Module.ccall('ds_web_pref', 'string', ['string'], [{json.dumps(key)}])")
 
 
-def to_the_race(page, name="Pocket Racer"):
-    """Title page, name page, map and track selection, the race's pop-ups: all by touch."""
+def enter_name(page, name):
+    """From the title page through the name page, by touch and the phone's keyboard."""
     page.tap_button("TapToStart")
     page.tap_button("inputField", pressed=False)
     # What the phone's keyboard types goes into the page's text entry, which the game reads.
@@ -59,6 +60,11 @@ def to_the_race(page, name="Pocket Racer"):
               "the typed name")
     page.tap_button("ButtonSaveName")
     assert page.wait(f"Module.ccall('ds_web_pref', 'string', ['string'], ['USER_NAME']) === {json.dumps(name)}", 10)
+
+
+def to_the_race(page, name="Pocket Racer"):
+    """Title page, name page, map and track selection, the race's pop-ups: all by touch."""
+    enter_name(page, name)
     for step in ("raceButton", "Map0", "themeNextButton", "Track0", "playButton"):
         page.tap_button(step)
     page.wait_scene("Forest_Map 1", 120)
@@ -106,6 +112,9 @@ def journey(site, out):
         time.sleep(0.3)
         race = page.screenshot(os.path.join(out, "web-race-390x844.png"))
         check_picture(race, "race", {"ThrottleButton": gas, "Right": right}, 390)
+        # Every shader (the motion blur's included) compiled for WebGL 2.
+        broken = [line for line in page.console if "does not compile" in line or "does not link" in line]
+        assert not broken, broken
 
         # A hidden tab pauses the race; shown again, it goes on.
         clock = "Number(Module.ccall('ds_web_probe', 'string', ['string'], ['GameManager.finishTime']))"
@@ -201,22 +210,46 @@ def saves(site, out):
         assert "prefs.sqlite" in files, files
         notice = page.wait("document.getElementById('notice').textContent", 10, "the damage notice")
         assert "damaged" in notice, notice
-        page.wait_button("TapToStart", 60)
         # The fresh store saves: a name written now survives a reload, the moved file stays.
-        page.tap_button("TapToStart")
-        page.wait_button("ButtonSaveName")
-        page.wait("!Module.dsSave.busy", 30)
+        synced = page.state()["synced"]
+        enter_name(page, "Fresh Start")
+        page.wait(f"JSON.parse(UTF8ToString(Module._ds_web_state())).synced > {synced} && !Module.dsSave.busy", 30,
+                  "the name's copy to IndexedDB")
         page.call("Page.reload")
         page.wait_first_frame(120)
+        assert pref(page, "USER_NAME") == "Fresh Start"
         assert any(f.startswith("prefs.sqlite.damaged-") for f in page.evaluate("FS.readdir('/save')"))
-        assert page.state()["saving"] is True
+    finally:
+        browser.close()
+
+
+def offline(site, out):
+    browser = webpage.Browser()
+    try:
+        page = browser.first_page()
+        page.phone()
+        page.open(site.url)
+        page.wait_first_frame(120)
+        # Installable: the manifest reads, and the browser names no reason against adding it.
+        manifest = page.call("Page.getAppManifest")
+        assert not manifest.get("errors"), manifest.get("errors")
+        errors = page.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
+        assert not errors, errors
+        page.wait("navigator.serviceWorker.controller !== null", 60, "the service worker to take the page")
+        page.wait("caches.keys().then(k => k.length)", 30)
+        # With the server gone, the game still starts.
+        site.close()
+        page.call("Page.reload")
+        first = page.wait_first_frame(120)
+        print(f"offline first frame {first:.0f} ms")
+        page.wait_button("TapToStart", 60)
     finally:
         browser.close()
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=["journey", "landscape", "saves"])
+    parser.add_argument("case", choices=["journey", "landscape", "saves", "offline"])
     parser.add_argument("--site", required=True)
     parser.add_argument("--out", default=".")
     args = parser.parse_args()
@@ -226,7 +259,7 @@ def main():
     os.makedirs(args.out, exist_ok=True)
     site = webpage.Site(args.site)
     try:
-        {"journey": journey, "landscape": landscape, "saves": saves}[args.case](site, args.out)
+        {"journey": journey, "landscape": landscape, "saves": saves, "offline": offline}[args.case](site, args.out)
     finally:
         site.close()
     print(f"web {args.case}: passed")
