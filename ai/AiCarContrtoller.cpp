@@ -17,6 +17,7 @@ DS_DEFINE_COMPONENT(AiCarContrtoller, ds::Component)
 namespace {
 constexpr float kSkidSoundLead = 0.1f;  // m/s: the sound starts just before the marks do
 constexpr float kWheelSpinPerSpeed = 1.0f / 3.0f;  // degrees per call per m/s
+constexpr float kTurnBackSpeed = 10.0f;  // m/s
 }  // namespace
 
 void AiCarContrtoller::describe(ds::TypeBuilder<AiCarContrtoller>& t) {
@@ -67,6 +68,8 @@ void AiCarContrtoller::describe(ds::TypeBuilder<AiCarContrtoller>& t) {
         .field("desiredTurning", &AiCarContrtoller::desiredTurning)
         .field("VehicleGravity", &AiCarContrtoller::VehicleGravity)
         .field("centerOfMass_ground", &AiCarContrtoller::centerOfMass_ground)
+        .field("recoveryTurn", &AiCarContrtoller::recoveryTurn)
+        .field("holdBrake", &AiCarContrtoller::holdBrake)
         .operation("accelarationLogic", &AiCarContrtoller::accelarationLogic)
         .operation("turningLogic", &AiCarContrtoller::turningLogic)
         .operation("frictionLogic", &AiCarContrtoller::frictionLogic)
@@ -104,6 +107,9 @@ AiCarForces::Tuning AiCarContrtoller::tuning() const {
 }
 
 bool AiCarContrtoller::obstacleInPath() const {
+    // A committed turn back round is not argued with: the sensors would steer it off either way
+    // along a wall and leave it driving straight on.
+    if (recoveryTurn != 0.0f) return false;
     const Sensors* sensors = sensorScript.get();
     return sensors != nullptr && sensors->obstacleInPath;
 }
@@ -265,6 +271,18 @@ void AiCarContrtoller::onFrame() {
     TurnAI = commands.TurnAI;
     SpeedAI = commands.SpeedAI;
     brakeAI = commands.brakeAI;
+    if (recoveryTurn != 0.0f) {
+        TurnAI = recoveryTurn;
+        // Slow enough to turn within the road.
+        if (carVelocity.z > kTurnBackSpeed) {
+            SpeedAI = 0.0f;
+            brakeAI = -1.0f;
+        }
+    }
+    if (holdBrake) {
+        SpeedAI = 0.0f;
+        brakeAI = -1.0f;
+    }
 }
 
 }  // namespace Torvane

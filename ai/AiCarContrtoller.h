@@ -73,6 +73,11 @@ public:
     float desiredTurning = 0.0f;  ///< degrees
     float VehicleGravity = -30.0f;
     ds::Vec3 centerOfMass_ground{0.0f};
+    /// A turn its course follower commits it to (-1 left, +1 right, 0 none) while it turns a car
+    /// that faces against the course back round: a target straight behind gives no steady side.
+    float recoveryTurn = 0.0f;
+    /// Set by its course follower: no throttle, brakes on (no room to pass, or finished).
+    bool holdBrake = false;
 
     void accelarationLogic();
     void turningLogic();

@@ -1,8 +1,13 @@
 #include "ai/CourseFollower.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "ai/AiCarContrtoller.h"
+#include "ai/ReverseWhenStuck.h"
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
+#include "platform/physics/RigidBody.h"
 
 namespace Torvane {
 
@@ -13,25 +18,156 @@ namespace {
 // course that runs alongside this one.
 constexpr float kSearchWindow = 40.0f;     // m
 constexpr float kMinimumLead = 5.5f;       // m
+// Facing further than 90° from the course counts as against it; within about 45° the turn is done.
+constexpr float kAgainstHeading = 0.0f;
+constexpr float kTurnedHeading = 0.7f;
+// Nearly head-on to the course the side to turn to is the side with the more road.
+constexpr float kHeadOn = -0.95f;
+// Passing: a car's width and the room kept beside another car.
+constexpr float kPassGap = 3.4f;           // m between the centres when passing
+constexpr float kInTheWay = 2.8f;          // m: closer than this across, a car is in the way
+constexpr float kBrakeGap = 2.2f;          // m: closer than this across, only braking helps
+constexpr float kCarLength = 4.6f;          // m
+constexpr float kClosingSpeed = 2.0f;      // m/s faster than the car ahead before it matters
+constexpr float kBraking = 5.0f;           // m/s² the look ahead assumes
+constexpr float kMinLook = 15.0f;          // m
+constexpr float kMaxLook = 90.0f;          // m
+constexpr int kOthersRefresh = 50;         // steps between looks for the other cars
+
+ds::Vec3 flat(const ds::Vec3& v) {
+    const ds::Vec3 f{v.x, 0.0f, v.z};
+    const float length = glm::length(f);
+    return length > 1e-6f ? f / length : ds::Vec3(0.0f);
+}
+
+ds::Vec3 rightOf(const ds::Vec3& direction) { return flat(glm::cross(ds::kUp, direction)); }
 }  // namespace
 
 void CourseFollower::describe(ds::TypeBuilder<CourseFollower>& t) {
     t.field("car", &CourseFollower::car)
         .field("leadDistance", &CourseFollower::leadDistance)
         .field("heightOffset", &CourseFollower::heightOffset)
+        .field("wrongWaySeconds", &CourseFollower::wrongWaySeconds)
+        .field("progressLossLimit", &CourseFollower::progressLossLimit)
+        .field("pullOffOffset", &CourseFollower::pullOffOffset)
         .field("sideOffset", &CourseFollower::sideOffset)
         .property("carDistance", [](const CourseFollower& f) { return f.carDistance(); })
+        .property("driven", [](const CourseFollower& f) { return f.driven(); })
+        .property("turningBack", [](const CourseFollower& f) { return f.turningBack(); })
         .operation("follow", &CourseFollower::follow);
 }
 
 void CourseFollower::setCourse(ds::RacingLine course) {
     m_course = std::move(course);
     m_located = false;
+    m_tracker = ds::CourseTracker{};
 }
 
 void CourseFollower::onStart() { follow(); }
 
-void CourseFollower::onPhysicsStep() { follow(); }
+void CourseFollower::pullOff() { m_pullingOff = true; }
+
+void CourseFollower::refreshOthers() {
+    m_othersAge = 0;
+    m_others.clear();
+    ds::Engine& engine = ds::engine();
+    for (AiCarContrtoller* ai : engine.findObjectsOfType<AiCarContrtoller>(ds::FindOptions{.includeDisabled = true})) {
+        if (&ai->object() != car.get()) m_others.emplace_back(ai->object());
+    }
+    for (ds::SceneObject* player : engine.findObjectsWithTag("Player")) m_others.emplace_back(*player);
+}
+
+void CourseFollower::onPhysicsStep() {
+    const ds::SceneObject* followed = car.get();
+    if (followed != nullptr && !m_course.empty()) {
+        const float dt = ds::engine().time().fixedDeltaTime();
+        m_tracker.update(m_course, followed->transform().position());
+        guardDirection(dt);
+        AiCarContrtoller* controller = followed->getComponent<AiCarContrtoller>();
+        bool brake = false;
+        if (++m_othersAge >= kOthersRefresh || m_others.empty()) refreshOthers();
+        m_lateral = passingOffset(brake);
+        if (m_pullingOff) {
+            // To the side, unless that is where a car in the way is passed.
+            if (m_lateral == 0.0f) m_lateral = (m_tracker.offset >= 0.0f ? 1.0f : -1.0f) * pullOffOffset;
+            // Aside first (a braking car turns badly), then to rest.
+            brake = brake || std::abs(m_tracker.offset) > 0.5f * pullOffOffset;
+        }
+        if (controller != nullptr) controller->holdBrake = brake;
+    }
+    follow();
+}
+
+void CourseFollower::guardDirection(float dt) {
+    const ds::SceneObject* followed = car.get();
+    AiCarContrtoller* controller = followed != nullptr ? followed->getComponent<AiCarContrtoller>() : nullptr;
+    if (controller == nullptr) return;
+    const ReverseWhenStuck* stuck = followed->getComponent<ReverseWhenStuck>();
+    const float heading = glm::dot(flat(followed->transform().forward()), flat(m_tracker.direction));
+    const bool reversing = stuck != nullptr && stuck->TakingReverse;
+    if (reversing || !controller->enabled() || m_pullingOff) {
+        // Backing out of a jam loses ground on purpose; a car that is not driving loses none.
+        m_againstSeconds = 0.0f;
+        m_best = m_tracker.driven;
+        if (!controller->enabled() && !reversing) m_turnSide = 0.0f;
+        controller->recoveryTurn = m_turnSide;
+        return;
+    }
+    m_best = std::max(m_best, m_tracker.driven);
+    m_againstSeconds = heading < kAgainstHeading ? m_againstSeconds + dt : 0.0f;
+    if (m_turnSide == 0.0f && (m_againstSeconds > wrongWaySeconds || m_best - m_tracker.driven > progressLossLimit)) {
+        if (heading < kHeadOn) {
+            // Facing straight back: turn towards the wider side of the road. Facing against the
+            // course, the car's own right points to the course's left.
+            m_turnSide = m_tracker.offset >= 0.0f ? 1.0f : -1.0f;
+        } else {
+            const ds::Vec3 forward = flat(followed->transform().forward());
+            const float side = glm::dot(glm::cross(forward, flat(m_tracker.direction)), ds::kUp);
+            m_turnSide = side >= 0.0f ? 1.0f : -1.0f;
+        }
+    }
+    if (m_turnSide != 0.0f && heading > kTurnedHeading) {
+        m_turnSide = 0.0f;
+        m_againstSeconds = 0.0f;
+        m_best = m_tracker.driven;
+    }
+    controller->recoveryTurn = m_turnSide;
+}
+
+float CourseFollower::passingOffset(bool& brake) {
+    const ds::SceneObject* followed = car.get();
+    const ds::RigidBody* body = followed != nullptr ? followed->getComponent<ds::RigidBody>() : nullptr;
+    if (body == nullptr || !m_tracker.onCourse) return 0.0f;
+    const float ownSpeed = glm::dot(body->velocity(), m_tracker.direction);
+    const float look = std::clamp(ownSpeed * ownSpeed / (2.0f * kBraking) + kMinLook, kMinLook, kMaxLook);
+    float nearestGap = look;
+    float offset = 0.0f;
+    for (const ds::Ref<ds::SceneObject>& ref : m_others) {
+        const ds::SceneObject* other = ref.get();
+        if (other == nullptr || !other->activeInHierarchy()) continue;
+        const ds::Vec3 at = other->transform().position();
+        const ds::RacingLine::Location there = m_course.nearest(at, m_tracker.lineDistance, look + 5.0f);
+        const float gap = ds::CourseTracker::signedStep(m_course, m_tracker.lineDistance, there.distance);
+        if (gap <= 0.0f || gap >= nearestGap) continue;
+        const ds::Vec3 right = rightOf(there.direction);
+        const float otherOffset = glm::dot(at - there.position, right);
+        if (std::abs(otherOffset) > 12.0f) continue;  // off the road
+        const ds::RigidBody* otherBody = other->getComponent<ds::RigidBody>();
+        const float otherSpeed = otherBody != nullptr ? glm::dot(otherBody->velocity(), there.direction) : 0.0f;
+        const float closing = ownSpeed - otherSpeed;
+        // Not closing in, and not nose to tail (pushing it along): no car in the way.
+        if (closing < kClosingSpeed && gap > kCarLength + 1.5f) continue;
+        const float across = std::abs(otherOffset - m_tracker.offset);
+        if (across > kInTheWay) continue;
+        nearestGap = gap;
+        // Pass on the side the car is already on, so it does not cut across the other's nose.
+        offset = m_tracker.offset < otherOffset ? otherOffset - kPassGap : otherOffset + kPassGap;
+        // Centre to centre: the two half lengths and a little room.
+        const float stopping = closing * closing / (2.0f * kBraking) + kCarLength + 2.0f;
+        brake = across < kBrakeGap && gap < stopping;
+    }
+    return offset;
+}
 
 void CourseFollower::follow() {
     const ds::SceneObject* followed = car.get();
@@ -42,10 +178,10 @@ void CourseFollower::follow() {
     m_carDistance = here.distance;
     m_located = true;
     const ds::RacingLine::Location ahead = m_course.at(here.distance + std::max(leadDistance, kMinimumLead));
-    ds::Vec3 right = glm::cross(ds::kUp, ahead.direction);
-    const float across = glm::length(right);
-    right = across > 1e-4f ? right / across : ds::Vec3(0.0f);
-    transform().setPosition(ahead.position + ds::kUp * heightOffset + right * sideOffset);
+    // Passing a car or pulling off holds the target at its own offset from the line; otherwise
+    // the driver keeps its own line.
+    const float offset = m_lateral != 0.0f ? m_lateral : sideOffset;
+    transform().setPosition(ahead.position + rightOf(ahead.direction) * offset + ds::kUp * heightOffset);
 }
 
 }  // namespace Torvane

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/core/Component.h"
+#include "platform/vehicle/CourseTracker.h"
 #include "platform/vehicle/RacingLine.h"
 
 namespace ds {
@@ -12,6 +15,12 @@ namespace Torvane {
 /// Leads an AI car round a course: moves its own object (the car's `TargetTransform`) along the
 /// course's poly-line, `leadDistance` metres ahead of where the car is on it, every physics step.
 /// Works on any course without tuning per track.
+///
+/// It also keeps its car racing the right way: a car that has faced against the course for
+/// `wrongWaySeconds`, or has lost `progressLossLimit` metres of the progress it had made, is
+/// turned back round (the stuck recovery's deliberate reversing does not count while it lasts);
+/// the target moves aside to pass a car that is stopped or slow in the way, and the car brakes
+/// when there is no room; a car that has finished is led off the line and brought to rest.
 class CourseFollower : public ds::Component {
     DS_COMPONENT(CourseFollower)
 public:
@@ -21,6 +30,9 @@ public:
     float leadDistance = 12.0f;
     /// m above the course line the target is held at.
     float heightOffset = 0.0f;
+    float wrongWaySeconds = 2.0f;      ///< s facing against the course before turning back
+    float progressLossLimit = 10.0f;   ///< m of lost progress before turning back
+    float pullOffOffset = 4.5f;        ///< m to the side of the line a finished car stops at
     /// m to the right of the course line (negative: left): a driver's own line through the bends.
     float sideOffset = 0.0f;
 
@@ -28,8 +40,16 @@ public:
     const ds::RacingLine& course() const { return m_course; }
     /// Metres along the course of the car's nearest point in the last update.
     float carDistance() const { return m_carDistance; }
+    /// Metres the car has driven along the course since the follower first found it.
+    float driven() const { return m_tracker.driven; }
+    /// Whether the car is being turned back to face the course.
+    bool turningBack() const { return m_turnSide != 0.0f; }
+    /// m to the right of the course line the target is held at now (passing or pulling off).
+    float lateralOffset() const { return m_lateral; }
     /// Puts the target in place now (after the car has been moved by hand).
     void follow();
+    /// The car has finished: lead it off the racing line and bring it to rest.
+    void pullOff();
 
     static void describe(ds::TypeBuilder<CourseFollower>& t);
 
@@ -38,9 +58,22 @@ protected:
     void onPhysicsStep() override;
 
 private:
+    void guardDirection(float dt);
+    /// The offset to pass the nearest car in the way; sets `brake` when there is no room.
+    float passingOffset(bool& brake);
+    void refreshOthers();
+
     ds::RacingLine m_course;
     float m_carDistance = 0.0f;
     bool m_located = false;
+    ds::CourseTracker m_tracker;
+    float m_best = 0.0f;
+    float m_againstSeconds = 0.0f;
+    float m_turnSide = 0.0f;
+    float m_lateral = 0.0f;
+    bool m_pullingOff = false;
+    std::vector<ds::Ref<ds::SceneObject>> m_others;
+    int m_othersAge = 0;
 };
 
 }  // namespace Torvane

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "app/Arguments.h"
 #include "app/RaceStart.h"
 #include "garage/Car_Shop.h"
 #include "garage/CoinsManager.h"
@@ -430,8 +431,17 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
             if (!player.press("RestartButton") || !career.enterRace(map, track)) break;
             continue;
         }
-        failuresInARow = 0;
         const auto next = career.nextLevel();
+        // A race ended on its complete screen without opening the next level (a lost race): it
+        // counts as a failure, and is tried again from the menu.
+        if (next && next->first == map && next->second == track) {
+            if (++failuresInARow >= options.maxFailuresInARow) {
+                stoppedAt = fmt::format("map {} track {} not passed {} times in a row", map, track, failuresInARow);
+                break;
+            }
+        } else {
+            failuresInARow = 0;
+        }
         if (!next) {
             player.press("HomeButton");
             level = next;
@@ -452,8 +462,9 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     const double simulatedSeconds = runtime.engine().time().unscaledTime() - simulatedStart;
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (player.stopped()) {
-        err << fmt::format("career: interrupted; the progress is saved ({:.1f} s wall)\n", wallSeconds);
-        return kFailed;
+        err << fmt::format("career: interrupted{} ({:.1f} s wall)\n",
+                           store.changesNotSaved() ? "" : "; the progress is saved", wallSeconds);
+        return savedStatus(store, kFailed, err);
     }
 
     // The self-checks: the wallet adds up, and every unlock key is written.
@@ -518,7 +529,8 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     }
     err << fmt::format("career: {:.2f} s wall\n", wallSeconds);
     if (!problems.empty()) exitStatus = kFailed;
-    return exitStatus;
+    // Progress that did not reach the file outranks the outcome: the player would lose it.
+    return savedStatus(store, exitStatus, err);
 }
 
 }  // namespace app

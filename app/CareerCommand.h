@@ -24,7 +24,8 @@ void addCareerOptions(CLI::App& career, CareerOptions& options);
 
 /// Plays until every level of every map is completed. Exit status: 0 all completed and the
 /// self-checks held (wallet and unlock keys), 1 a level failed too often or a check failed,
-/// 2 bad data. An interrupt stops at the next frame with the progress saved.
+/// 2 bad data, 4 progress not saved (the store could only be read or a write failed). An interrupt
+/// stops at the next frame with the progress saved.
 int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options, std::ostream& out,
               std::ostream& err, bool (*stopRequested)());
 

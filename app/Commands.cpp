@@ -16,6 +16,7 @@
 #include "app/RaceCommand.h"
 #include "app/ScreenshotCommand.h"
 #include "app/ScriptRunner.h"
+#include "app/TrackCommand.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/StoreLock.h"
@@ -249,6 +250,12 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     ScreenshotOptions screenshotOptions;
     addScreenshotOptions(*screenshot, screenshotOptions);
 
+    // track show
+    CLI::App* track = cli.add_subcommand("track", "look at a course");
+    track->fallthrough();
+    TrackShowOptions trackOptions;
+    CLI::App& trackShow = addTrackOptions(*track, trackOptions);
+
     // bench
     CLI::App* bench = cli.add_subcommand("bench", "run the benchmarks (Google Benchmark options pass through)");
     bench->allow_extras();
@@ -272,7 +279,8 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
 
     ds::Log::setEchoLevel(options.verbose ? ds::LogLevel::Info : ds::LogLevel::Warning);
     if (prefs->parsed()) return runPrefs(options, action, args, out, err);
-    const bool runsGame = script->parsed() || race->parsed() || screenshot->parsed() || play->parsed() ||
+    const bool runsGame = script->parsed() || race->parsed() || careerCommand->parsed() || screenshot->parsed() ||
+                          play->parsed() ||
                           (cli.get_subcommands().empty() && displayAvailable());
     if (runsGame) {
         if (ds::Status data = checkDataFolder(dataDirectory()); !data.ok()) {
@@ -294,6 +302,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
         return runCareer(runtimeOptions, careerOptions, out, err, stopRequested);
     }
     if (bench->parsed()) return runBench(bench->remaining(), err);
+    if (trackShow.parsed()) return runTrackShow(trackOptions, out, err);
     if (screenshot->parsed()) {
         // A picture never touches the player's saves: a fresh store in memory unless --store names one.
         const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, options.store);

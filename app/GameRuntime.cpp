@@ -30,6 +30,8 @@ ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOption
     return runtime;
 }
 
+const std::string& GameRuntime::dataRefusal() const { return m_settings->firstRefusal(); }
+
 void GameRuntime::startSession() {
     ds::Engine::Options engineOptions;
     engineOptions.seed = m_options.seed;

@@ -54,6 +54,9 @@ public:
     ds::AudioSystem& audio() { return *m_audio; }
     ds::PrefStore& prefs() { return *m_prefs; }
     ds::OfflineAdService& ads() { return *m_ads; }
+    /// The first scene settings file refused while building a scene (one line naming file and
+    /// field), or empty: the scene then runs on its builder's defaults, which no command accepts.
+    const std::string& dataRefusal() const;
 
     /// Ends the session and starts the game again on the same store, as closing and reopening the
     /// application would: everything but the store and the device clock's time starts afresh

@@ -14,6 +14,7 @@
 
 #include "app/Arguments.h"
 #include "app/PlayConfig.h"
+#include "app/SaveNotice.h"
 #include "app/ScreenshotCommand.h"
 #include "app/UiTrace.h"
 #include "platform/audio/AudioSystem.h"
@@ -78,12 +79,16 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
 
     RuntimeOptions windowed = runtimeOptions;
     windowed.headless = false;  // the system clock; ads close by the player; links may open
+    // Declared before the game, so the engine never outlives the notice it draws.
+    std::unique_ptr<SaveNotice> saveNotice;
     auto created = GameRuntime::create(windowed);
     if (!created.ok()) {
         err << fmt::format("dunestrike: {}\n", created.error().message);
         return kBadInput;
     }
     GameRuntime& runtime = *created.value();
+    saveNotice = std::make_unique<SaveNotice>(runtime.prefs());
+    runtime.engine().addSystem(*saveNotice);
     config.applyTo(runtime.input());
     ds::WindowOptions windowOptions;
     windowOptions.width = windowSize.first;

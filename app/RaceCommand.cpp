@@ -137,6 +137,10 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     // The scene is built at the end of the first frame and starts in the second.
     runtime.runFrame();
     runtime.runFrame();
+    if (const std::string& refused = runtime.dataRefusal(); !refused.empty()) {
+        err << fmt::format("dunestrike: {}\n", refused);
+        return kBadInput;
+    }
     game::GameManager* manager = engine.findObjectOfType<game::GameManager>();
     if (manager == nullptr) {
         err << "dunestrike: the race scene has no race manager (see the log)\n";

@@ -10,6 +10,7 @@
 
 #include "app/Arguments.h"
 #include "app/RaceStart.h"
+#include "app/SaveNotice.h"
 #include "effects/FastMotionBlur.h"
 #include "frontend/SavedKeys.h"
 #include "platform/prefs/PrefStore.h"
@@ -126,6 +127,11 @@ ds::Result<ScreenshotSession> prepareScreenshot(const RuntimeOptions& runtimeOpt
     ScreenshotSession session;
     session.runtime = std::move(created.value());
     GameRuntime& runtime = *session.runtime;
+    // A picture of a given store shows what the player would see, the notice included.
+    if (!runtimeOptions.storePath.empty()) {
+        session.saveNotice = std::make_unique<SaveNotice>(runtime.prefs());
+        runtime.engine().addSystem(*session.saveNotice);
+    }
 
     // No display is needed: the offscreen driver renders with the same GL code into memory.
     setenv("SDL_VIDEODRIVER", "offscreen", 0);

@@ -50,6 +50,7 @@ ds::Result<std::pair<int, int>> parseWindowSize(const std::string& text);
 /// A scene brought to the moment of the picture: the headless runtime and its off-screen window,
 /// drawing switched off. The window goes first (it removes its renderer from the engine).
 struct ScreenshotSession {
+    std::unique_ptr<ds::EngineSystem> saveNotice;  ///< first, so it outlives the engine
     std::unique_ptr<GameRuntime> runtime;
     std::unique_ptr<ds::GameWindow> window;
 };

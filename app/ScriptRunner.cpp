@@ -12,6 +12,7 @@
 #include "app/PrefValue.h"
 #include "app/FieldProbe.h"
 #include "app/SceneDump.h"
+#include "frontend/DateTimeExtension.h"
 #include "platform/core/DeviceClock.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -280,6 +281,11 @@ int ScriptRunner::runText(std::string_view text, std::string_view fileName) {
             m_err << fmt::format("{}:{}: script error: {}\n", fileName, number, status.error().message);
             return kScriptError;
         }
+        // A scene whose settings were refused runs on defaults nobody chose: stop, as race and play do.
+        if (const std::string& refused = m_runtime.dataRefusal(); !refused.empty()) {
+            m_err << fmt::format("{}:{}: refused data: {}\n", fileName, number, refused);
+            return kScriptError;
+        }
         if (end == text.size()) break;
     }
     return m_failures > 0 ? kExpectationFailed : kAllHeld;
@@ -506,7 +512,11 @@ Status ScriptRunner::cmdClock(const Line& line) {
     if (!seconds || (word.front() != '+' && word.front() != '-') || !std::isfinite(*seconds)) {
         return scriptError(fmt::format("'{}' is not a move in seconds (+SECONDS forward, -SECONDS back)", word));
     }
-    m_runtime.engine().clock().moveForward(*seconds);
+    if (!m_runtime.engine().clock().moveForward(*seconds)) {
+        return scriptError(fmt::format("'{}' would move the clock outside {} to {}, the times it holds", word,
+                                       game::DateTimeExtension::format(ds::DeviceClock::earliest()),
+                                       game::DateTimeExtension::format(ds::DeviceClock::latest())));
+    }
     return ds::okStatus();
 }
 

@@ -1,13 +1,18 @@
-// What one frame of a race costs in the window at 1280×720: the race with four cars set up as
+// What one frame of a race costs in the window (1280×720 unless `--size=WxH` says otherwise): the race with four cars set up as
 // `dunestrike screenshot` sets it up (fixed seed, the fixed simulated step, the autopilot driving
 // the player's car), drawn off-screen with no vsync, each frame ended by a swap and glFinish so
 // the time is the whole frame: the game's update, the scene walk, every camera, the image effects
 // and the interface. Every run draws the same frames; the first ones (shader compiles, uploads,
-// pool growth) are not timed. Reports the median and 99th percentile with what was drawn.
+// pool growth) are not timed. Reports the median and 99th percentile with what was drawn, then
+// where the time goes: further frames with each pass waited for (which stalls the pipeline a
+// little, so these are not part of the timed ones) give the medians of the shadow map, the
+// scene, the image passes (effects and the filtering up to the screen) and the interface;
+// `other_ms` is the rest of the median frame (the game's update, the scene walk, the swap).
 //
 // On Mesa's software renderer the thread count is LP_NUM_THREADS, read when the context is made:
 //   build/release/bench/dunestrike_bench --benchmark_filter=RaceFrame
 //   LP_NUM_THREADS=2 build/release/bench/dunestrike_bench --benchmark_filter=RaceFrame
+//   LP_NUM_THREADS=2 taskset -c 0,1 build/release/bench/dunestrike_bench --size=1920x1080 --benchmark_filter=RaceFrame
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +29,7 @@
 #include <fmt/format.h>
 
 #include "app/ScreenshotCommand.h"
+#include "bench/BenchOptions.h"
 #include "tests/support/AllocationCounter.h"
 #include "platform/render/gl/GameWindow.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -33,8 +39,20 @@ namespace {
 
 constexpr int kWarmUpFrames = 60;
 constexpr int kTimedFrames = 300;  // five simulated seconds of racing
+constexpr int kBreakdownFrames = 60;
 
-enum Blur : int { kBlurOff = 0, kBlurSetting = 1, kBlurBoost = 2 };
+/// The blurs on: none, the player's motion-blur setting, the boost's blur, or both (a player
+/// with the setting on who boosts).
+enum Blur : int { kBlurOff = 0, kBlurSetting = 1, kBlurBoost = 2, kBlurBoth = 3 };
+
+const char* blurName(int blur) {
+    switch (blur) {
+        case kBlurSetting: return "setting";
+        case kBlurBoost: return "boost";
+        case kBlurBoth: return "setting+boost";
+        default: return "off";
+    }
+}
 
 std::string dataDirectory() {
     if (const char* fromEnvironment = std::getenv("DUNESTRIKE_DATA"); fromEnvironment && *fromEnvironment) {
@@ -64,8 +82,8 @@ double percentile(std::vector<double> sorted, double fraction) {
     return sorted[std::min(index, sorted.size() - 1)];
 }
 
-/// Arguments: map 0..2, blur (0 off, 1 the player's motion-blur setting, 2 the boost's blur),
-/// quality (ds::RenderQuality: 0 low, 1 medium, 2 high).
+/// Arguments: map 0..2, blur (0 off, 1 the player's motion-blur setting, 2 the boost's blur, 3
+/// both), quality (ds::RenderQuality: 0 low, 1 medium, 2 high).
 void BM_RaceFrame(benchmark::State& state) {
     const auto map = static_cast<int>(state.range(0));
     const auto blur = static_cast<int>(state.range(1));
@@ -79,8 +97,9 @@ void BM_RaceFrame(benchmark::State& state) {
     options.scene = std::to_string(game::GameManager::sceneOfMap(map));
     options.track = 0;
     options.seconds = 4.0;  // past the countdown, the cars under way
-    options.motionBlur = blur == kBlurSetting ? 1 : 0;
-    options.boost = blur == kBlurBoost;
+    options.size = bench::frameSize();
+    options.motionBlur = blur == kBlurSetting || blur == kBlurBoth ? 1 : 0;
+    options.boost = blur == kBlurBoost || blur == kBlurBoth;
     auto prepared = app::prepareScreenshot(runtimeOptions, options);
     if (!prepared.ok()) {
         state.SkipWithError(prepared.error().message.c_str());
@@ -115,7 +134,8 @@ void BM_RaceFrame(benchmark::State& state) {
     }
     const double cpuSeconds = processCpuSeconds() - cpuBefore;
     const auto allocations = static_cast<double>(ds::test::allocationCount() - allocationsBefore);
-    state.counters["median_ms"] = percentile(milliseconds, 0.5);
+    const double median = percentile(milliseconds, 0.5);
+    state.counters["median_ms"] = median;
     // The whole game's, not only the renderer's.
     state.counters["allocs_per_frame"] = allocations / static_cast<double>(std::max<std::size_t>(1, milliseconds.size()));
     state.counters["all_threads_cpu_ms"] = cpuSeconds * 1000.0 / static_cast<double>(std::max<std::size_t>(1, milliseconds.size()));
@@ -125,15 +145,36 @@ void BM_RaceFrame(benchmark::State& state) {
     state.counters["draws"] = most.drawCalls;
     state.counters["passes"] = most.passes;
     state.counters["shadow_map"] = most.shadowMapSize;
-    state.SetLabel(fmt::format("{}x{} {} threads={} blur={} quality={}", renderer.viewportWidth(),
-                               renderer.viewportHeight(), reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                               threadsLabel(), blur == kBlurOff ? "off" : blur == kBlurSetting ? "setting" : "boost",
-                               ds::renderQualityName(quality)));
+
+    // Where the time goes, pass by pass.
+    renderer.setPassTiming(true);
+    std::vector<double> shadow, scene, effects, interface;
+    for (int i = 0; i < kBreakdownFrames; ++i) {
+        frame();
+        const ds::GlRenderer::FrameStats& stats = renderer.lastFrameStats();
+        shadow.push_back(stats.shadowMs);
+        scene.push_back(stats.sceneMs);
+        effects.push_back(stats.effectsMs);
+        interface.push_back(stats.interfaceMs);
+    }
+    renderer.setPassTiming(false);
+    const double passes = percentile(shadow, 0.5) + percentile(scene, 0.5) + percentile(effects, 0.5) +
+                          percentile(interface, 0.5);
+    state.counters["shadow_ms"] = percentile(shadow, 0.5);
+    state.counters["scene_ms"] = percentile(scene, 0.5);
+    state.counters["effects_ms"] = percentile(effects, 0.5);
+    state.counters["interface_ms"] = percentile(interface, 0.5);
+    state.counters["other_ms"] = std::max(0.0, median - passes);
+    const ds::GlRenderer::FrameStats& last = renderer.lastFrameStats();
+    state.SetLabel(fmt::format("{}x{} scene {}x{} {} threads={} blur={} quality={}", renderer.viewportWidth(),
+                               renderer.viewportHeight(), last.sceneWidth, last.sceneHeight,
+                               reinterpret_cast<const char*>(glGetString(GL_RENDERER)), threadsLabel(),
+                               blurName(blur), ds::renderQualityName(quality)));
 }
 // The forest at each quality and blur, and the other two maps at the default quality.
 BENCHMARK(BM_RaceFrame)
     ->ArgNames({"map", "blur", "quality"})
-    ->ArgsProduct({{0}, {kBlurOff, kBlurSetting, kBlurBoost}, {0, 1, 2}})
+    ->ArgsProduct({{0}, {kBlurOff, kBlurSetting, kBlurBoost, kBlurBoth}, {0, 1, 2}})
     ->Args({1, kBlurOff, 0})
     ->Args({2, kBlurOff, 0})
     ->Iterations(kTimedFrames)

@@ -91,7 +91,7 @@ double residentMb() {
     ssize_t written = ::write(fd, text.data(), text.size());
     (void)written;
     ::close(fd);
-    std::fflush(nullptr);
+    // Without flushing: the parent's unwritten output, copied by the fork, is the parent's to print.
     ::_exit(0);
 }
 
@@ -103,6 +103,8 @@ Figures measure(const Run& run) {
     const std::filesystem::path store = std::filesystem::path(folder) / "store.sqlite";
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return figures;
+    std::cout.flush();
+    std::fflush(nullptr);
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {

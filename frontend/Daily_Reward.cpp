@@ -23,6 +23,10 @@ void Daily_Reward::describe(ds::TypeBuilder<Daily_Reward>& t) {
 }
 
 std::string Daily_Reward::countdownText(std::chrono::system_clock::duration remaining) {
+    return countdownText(std::chrono::duration_cast<std::chrono::milliseconds>(remaining));
+}
+
+std::string Daily_Reward::countdownText(std::chrono::milliseconds remaining) {
     // Components truncate toward zero, as a time span's do.
     const auto totalSeconds = std::chrono::duration_cast<std::chrono::seconds>(remaining).count();
     const auto h = (totalSeconds / 3600) % 24;
@@ -50,7 +54,7 @@ void Daily_Reward::onFrame() {
 }
 
 void Daily_Reward::GetReward() {
-    const auto next = ds::engine().clock().now() + std::chrono::hours(hours);
+    const auto next = DateTimeExtension::later(ds::engine().clock().now(), std::chrono::hours(hours));
     DateTimeExtension::SaveDate(next, SavedKeys::kSavedDate);
     stopAllRoutines();
     startRoutine(CountdownRoutine());
@@ -58,18 +62,19 @@ void Daily_Reward::GetReward() {
 
 ds::Routine Daily_Reward::CountdownRoutine() {
     const auto saved = DateTimeExtension::GetSavedDate();
-    auto remaining = saved - ds::engine().clock().now();
-    const bool waiting = remaining > std::chrono::system_clock::duration::zero();
+    // In whole seconds: a saved moment centuries away is a difference the clock's ticks cannot hold.
+    auto remaining = DateTimeExtension::millisecondsBetween(ds::engine().clock().now(), saved);
+    const bool waiting = remaining > std::chrono::milliseconds::zero();
     if (ds::SceneObject* button = RewardButton.get()) button->setActive(!waiting);
     if (!waiting) {
         if (ds::Text* label = txt_timer.get()) label->text = "Collect Reward!!";
     }
     while (true) {
-        if (remaining <= std::chrono::system_clock::duration::zero()) {
+        if (remaining <= std::chrono::milliseconds::zero()) {
             ds::Log::info("StopCoroutine");
             co_return;
         }
-        remaining = saved - ds::engine().clock().now();
+        remaining = DateTimeExtension::millisecondsBetween(ds::engine().clock().now(), saved);
         if (ds::Text* label = txt_timer.get()) label->text = countdownText(remaining);
         co_await ds::WaitSeconds{1.0};
     }

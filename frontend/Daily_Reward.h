@@ -32,6 +32,7 @@ public:
     /// A remaining time as the countdown shows it: hours within the day, minutes and seconds,
     /// without leading zeros ("5:3:9"); whole days are dropped.
     static std::string countdownText(std::chrono::system_clock::duration remaining);
+    static std::string countdownText(std::chrono::milliseconds remaining);
 
     static void describe(ds::TypeBuilder<Daily_Reward>& t);
 

@@ -87,6 +87,11 @@ std::optional<DateTimeExtension::TimePoint> toTimePoint(const Fields& f) {
     if (seconds == static_cast<std::time_t>(-1) || local.tm_mday != f.day || local.tm_mon != f.month - 1) {
         return std::nullopt;
     }
+    // Outside the clock's range the conversion to its ticks would overflow.
+    if (seconds < std::chrono::system_clock::to_time_t(ds::DeviceClock::earliest()) ||
+        seconds > std::chrono::system_clock::to_time_t(ds::DeviceClock::latest())) {
+        return std::nullopt;
+    }
     return std::chrono::system_clock::from_time_t(seconds);
 }
 
@@ -107,6 +112,21 @@ std::optional<DateTimeExtension::TimePoint> DateTimeExtension::parse(std::string
     return std::nullopt;
 }
 
+std::chrono::milliseconds DateTimeExtension::millisecondsBetween(TimePoint from, TimePoint to) {
+    using std::chrono::milliseconds;
+    // Each moment in milliseconds fits easily; only their difference in nanoseconds might not.
+    return std::chrono::duration_cast<milliseconds>(to.time_since_epoch()) -
+           std::chrono::duration_cast<milliseconds>(from.time_since_epoch());
+}
+
+DateTimeExtension::TimePoint DateTimeExtension::later(TimePoint date, std::chrono::hours period) {
+    const auto room = millisecondsBetween(date, ds::DeviceClock::latest());
+    if (period >= room) return ds::DeviceClock::latest();
+    const auto earliestRoom = millisecondsBetween(date, ds::DeviceClock::earliest());
+    if (period <= earliestRoom) return ds::DeviceClock::earliest();
+    return date + period;
+}
+
 void DateTimeExtension::SaveDate(TimePoint date, std::string_view key) { ds::prefs().setString(key, format(date)); }
 
 DateTimeExtension::TimePoint DateTimeExtension::GetSavedDate() {
@@ -115,7 +135,8 @@ DateTimeExtension::TimePoint DateTimeExtension::GetSavedDate() {
     if (!store.hasKey(SavedKeys::kSavedDate)) return now;
     const std::string text = store.getString(SavedKeys::kSavedDate);
     if (const auto saved = parse(text)) return *saved;
-    ds::Log::warning("SavedDate \"{}\" is not a date and time; the daily reward counts as due now", text);
+    ds::Log::warning("SavedDate \"{}\" is not a date and time the clock holds; the daily reward counts as due now",
+                     text);
     return now;
 }
 

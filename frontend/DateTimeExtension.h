@@ -23,9 +23,16 @@ public:
 
     /// `date` as saved text, in local time.
     static std::string format(TimePoint date);
-    /// The moment a saved text stands for, or nothing when it is none of the accepted forms or
-    /// not a real date.
+    /// The moment a saved text stands for, or nothing when it is none of the accepted forms, not
+    /// a real date, or outside what the clock holds (DeviceClock::earliest() to latest()).
     static std::optional<TimePoint> parse(std::string_view text);
+
+    /// The time from `from` to `to` (negative when `to` is earlier), truncated to milliseconds.
+    /// Never overflows: the plain difference of two far-apart moments would, in the clock's
+    /// nanosecond ticks.
+    static std::chrono::milliseconds millisecondsBetween(TimePoint from, TimePoint to);
+    /// `date` plus `period`, held at DeviceClock::latest() (a huge period counts as "far away").
+    static TimePoint later(TimePoint date, std::chrono::hours period);
 };
 
 }  // namespace game

@@ -8,13 +8,6 @@
 
 namespace game {
 
-namespace {
-float unsignedAngleDegrees(const ds::Vec3& a, const ds::Vec3& b) {
-    const float cosine = std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f);
-    return glm::degrees(std::acos(cosine));
-}
-}  // namespace
-
 DS_DEFINE_COMPONENT(CameraRotate, ds::Component)
 
 void CameraRotate::describe(ds::TypeBuilder<CameraRotate>& t) {
@@ -73,8 +66,12 @@ void CameraRotate::Init() {
     rotation = own.rotation();
     currentRotation = rotation;
     desiredRotation = rotation;
-    xDeg = unsignedAngleDegrees(ds::kRight, own.right());
-    yDeg = unsignedAngleDegrees(ds::kUp, own.up());
+    // The yaw and pitch of the placement itself, signed: unsigned angles between the axes agree
+    // with them only for yaws of 0..180 and downward pitches, and anywhere else the first frame
+    // would swing the view over to the mirrored side of the car.
+    const ds::Vec3 forward = own.forward();
+    xDeg = glm::degrees(std::atan2(forward.x, forward.z));
+    yDeg = glm::degrees(std::asin(std::clamp(-forward.y, -1.0f, 1.0f)));
     position = targetObject->transform().position() - (rotation * ds::kForward * currentDistance + targetOffset);
 }
 

@@ -43,7 +43,8 @@ public:
     float idleTimer = 0.0f;
     float idleSmooth = 0.0f;
 
-    /// Re-initialises the orbit from the object's current placement.
+    /// Re-initialises the orbit from the object's current placement: its yaw and pitch, at
+    /// `averageDistance` from the centre.
     void Init();
 
     /// Wraps a pitch once into -360..360, then clamps it to min..max.

@@ -33,7 +33,20 @@ float TouchCam::rigToCamera() const {
 
 void TouchCam::onStart() {
     distance = rigToCamera();
+    m_restDistance = distance;
     touchDistance = 0.0f;
+}
+
+void TouchCam::keepWithinLimits() {
+    const ds::SceneObject* rig = CameraRig.get();
+    ds::SceneObject* camera = Camera.get();
+    if (rig == nullptr || camera == nullptr || m_restDistance <= 0.0f) return;
+    const ds::Vec3 centre = rig->transform().position();
+    const ds::Vec3 offset = camera->transform().position() - centre;
+    const float now = glm::length(offset);
+    const float kept = std::clamp(now, kPinchNear * m_restDistance, kPinchFar * m_restDistance);
+    if (now <= 0.0f || kept == now) return;
+    camera->transform().setPosition(centre + offset * (kept / now));
 }
 
 void TouchCam::onFrame() {
@@ -58,11 +71,13 @@ void TouchCam::onFrame() {
             touchDistance = d;
         } else if (a.phase == ds::TouchPhase::Moved || b.phase == ds::TouchPhase::Moved) {
             moveCamera(PinchSensitivity * (d - touchDistance));
+            keepWithinLimits();
             touchDistance = d;
         }
     }
+    // No pull toward touchDistance afterwards: that is a finger spacing in pixels, and read as a
+    // camera distance it would drag the camera into the car at rest or far out of the showroom.
     distance = rigToCamera();
-    moveCamera((distance - touchDistance) * 0.1f);
 }
 
 }  // namespace game

@@ -7,7 +7,9 @@
 namespace game {
 
 /// A touch-driven orbit rig on the component's own object: one finger turns the rig (pitch kept
-/// within 0..90 degrees), two fingers pinch `Camera` in and out along its forward axis.
+/// within 0..90 degrees), two fingers pinch `Camera` in and out along its forward axis, between
+/// kPinchNear and kPinchFar of the distance it rested at when the rig started (outside the car,
+/// inside the showroom).
 class TouchCam : public ds::Component {
     DS_COMPONENT(TouchCam)
 public:
@@ -24,6 +26,11 @@ public:
     ds::Vec2 touchStart{0.0f};
     ds::Vec2 touchEnd{0.0f};
     float touchDistance = 0.0f;  ///< between two fingers at the last pinch step, pixels
+    static constexpr float kPinchNear = 0.6f;
+    static constexpr float kPinchFar = 1.6f;
+
+    /// The distance the pinch limits are fractions of (measured at start).
+    float restDistance() const { return m_restDistance; }
 
     static void describe(ds::TypeBuilder<TouchCam>& t);
 
@@ -33,6 +40,9 @@ protected:
 
 private:
     float rigToCamera() const;
+    /// Puts the camera back within the pinch limits along the line from the rig.
+    void keepWithinLimits();
+    float m_restDistance = 0.0f;
 };
 
 }  // namespace game

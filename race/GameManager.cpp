@@ -1,5 +1,6 @@
 #include "race/GameManager.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -229,11 +230,11 @@ void GameManager::onStart() {
     }
 
     ChangeDefualtObjectiveValues();
+    // The target the race shows is the one the speedometer judges: one number, set here.
+    if (Speedometer* gauge = speedometer.get()) gauge->topSpeed = topSpeedValue;
 
     Track_Controller* track = selectedTrackObject();
     if (track != nullptr) track->object().setActive(true);
-
-    if (ds::FollowCamera* camera = vehicleCameraController.get()) camera->setTarget(spawnedCar.get());
 
     if (track != nullptr) {
         if (ds::SceneObject* popUp = track->levelPopUpObjective.get()) {
@@ -252,6 +253,9 @@ void GameManager::onStart() {
             carObject->transform().setRotation(spawn->transform().rotation());
         }
     }
+    // The camera jumps behind the car where it starts the race: set before the car is moved to
+    // its spawn point, it would swing in from the manager's place over the first frames.
+    if (ds::FollowCamera* camera = vehicleCameraController.get()) camera->setTarget(spawnedCar.get());
 
     finishLine = engine.findObjectOfType<CarFinishLine>();
     if (finishLine && finishLine->levelIndex == 5) show(nextButtonLC, false);
@@ -512,7 +516,9 @@ void GameManager::lapStep(ds::SceneObject* mainLine, ds::SceneObject* lapLine, s
     setText(finishTimerText, RaceTexts::clock(finishTime));
     isLevelFinished = true;
     setText(lapCountText, std::to_string(lapCount));
-    const bool finishShown = lapCount == laps && finishTime > seconds;
+    // At least the laps: a driver faster than the clock's bound laps on until the bound is passed
+    // and then finds the finish open, rather than a line that never opens again.
+    const bool finishShown = lapCount >= laps && finishTime > seconds;
     if (mainLine != nullptr) mainLine->setActive(finishShown);
     if (lapLine != nullptr) lapLine->setActive(!finishShown);
 }
@@ -703,6 +709,7 @@ void GameManager::SetLevelObjectives(std::string levelObjectiveText, std::string
                                      bool addRewards) {
     Level_Objective_Rewards* row = rowToWrite(LC_ObjectivesList, index, "objective");
     if (row == nullptr) return;
+
     setText(row->levelObjectText, std::move(levelObjectiveText));
     setText(row->levelObjectivePlayerValue, std::move(levelObjectiveValue));
     setText(row->coinRewardText, std::to_string(coinReward));
@@ -738,8 +745,13 @@ void GameManager::payRow(bool raceRow, std::int32_t index, std::int32_t coinRewa
     // Coins first, then credits, each through the wallet so its labels and the store follow.
     m_paidRows.push_back(PaidRow{raceRow, index});
     if (CoinsManager* wallet = coinManager.get()) {
-        wallet->SetMoney(coinReward);
-        wallet->SetCredit(creditReward);
+        // A penalty (third place pays less than the objective's amount) takes what there is,
+        // never more: no balance goes below 0.
+        const auto floored = [](std::int32_t amount, std::int32_t balance) {
+            return amount < 0 ? std::max(amount, -std::max(balance, 0)) : amount;
+        };
+        wallet->SetMoney(floored(coinReward, wallet->totalCoins));
+        wallet->SetCredit(floored(creditReward, wallet->totalCredits));
     }
 }
 
@@ -937,8 +949,16 @@ void GameManager::ShowLevelFailed() {
     ds::analytics().logLevelEnd(finishLine ? finishLine->levelIndex : 0);
 }
 
+bool GameManager::nextLevelOpen() const {
+    const CarFinishLine* line = finishLine.get();
+    if (line == nullptr || line->levelIndex >= 5) return false;
+    return ds::prefs().getInt(fmt::format("{}LEVEL{}", line->mapIndex, line->levelIndex + 1), 0) == 3;
+}
+
 ds::Routine GameManager::DelayToShowLevelComplete() {
     co_await ds::WaitSeconds{0.3};
+    // Next only to a level that is open: a race not won leaves the next one locked.
+    show(nextButtonLC, nextLevelOpen());
     show(showLevelCompleteGO, true);
     writeCompletionRows();
     // The clocks stop with the screen, so a completed time trial cannot run out underneath it.
@@ -978,6 +998,7 @@ ds::Routine GameManager::DelayToLoadGameScene() {
 }
 
 void GameManager::Button_NextLevel() {
+    if (!nextLevelOpen()) return;
     isNextButtonClicked = true;
     ds::engine().time().setTimeScale(1.0f);
     ds::AudioListener::setVolume(1.0f);

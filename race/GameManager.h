@@ -115,7 +115,7 @@ public:
     ds::Ref<ds::Text> destroyCountText;
     std::int32_t coinsLevel_5_Reward = 0;
     std::int32_t CreditsLevel_5_Reward = 0;
-    float topSpeedValue = 0.0f;  ///< km/h, shown only
+    float topSpeedValue = 0.0f;  ///< km/h; the speedometer is given it at the start, so it decides too
     ds::Ref<ds::Text> topSpeedValueText;
     std::int32_t coinsLevel_6_Reward = 0;
     std::int32_t CreditsLevel_6_Reward = 0;
@@ -169,6 +169,8 @@ public:
     /// Whether the completion (or failure) screen has been asked for.
     bool completionRequested() const { return m_completionRequested; }
     bool failureRequested() const { return m_failureRequested; }
+    /// Whether the level after this one is unlocked (never after a map's last level).
+    bool nextLevelOpen() const;
     /// The scene of a map (2, 3, 4), or -1 for any other value.
     static int sceneOfMap(int map);
 

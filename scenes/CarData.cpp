@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/AnimationCurve.h"
+#include "platform/core/JsonExcerpt.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
@@ -93,12 +94,12 @@ ds::Result<GarageCar> parseGarageCar(const nlohmann::json& json, std::string_vie
                                std::all_of(curve->begin(), curve->end(), [](const nlohmann::json& p) {
                                    return p.is_array() && p.size() == 2 && p[0].is_number() && p[1].is_number();
                                });
-            e.check(pairs, "torqueCurve", "a list of two or more [rpm, N·m] pairs", curve->dump());
+            e.check(pairs, "torqueCurve", "a list of two or more [rpm, N·m] pairs", ds::jsonExcerpt(*curve));
             if (pairs) {
                 for (const nlohmann::json& p : *curve) car.torqueCurve.push_back({p[0].get<float>(), p[1].get<float>()});
                 for (std::size_t i = 1; i < car.torqueCurve.size(); ++i) {
                     e.check(car.torqueCurve[i].rpm > car.torqueCurve[i - 1].rpm, "torqueCurve", "in rising rpm",
-                            curve->dump());
+                            ds::jsonExcerpt(*curve));
                 }
             }
         }
@@ -190,7 +191,7 @@ ds::Result<RivalTeam> parseRivalTeam(const nlohmann::json& json, std::string_vie
     if (const nlohmann::json* rivals = top.child("rivals", true)) {
         if (!rivals->is_array() || rivals->size() != RivalTeam::kRivalCount) {
             return ds::Error{fmt::format("{}: rivals: expected a list of {} rivals, got {}", fileName,
-                                         RivalTeam::kRivalCount, rivals->dump())};
+                                         RivalTeam::kRivalCount, ds::jsonExcerpt(*rivals))};
         }
         for (std::size_t i = 0; i < RivalTeam::kRivalCount; ++i) {
             JsonFields r((*rivals)[i], std::string(fileName), fmt::format("rivals[{}]", i));
@@ -228,7 +229,7 @@ ds::Result<CarRoster> CarRoster::load(const std::filesystem::path& dataDir) {
         auto json = JsonFields::readFile(file);
         if (!json.ok()) return json.error();
         auto car = parseGarageCar(json.value(), file.string());
-        if (!car.ok()) return car.error();
+        if (!car.ok()) return JsonFields::lineError(car.error().message);
         roster.garage[i] = std::move(car).value();
     }
     for (std::size_t m = 0; m < kMapNames.size(); ++m) {
@@ -236,7 +237,7 @@ ds::Result<CarRoster> CarRoster::load(const std::filesystem::path& dataDir) {
         auto json = JsonFields::readFile(file);
         if (!json.ok()) return json.error();
         auto team = parseRivalTeam(json.value(), file.string());
-        if (!team.ok()) return team.error();
+        if (!team.ok()) return JsonFields::lineError(team.error().message);
         roster.rivals[m] = std::move(team).value();
     }
     return roster;

@@ -1,3 +1,4 @@
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "garage/Color_Selection.h"
 #include "garage/CoinsManager.h"
 #include "garage/Customization_UI_Control.h"
+#include "garage/GarageOrbit.h"
 #include "garage/Garage_Camera.h"
 #include "garage/Light_Selection.h"
 #include "garage/MainUtility.h"
@@ -24,7 +26,6 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/render/Camera.h"
-#include "platform/widgets/OrbitCamera.h"
 #include "scenes/CarTemplates.h"
 #include "scenes/art/Showroom.h"
 #include "scenes/MenuParts.h"
@@ -61,11 +62,26 @@ ItemButtons itemPanel(ds::SceneObject& panel, const std::string& prefix, int cou
                                               {50.0f, 8.0f}, {90.0f, 10.0f}));
         out.locks.emplace_back(UiKit::image(button.object(), prefix + "Lock" + n, MenuSprites::kLock, {50.0f, 60.0f},
                                             {40.0f, 40.0f}).object());
-        out.prices.emplace_back(UiKit::label(button.object(), prefix + "Price" + n, "", {50.0f, 25.0f}, {90.0f, 26.0f}, 18));
+        // The price on a dark tag: it reads on any swatch, white or yellow.
+        UiKit::panel(button.object(), prefix + "PriceTag" + n, {50.0f, 25.0f}, {70.0f, 24.0f}, kPanelColor)
+            .getComponent<ds::Image>()->raycastTarget = false;
+        out.prices.emplace_back(UiKit::label(button.object(), prefix + "Price" + n, "", {50.0f, 25.0f}, {70.0f, 24.0f}, 18));
         bind(button, i);
     }
     return out;
 }
+
+// The garage camera's stations around the car (its nose towards +z), all looking at one point.
+// The customisation menu covers the right of the screen, so each part's station shows it left of
+// the car's centre.
+constexpr ds::Vec3 kCameraLook{0.0f, 0.6f, 0.0f};
+constexpr std::int32_t kWholeCar = 0, kWheels = 1, kFront = 2, kBack = 3;
+constexpr std::array<ds::Vec3, 4> kCameraStations{{
+    {4.2f, 2.0f, 4.6f},    // the whole car, three quarters from the front
+    {-3.3f, 0.75f, 2.7f},  // low beside the front wheels
+    {-1.2f, 1.0f, 5.2f},   // before the nose
+    {2.0f, 2.6f, -4.6f},   // above and behind the tail
+}};
 
 template <class T>
 void call(ds::Button& button, T& target, void (T::*method)()) {
@@ -111,29 +127,38 @@ void buildGarage(MenuContext& context) {
     chooser.mainMenu = mainMenu;
     chooser.selectButtons = *context.selectButtons;
 
-    ds::Text& price = UiKit::label(mainMenu, "vehiclePriceText", "", {640.0f, 150.0f}, {300.0f, 50.0f}, 36);
+    ds::Text& price = UiKit::label(mainMenu, "vehiclePriceText", "", {640.0f, 160.0f}, {300.0f, 50.0f}, 36);
+    UiKit::portrait(price.object(), {360.0f, 300.0f}, {300.0f, 50.0f});
     chooser.vehiclePriceText = price;
     chooser.Lock = UiKit::image(mainMenu, "Lock", MenuSprites::kLock, {640.0f, 360.0f}, {90.0f, 90.0f}).object();
+    UiKit::portrait(*chooser.Lock, {360.0f, 640.0f}, {90.0f, 90.0f});
     ds::Button& buy = UiKit::button(mainMenu, "Buy", "BUY", {640.0f, 80.0f});
+    UiKit::portrait(buy.object(), {360.0f, 110.0f}, {240.0f, 72.0f});
     call(buy, chooser, &game::Vehicle_Selection::BuyCar);
     MenuBindings::sound(buy, sound, 3);
     chooser.Buy = buy.object();
     ds::Button& customize = UiKit::button(mainMenu, "Customize", "CUSTOMISE", {440.0f, 80.0f});
+    UiKit::portrait(customize.object(), {200.0f, 200.0f}, {240.0f, 72.0f});
     chooser.Customize = customize.object();
     ds::Button& race = UiKit::button(mainMenu, "raceButton", "RACE", {840.0f, 80.0f});
+    UiKit::portrait(race.object(), {520.0f, 200.0f}, {240.0f, 72.0f});
     chooser.raceButton = race.object();
     race.onClick.bind(chooser, &game::Vehicle_Selection::SelectCar);
     MenuBindings::hide(race, utility, mainMenu);
     MenuBindings::hide(race, utility, *context.selectButtons);
     MenuBindings::show(race, utility, *context.mapPanel);
     MenuBindings::sound(race, sound, 1);
-    ds::Button& toShop = UiKit::button(mainMenu, "buyFromShop", "SHOP", {1160.0f, 560.0f}, {180.0f, 64.0f});
+    ds::Button& toShop = UiKit::button(mainMenu, "buyFromShop", "SHOP", {1170.0f, 560.0f}, {180.0f, 64.0f});
+    UiKit::portrait(toShop.object(), {620.0f, 1110.0f}, {180.0f, 64.0f});
     call(toShop, chooser, &game::Vehicle_Selection::buyFromShop);
 
-    ds::Button& previous = UiKit::button(*context.selectButtons, "PrevCar", "<", {120.0f, 360.0f}, {90.0f, 90.0f});
+    // The car's arrows stand in from the edge, clear of the gift's column.
+    ds::Button& previous = UiKit::iconButton(*context.selectButtons, "PrevCar", "arrow_left", {300.0f, 340.0f}, {90.0f, 90.0f});
+    UiKit::portrait(previous.object(), {60.0f, 640.0f}, {90.0f, 90.0f});
     call(previous, chooser, &game::Vehicle_Selection::PrevCar);
     MenuBindings::sound(previous, sound, 4);
-    ds::Button& next = UiKit::button(*context.selectButtons, "NextCar", ">", {1160.0f, 360.0f}, {90.0f, 90.0f});
+    ds::Button& next = UiKit::iconButton(*context.selectButtons, "NextCar", "arrow", {980.0f, 340.0f}, {90.0f, 90.0f});
+    UiKit::portrait(next.object(), {660.0f, 640.0f}, {90.0f, 90.0f});
     call(next, chooser, &game::Vehicle_Selection::NextCar);
     MenuBindings::sound(next, sound, 4);
 
@@ -147,6 +172,7 @@ void buildGarage(MenuContext& context) {
 
     // --- The customisation menu: five tabs, five panels, one buy control ---
     ds::SceneObject& menu = UiKit::panel(canvas, "customizeMenu", {1010.0f, 330.0f}, {500.0f, 560.0f}, kPanelColor);
+    UiKit::portrait(menu, {360.0f, 340.0f}, {500.0f, 560.0f});
     chooser.customizeMenu = menu;
     auto& tabs = menu.addComponent<game::Customization_UI_Control>();
     tabs.goldSprite = MenuSprites::kGoldTab;
@@ -170,6 +196,8 @@ void buildGarage(MenuContext& context) {
         tabButtons[i] = &UiKit::button(menu, tabNames[i], tabCaptions[i], {50.0f + 100.0f * static_cast<float>(i), 520.0f},
                                        {94.0f, 56.0f});
         tabButtons[i]->getComponent<ds::Image>()->sprite = MenuSprites::kGoldTab;
+        // The tab sprites carry their own colours.
+        tabButtons[i]->getComponent<ds::Image>()->color = {1.0f, 1.0f, 1.0f, 1.0f};
         MenuBindings::sound(*tabButtons[i], sound, 2);
         panels[i] = &UiKit::panel(menu, panelNames[i], {250.0f, 270.0f}, {480.0f, 400.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
     }
@@ -259,37 +287,51 @@ void buildGarage(MenuContext& context) {
     UiKit::label(loading, "LoadingText", "Loading...", {640.0f, 360.0f}, {400.0f, 60.0f}, 36);
     chooser.Loading = loading;
 
-    // --- Cameras: the gliding garage camera with the orbit camera it switches, and the two rigs ---
-    ds::SceneObject& cameraObject = scene.createObject("GarageCamera");
-    cameraObject.transform().setPosition({0.0f, 2.0f, -7.0f});
-    cameraObject.addComponent<ds::Camera>();  // the showroom is seen through it
-    auto& orbit = cameraObject.addComponent<ds::OrbitCamera>();
-    orbit.target = point;
-    orbit.setEnabled(false);
-    auto& glide = cameraObject.addComponent<game::Garage_Camera>();
-    glide.OrbitCam = orbit;
-    glide.target = point;
-    glide.mainCam = cameraObject;
-    const ds::Vec3 stations[] = {{0.0f, 2.0f, -7.0f}, {5.0f, 1.5f, -3.0f}, {-4.0f, 3.0f, 4.0f}};
-    for (int i = 0; i < 3; ++i) {
-        ds::SceneObject& station = scene.createObject("CamPoint" + std::to_string(i));
-        station.transform().setPosition(stations[i]);
-        glide.points.emplace_back(station);
-    }
-    glide.changeCam = true;
-
-    ds::SceneObject& freeLook = scene.createObject("FreeLookCamera");
-    freeLook.transform().setPosition({0.0f, 1.5f, -6.0f});
-    freeLook.addComponent<game::CameraRotate>().targetObject = point;
-
+    // --- Cameras: one real camera, glided between stations by the garage camera and, at rest,
+    // orbited by the mouse rig (on the camera) or the touch rig (its parent), whichever the player
+    // used last. The touch rig was started first, so its pinch limits come from the main station.
+    ds::SceneObject& look = scene.createObject("CameraTarget");
+    look.transform().setPosition(kCameraLook);
     ds::SceneObject& rig = scene.createObject("TouchRig");
-    ds::SceneObject& rigCamera = scene.createObject("TouchCamera", &rig);
-    rigCamera.transform().setLocalPosition({0.0f, 0.0f, -6.0f});
+    rig.transform().setPosition(kCameraLook);
+    ds::SceneObject& cameraObject = scene.createObject("GarageCamera", &rig);
+    cameraObject.transform().setPosition(kCameraStations[0]);
+    cameraObject.transform().lookAt(kCameraLook);
+    cameraObject.addComponent<ds::Camera>();  // the showroom is seen through it
+
+    auto& handOver = scene.createObject("GarageOrbit").addComponent<game::GarageOrbit>();
     auto& touch = rig.addComponent<game::TouchCam>();
     touch.CameraRig = rig;
-    touch.Camera = rigCamera;
+    touch.Camera = cameraObject;
     touch.Senstivity = 1.0f;
     touch.ScrollSentivity = 1.0f;
+    auto& mouse = cameraObject.addComponent<game::CameraRotate>();
+    mouse.targetObject = look;
+    // The wheel keeps the camera outside the car and inside the showroom, as the pinch does.
+    const float rest = glm::distance(kCameraStations[0], kCameraLook);
+    mouse.minDistance = game::TouchCam::kPinchNear * rest;
+    mouse.maxDistance = game::TouchCam::kPinchFar * rest;
+    mouse.averageDistance = rest;
+    handOver.mouseRig = mouse;
+    handOver.touchRig = touch;
+
+    auto& glide = cameraObject.addComponent<game::Garage_Camera>();
+    glide.OrbitCam = handOver;
+    glide.target = look;
+    glide.mainCam = cameraObject;
+    glide.smoothTime = 4.0f;  // about a second and a half from one station to the next
+    for (std::size_t i = 0; i < kCameraStations.size(); ++i) {
+        ds::SceneObject& station = scene.createObject("CamPoint" + std::to_string(i));
+        station.transform().setPosition(kCameraStations[i]);
+        glide.points.emplace_back(station);
+    }
+
+    // Each page frames what it changes: the whole car for the main page, paint and body, the
+    // wheels for rims, the front for lights, the back for spoilers.
+    const std::int32_t tabStations[] = {kWholeCar, kWheels, kWholeCar, kBack, kFront};
+    for (int i = 0; i < 5; ++i) tabButtons[i]->onClick.bind(glide, &game::Garage_Camera::SwitchTarget, tabStations[i]);
+    customize.onClick.bind(glide, &game::Garage_Camera::SwitchTarget, kWholeCar);
+    back.onClick.bind(glide, &game::Garage_Camera::SwitchTarget, kWholeCar);
 }
 
 }  // namespace scenes

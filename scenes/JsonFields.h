@@ -16,8 +16,18 @@ namespace scenes {
 
 /// Reads one JSON object of a data file key by key, naming the file and JSON path in every
 /// message; `finish` refuses keys nobody asked for, so a typo in a tuning file is an error.
+///
+/// Every data file (maps, tracks, scene settings, cars) comes in through `readFile`, which holds
+/// the bounds all of them share, so a hostile or broken file is refused before it can cost memory
+/// or time. Every message is one line of at most kMaxMessage characters that starts with the file
+/// and the field.
 class JsonFields {
 public:
+    static constexpr std::size_t kMaxFileBytes = 4u << 20;
+    /// Lists and objects inside one another.
+    static constexpr int kMaxDepth = 64;
+    static constexpr std::size_t kMaxMessage = 300;
+
     JsonFields(const nlohmann::json& object, std::string file, std::string path);
 
     /// False (with the error kept) when the value is not an object.
@@ -41,8 +51,13 @@ public:
     ds::Status finish();
     bool failed() const { return !m_error.empty(); }
 
-    /// Reads a whole file as JSON (the parser's one call site).
+    /// Reads a whole file as JSON (the parser's one call site), refusing a file over kMaxFileBytes
+    /// or nested deeper than kMaxDepth.
     static ds::Result<nlohmann::json> readFile(const std::filesystem::path& file);
+    /// `text` parsed as the file `name` would be.
+    static ds::Result<nlohmann::json> parseText(std::string_view text, std::string_view name);
+    /// A loader's error as it leaves for the player: one line, at most kMaxMessage characters.
+    static ds::Error lineError(std::string_view message);
 
 private:
     const nlohmann::json* find(std::string_view key, bool required);

@@ -1,13 +1,18 @@
 #include "scenes/MapSettings.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonExcerpt.h"
 #include "scenes/JsonFields.h"
 
 namespace scenes {
 
-ds::Result<MapSettings> parseMap(const nlohmann::json& json, std::string_view fileName) {
+namespace {
+
+ds::Result<MapSettings> parseMapFields(const nlohmann::json& json, std::string_view fileName) {
     const std::string file(fileName);
     MapSettings map;
     JsonFields top(json, file, "");
@@ -20,7 +25,7 @@ ds::Result<MapSettings> parseMap(const nlohmann::json& json, std::string_view fi
     if (const nlohmann::json* tracks = top.child("tracks", true)) {
         if (!tracks->is_array() || tracks->size() != MapSettings::kTrackCount) {
             return ds::Error{fmt::format("{}: tracks: expected a list of {} tracks, got {}", file,
-                                         MapSettings::kTrackCount, tracks->dump())};
+                                         MapSettings::kTrackCount, ds::jsonExcerpt(*tracks))};
         }
         for (std::size_t i = 0; i < MapSettings::kTrackCount; ++i) {
             JsonFields slot((*tracks)[i], file, fmt::format("tracks[{}]", i));
@@ -28,7 +33,14 @@ ds::Result<MapSettings> parseMap(const nlohmann::json& json, std::string_view fi
             if (slot.isObject()) {
                 slot.text("track", made.track, true);
                 slot.integer("rivals", made.rivals);
-                slot.check(!made.track.empty(), "track", "a track name", "\"\"");
+                // The name becomes a file name under tracks/: a plain name, never a path.
+                const bool plain = !made.track.empty() && made.track.size() <= 64 &&
+                                   std::all_of(made.track.begin(), made.track.end(), [](char c) {
+                                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                              c == '_' || c == '-';
+                                   });
+                slot.check(plain, "track", "a track name of letters, digits, '_' and '-'",
+                           ds::jsonExcerpt(nlohmann::json(made.track)));
                 slot.check(made.rivals >= 0 && made.rivals <= 3, "rivals", "within 0..3", std::to_string(made.rivals));
             }
             if (ds::Status s = slot.finish(); !s.ok()) return s.error();
@@ -70,6 +82,14 @@ ds::Result<MapSettings> parseMap(const nlohmann::json& json, std::string_view fi
         if (ds::Status s = fields.finish(); !s.ok()) return s.error();
     }
     if (ds::Status s = top.finish(); !s.ok()) return s.error();
+    return map;
+}
+
+}  // namespace
+
+ds::Result<MapSettings> parseMap(const nlohmann::json& json, std::string_view fileName) {
+    auto map = parseMapFields(json, fileName);
+    if (!map.ok()) return JsonFields::lineError(map.error().message);
     return map;
 }
 

@@ -29,6 +29,7 @@
 #include "scenes/SceneBuilders.h"
 #include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
+#include "platform/ui/RectTransform.h"
 #include "services/CheckInternet.h"
 #include "services/FBCloud.h"
 #include "services/Firebase_RemoteConfig.h"
@@ -82,45 +83,74 @@ void addRaceChoice(MenuContext& context) {
     counter.lockedLevelIcon = MenuSprites::kLock;
 
     ds::SceneObject& maps = *context.mapPanel;
-    UiKit::label(maps, "MapTitle", "CHOOSE A MAP", {640.0f, 620.0f}, {600.0f, 60.0f}, 40);
+    UiKit::portrait(UiKit::label(maps, "MapTitle", "CHOOSE A MAP", {640.0f, 620.0f}, {600.0f, 60.0f}, 40).object(),
+                    {360.0f, 1050.0f}, {600.0f, 60.0f});
     const char* mapCaptions[] = {"FOREST", "DESERT", "SNOW", "MORE SOON"};
     for (int m = 0; m < kMapButtons; ++m) {
         const std::string n = std::to_string(m);
-        ds::Button& map = UiKit::button(maps, "Map" + n, mapCaptions[m], {200.0f + 290.0f * static_cast<float>(m), 380.0f},
+        const auto column = static_cast<float>(m);
+        ds::Button& map = UiKit::button(maps, "Map" + n, mapCaptions[m], {200.0f + 293.0f * column, 380.0f},
                                         {240.0f, 160.0f});
+        // Two by two on an upright screen.
+        UiKit::portrait(map.object(), {200.0f + 320.0f * static_cast<float>(m % 2), 800.0f - 230.0f * static_cast<float>(m / 2)},
+                        {240.0f, 160.0f});
         map.onClick.bind(choice, &game::TrackSelectionController::Button_OnMapSelect, m);
         MenuBindings::sound(map, *context.sound, 1);
-        choice.selectedMapImages.emplace_back(UiKit::image(map.object(), "MapHighlight" + n, MenuSprites::kHighlight,
-                                                           {120.0f, 80.0f}, {250.0f, 170.0f}, kHighlightColor));
+        // Each map's card in the map's own colours, its name low and its lock above it.
+        map.getComponent<ds::Image>()->color = MapColours::plate(m);
+        if (auto* caption = map.object().find("Text")) {
+            auto* rect = caption->getComponent<ds::RectTransform>();
+            rect->anchorMin = {0.0f, 0.0f};
+            rect->anchorMax = {1.0f, 0.0f};
+            rect->pivot = {0.5f, 0.0f};
+            rect->anchoredPosition = {0.0f, 16.0f};
+            rect->sizeDelta = {-16.0f, 44.0f};
+            caption->getComponent<ds::Text>()->fontSize = 30;
+        }
+        ds::Image& highlight = UiKit::image(map.object(), "MapHighlight" + n, MenuSprites::kHighlight, {120.0f, 80.0f},
+                                            {250.0f, 170.0f}, kHighlightColor);
+        // Nothing is chosen until the player picks a map.
+        highlight.object().setActive(false);
+        choice.selectedMapImages.emplace_back(highlight);
         locks.mapLockImages.emplace_back(
-            UiKit::image(map.object(), "MapLock" + n, MenuSprites::kLock, {120.0f, 80.0f}, {60.0f, 60.0f}).object());
+            UiKit::image(map.object(), "MapLock" + n, MenuSprites::kLock, {120.0f, 108.0f}, {56.0f, 56.0f}).object());
         locks.mapUnlockedImages.emplace_back(
-            UiKit::image(map.object(), "MapUnlocked" + n, MenuSprites::kUnlocked, {215.0f, 140.0f}, {30.0f, 30.0f}).object());
+            UiKit::image(map.object(), "MapUnlocked" + n, MenuSprites::kUnlocked, {120.0f, 108.0f}, {44.0f, 44.0f}).object());
     }
     ds::Button& mapBack = UiKit::backKey(UiKit::button(maps, "Button_themeBack", "BACK", {200.0f, 120.0f}));
+    UiKit::portrait(mapBack.object(), {190.0f, 150.0f}, {240.0f, 72.0f});
     mapBack.onClick.bind(choice, &game::TrackSelectionController::Button_themeBack);
     MenuBindings::hide(mapBack, utility, maps);
     MenuBindings::show(mapBack, utility, *context.mainMenu);
     MenuBindings::show(mapBack, utility, *context.selectButtons);
     ds::Button& mapNext = UiKit::button(maps, "themeNextButton", "NEXT", {1080.0f, 120.0f});
+    UiKit::portrait(mapNext.object(), {530.0f, 150.0f}, {240.0f, 72.0f});
     mapNext.interactable = false;
     choice.themeNextButton = mapNext;
 
     ds::SceneObject& tracks = UiKit::panel(*context.canvas, "trackPanel", {640.0f, 360.0f}, {1280.0f, 720.0f},
                                            {0.0f, 0.0f, 0.0f, 0.0f});
-    UiKit::label(tracks, "TrackTitle", "CHOOSE A TRACK", {640.0f, 620.0f}, {600.0f, 60.0f}, 40);
+    tracks.getComponent<ds::Image>()->color = kPanelColor;
+    UiKit::portrait(UiKit::label(tracks, "TrackTitle", "CHOOSE A TRACK", {640.0f, 620.0f}, {600.0f, 60.0f}, 40).object(),
+                    {360.0f, 1050.0f}, {600.0f, 60.0f});
     ds::SceneObject& trackButtons = UiKit::panel(tracks, "panel", {640.0f, 380.0f}, {1100.0f, 320.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
+    UiKit::portrait(trackButtons, {360.0f, 680.0f}, {690.0f, 520.0f});
     counter.panel = trackButtons;
     const auto& labels = game::TrackSelectionController::levelLabels()[0];
     for (int t = 0; t < kTrackButtons; ++t) {
         const std::string n = std::to_string(t);
         ds::Button& track = UiKit::button(trackButtons, "Track" + n, "", {110.0f + 176.0f * static_cast<float>(t), 160.0f},
                                           {160.0f, 200.0f});
+        // Three by two on an upright screen.
+        UiKit::portrait(track.object(), {115.0f + 230.0f * static_cast<float>(t % 3), 390.0f - 250.0f * static_cast<float>(t / 3)},
+                        {160.0f, 200.0f});
         track.onClick.bind(choice, &game::TrackSelectionController::Button_OnTrackSelect, t);
         track.onClick.bind(locks, &game::Level_Selection::SelectLevel, t);
         MenuBindings::sound(track, *context.sound, 1);
-        choice.selectedTrackImages.emplace_back(UiKit::image(track.object(), "TrackHighlight" + n, MenuSprites::kHighlight,
-                                                             {80.0f, 100.0f}, {170.0f, 210.0f}, kHighlightColor));
+        ds::Image& trackHighlight = UiKit::image(track.object(), "TrackHighlight" + n, MenuSprites::kHighlight,
+                                                 {80.0f, 100.0f}, {170.0f, 210.0f}, kHighlightColor);
+        trackHighlight.object().setActive(false);
+        choice.selectedTrackImages.emplace_back(trackHighlight);
         choice.levelNames.emplace_back(
             UiKit::label(track.object(), "LevelName" + n, std::string(labels[static_cast<std::size_t>(t)]), {80.0f, 40.0f},
                          {150.0f, 40.0f}, 20));
@@ -137,11 +167,13 @@ void addRaceChoice(MenuContext& context) {
     // only marks its pictures, so it must not also switch the same buttons.
     counter.panel.reset();
     ds::Button& play = UiKit::button(tracks, "playButton", "PLAY", {1080.0f, 120.0f});
+    UiKit::portrait(play.object(), {530.0f, 150.0f}, {240.0f, 72.0f});
     play.interactable = false;
     play.onClick.bind(choice, &game::TrackSelectionController::Button_OnPlayClicked);
     MenuBindings::sound(play, *context.sound, 1);
     choice.playButton = play;
     ds::Button& trackBack = UiKit::backKey(UiKit::button(tracks, "Button_TrackBack", "BACK", {200.0f, 120.0f}));
+    UiKit::portrait(trackBack.object(), {190.0f, 150.0f}, {240.0f, 72.0f});
     MenuBindings::hide(trackBack, utility, tracks);
     MenuBindings::show(trackBack, utility, maps);
     trackBack.onClick.bind(locks, &game::Level_Selection::UpdateMap_Locks);
@@ -161,6 +193,7 @@ void addRaceChoice(MenuContext& context) {
 void addSettings(MenuContext& context) {
     ds::Scene& scene = *context.scene;
     ds::SceneObject& page = UiKit::panel(*context.canvas, "settingsPage", {640.0f, 360.0f}, {800.0f, 520.0f}, kPanelColor);
+    UiKit::portrait(page, {360.0f, 640.0f}, {800.0f, 520.0f}, 0.86f);
     ds::SceneObject& settingsObject = scene.createObject("Settings");
     auto& settings = settingsObject.addComponent<game::GameSettingsManager>();
     auto& steering = settingsObject.addComponent<game::CarControlSelection>();
@@ -223,7 +256,8 @@ void addSettings(MenuContext& context) {
 
     ds::Button& close = UiKit::backKey(UiKit::button(page, "CloseSettings", "CLOSE", {400.0f, 50.0f}, {200.0f, 60.0f}));
     MenuBindings::hide(close, *context.utility, page);
-    ds::Button& open = UiKit::button(*context.mainMenu, "SettingsButton", "SETTINGS", {120.0f, 560.0f}, {200.0f, 64.0f});
+    ds::Button& open = UiKit::iconButton(*context.mainMenu, "SettingsButton", "gear", {60.0f, 660.0f}, {80.0f, 80.0f});
+    UiKit::portrait(open.object(), {60.0f, 1220.0f}, {80.0f, 80.0f});
     MenuBindings::show(open, *context.utility, page);
     MenuBindings::sound(open, sound, 0);
 }
@@ -233,10 +267,15 @@ void addDailyReward(MenuContext& context) {
     auto& daily = rewardObject.addComponent<game::Daily_Reward>();
     auto& payout = rewardObject.addComponent<game::DailyRewardPayout>();
     ds::SceneObject& mainMenu = *context.mainMenu;
-    ds::Button& gift = UiKit::button(mainMenu, "giftButton", "GIFT", {120.0f, 460.0f}, {120.0f, 90.0f});
+    // The gift, its countdown and its collect control: one column under the settings, clear of
+    // the car arrows.
+    ds::Button& gift = UiKit::iconButton(mainMenu, "giftButton", "gift", {70.0f, 555.0f}, {100.0f, 90.0f});
+    UiKit::portrait(gift.object(), {70.0f, 1110.0f}, {100.0f, 90.0f});
     daily.giftButton = gift.object();
-    daily.txt_timer = UiKit::label(mainMenu, "txt_timer", "", {120.0f, 395.0f}, {220.0f, 36.0f}, 22);
-    ds::Button& collect = UiKit::button(mainMenu, "RewardButton", "COLLECT", {120.0f, 340.0f}, {200.0f, 60.0f});
+    daily.txt_timer = UiKit::label(mainMenu, "txt_timer", "", {90.0f, 488.0f}, {160.0f, 32.0f}, 22);
+    UiKit::portrait(daily.txt_timer->object(), {90.0f, 1043.0f}, {160.0f, 32.0f});
+    ds::Button& collect = UiKit::button(mainMenu, "RewardButton", "COLLECT", {110.0f, 430.0f}, {200.0f, 64.0f});
+    UiKit::portrait(collect.object(), {110.0f, 985.0f}, {200.0f, 64.0f});
     // The control pays through the wallet, then sets the next moment and restarts the countdown.
     collect.onClick.bind(payout, &game::DailyRewardPayout::Pay);
     collect.onClick.bind(daily, &game::Daily_Reward::GetReward);
@@ -332,10 +371,12 @@ void buildMenuScene(ds::Scene& scene) {
     ds::SceneObject& managerObject = scene.createObject("MenuManager");
     auto& menu = managerObject.addComponent<game::MenuManager>();
     menu.collectablesGO = canvas.find("Collectables");
-    menu.userNameText = UiKit::label(mainMenu, "userNameText", "", {640.0f, 680.0f}, {500.0f, 40.0f}, 28);
+    menu.userNameText = UiKit::label(mainMenu, "userNameText", "", {640.0f, 680.0f}, {360.0f, 40.0f}, 28);
     // The store page is the one link the game opens; its address is the manager's setting.
     ds::UrlOpener::setAllowedHosts({std::string(kStorePageHost)});
-    ds::Button& rate = UiKit::button(mainMenu, "Button_RateGame", "RATE US", {1160.0f, 460.0f}, {180.0f, 64.0f});
+    UiKit::portrait(menu.userNameText->object(), {360.0f, 1130.0f}, {300.0f, 40.0f});
+    ds::Button& rate = UiKit::button(mainMenu, "Button_RateGame", "RATE US", {1170.0f, 470.0f}, {180.0f, 64.0f});
+    UiKit::portrait(rate.object(), {620.0f, 1030.0f}, {180.0f, 64.0f});
     rate.onClick.bind(menu, &game::MenuManager::Button_RateGame);
     MenuBindings::sound(rate, *context.sound, 0);
 
@@ -349,9 +390,23 @@ void buildMenuScene(ds::Scene& scene) {
     menu.createNamePage = namePage;
     menu.inputField = nameField;
 
-    ds::SceneObject& title = UiKit::panel(canvas, "titlePage", {640.0f, 360.0f}, {1280.0f, 720.0f}, {0.05f, 0.06f, 0.09f, 1.0f});
-    UiKit::label(title, "Title", "DUNESTRIKE", {640.0f, 460.0f}, {800.0f, 120.0f}, 72);
-    ds::Button& start = UiKit::button(title, "TapToStart", "TAP TO START", {640.0f, 220.0f}, {320.0f, 80.0f});
+    // The title page shows the game: a car on a road running to a dusk horizon, the name set large.
+    ds::SceneObject& title = UiKit::panel(canvas, "titlePage", {640.0f, 360.0f}, {1280.0f, 720.0f}, {0.10f, 0.08f, 0.16f, 1.0f});
+    ds::Image& glow = UiKit::image(title, "Horizon", "", {640.0f, 292.0f}, {1280.0f, 12.0f}, {0.85f, 0.42f, 0.22f, 1.0f});
+    glow.preserveAspect = false;
+    glow.object().getComponent<ds::RectTransform>()->insideSafeArea = false;
+    UiKit::portrait(glow.object(), {360.0f, 572.0f}, {720.0f, 12.0f});
+    ds::Image& roadImage = UiKit::image(title, "Road", "road", {640.0f, 145.0f}, {1280.0f, 290.0f});
+    roadImage.preserveAspect = false;
+    roadImage.object().getComponent<ds::RectTransform>()->insideSafeArea = false;
+    UiKit::portrait(roadImage.object(), {360.0f, 285.0f}, {720.0f, 570.0f});
+    UiKit::portrait(UiKit::image(title, "Car", "car", {640.0f, 218.0f}, {200.0f, 200.0f}, {0.9f, 0.2f, 0.15f, 1.0f}).object(),
+                    {360.0f, 380.0f}, {260.0f, 260.0f});
+    ds::Text& name = UiKit::label(title, "Title", "DUNESTRIKE", {640.0f, 540.0f}, {1000.0f, 140.0f}, 112);
+    name.color = {1.0f, 0.86f, 0.45f, 1.0f};
+    UiKit::portrait(name.object(), {360.0f, 900.0f}, {1000.0f, 140.0f}, 0.68f);
+    ds::Button& start = UiKit::button(title, "TapToStart", "TAP TO START", {640.0f, 64.0f}, {320.0f, 76.0f});
+    UiKit::portrait(start.object(), {360.0f, 130.0f}, {320.0f, 80.0f});
     MenuBindings::hide(start, *context.utility, title);
     MenuBindings::sound(start, *context.sound, 0);
     menu.titlePage = title;

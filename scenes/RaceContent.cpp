@@ -48,7 +48,7 @@ ds::Result<RaceContent> RaceContent::load(const std::filesystem::path& dataDir) 
             const std::filesystem::path trackFile = dataDir / "tracks" / (slot.track + ".json");
             auto trackJson = JsonFields::readFile(trackFile);
             if (!trackJson.ok()) {
-                return ds::Error{fmt::format("{}: tracks[{}]: {}", file.string(), t, trackJson.error().message)};
+                return JsonFields::lineError(fmt::format("{}: tracks[{}]: {}", file.string(), t, trackJson.error().message));
             }
             auto track = parseTrack(trackJson.value(), trackFile.string());
             if (!track.ok()) return track.error();
@@ -57,9 +57,9 @@ ds::Result<RaceContent> RaceContent::load(const std::filesystem::path& dataDir) 
         for (std::size_t t = 0; t < MapSettings::kTrackCount; ++t) {
             const MapSettings::TrackSlot& slot = content.m_maps[m].tracks[t];
             if (static_cast<std::size_t>(slot.rivals) > content.m_tracks.at(slot.track).aiSlots.size()) {
-                return ds::Error{fmt::format("{}: tracks[{}].rivals: {} computer cars, but track '{}' has {} start slots",
-                                             file.string(), t, slot.rivals, slot.track,
-                                             content.m_tracks.at(slot.track).aiSlots.size())};
+                return JsonFields::lineError(fmt::format(
+                    "{}: tracks[{}].rivals: {} computer cars, but track '{}' has {} start slots", file.string(), t,
+                    slot.rivals, slot.track, content.m_tracks.at(slot.track).aiSlots.size()));
             }
         }
     }

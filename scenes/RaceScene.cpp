@@ -31,6 +31,7 @@
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/widgets/CountdownDisplay.h"
 #include "platform/widgets/FloatingText.h"
+#include "effects/CarBlurMask.h"
 #include "effects/FastMotionBlur.h"
 #include "frontend/MotionBlurTuto.h"
 #include "race/GameManager.h"
@@ -210,7 +211,8 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     ds::Engine& engine = scene.engine();
     const std::size_t map = static_cast<std::size_t>(mapIndex >= 0 && mapIndex < 3 ? mapIndex : 0);
     ds::SceneObject& canvas = UiKit::canvas(scene, "Canvas");
-    UiKit::label(canvas, "MapName", kTitles[map], {640.0f, 690.0f}, {600.0f, 40.0f}, 26);
+    ds::Text& mapName = UiKit::label(canvas, "MapName", kTitles[map], {640.0f, 690.0f}, {300.0f, 40.0f}, 26);
+    UiKit::portrait(mapName.object(), {540.0f, 1140.0f}, {300.0f, 36.0f});
     game::CoinsManager& wallet = addWallet(scene, canvas);
 
     const RaceContent* content = RaceContent::shared();
@@ -253,6 +255,9 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     auto& boostBlur = cameraObject.addComponent<game::FastMotionBlur>();
     boostBlur.motionBlurMaterial = registerBoostBlurMaterial();
     boostBlur.Distance = kBoostBlurDistance;
+    // The car stays sharp under both blurs: the mask keeps them off its part of the screen.
+    cameraObject.addComponent<game::CarBlurMask>();
+    boostBlur.mask = ds::Texture2DRef{&game::CarBlurMask::texture()};
     boostBlur.setEnabled(false);
     // The player's motion-blur choice, applied through the volume's profile.
     const BlurProfiles blur = registerBlurProfiles();
@@ -332,27 +337,34 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     gauge.maintainSpeed = settings.maintainSpeed;
     // The gauge: a dial whose scale runs over the top from the needle's angle at 0 to its angle at
     // top speed; the needle turns about its base at the dial's centre; the speed reads in the gap below.
-    UiKit::image(hud, "SpeedDial", "dial", {640.0f, 105.0f}, {190.0f, 190.0f});
-    ds::SceneObject& needle = group(hud, "SpeedNeedle", {640.0f, 105.0f}, {18.0f, 92.0f});
+    // The dial sits bottom-left above the steering controls, clear of the car; needle and speed
+    // are parts of it.
+    ds::Image& dial = UiKit::image(hud, "SpeedDial", "dial", {180.0f, 310.0f}, {170.0f, 170.0f});
+    UiKit::portrait(dial.object(), {160.0f, 340.0f}, {170.0f, 170.0f});
+    ds::SceneObject& needle = group(dial.object(), "SpeedNeedle", {85.0f, 85.0f}, {16.0f, 82.0f});
     needle.getComponent<ds::RectTransform>()->pivot = {0.5f, 10.0f / 128.0f};
     auto& needleImage = needle.addComponent<ds::Image>();
     needleImage.sprite = "needle";
     needleImage.raycastTarget = false;
     gauge.arrow = needle;
-    gauge.speedLabel = UiKit::label(hud, "SpeedLabel", "0 km/h", {640.0f, 37.0f}, {150.0f, 36.0f}, 22);
+    gauge.speedLabel = UiKit::label(dial.object(), "SpeedLabel", "0 km/h", {85.0f, 24.0f}, {130.0f, 30.0f}, 20);
     manager.speedometer = gauge;
-    ds::Text& distance = UiKit::label(hud, "Distance", "0.00 km", {640.0f, 640.0f}, {240.0f, 40.0f}, 24);
+    ds::Text& distance = UiKit::label(hud, "Distance", "0.00 km", {640.0f, 645.0f}, {240.0f, 36.0f}, 24);
+    UiKit::portrait(distance.object(), {540.0f, 1100.0f}, {240.0f, 36.0f});
     {
-        ds::SceneObject& frame = UiKit::panel(hud, "MiniMapFrame", {1150.0f, 450.0f}, {188.0f, 188.0f}, kPanelColor);
+        ds::SceneObject& frame = UiKit::panel(hud, "MiniMapFrame", {1160.0f, 455.0f}, {180.0f, 180.0f}, kPanelColor);
+        UiKit::portrait(frame, {610.0f, 900.0f}, {180.0f, 180.0f});
         frame.getComponent<ds::Image>()->raycastTarget = false;
-        ds::SceneObject& mapView = UiKit::panel(frame, "MiniMap", {94.0f, 94.0f}, {180.0f, 180.0f}, {1.0f, 1.0f, 1.0f, 0.0f});
+        ds::SceneObject& mapView = UiKit::panel(frame, "MiniMap", {90.0f, 90.0f}, {172.0f, 172.0f}, {1.0f, 1.0f, 1.0f, 0.0f});
         mapView.getComponent<ds::Image>()->raycastTarget = false;
         auto& shown = mapView.addComponent<ds::RawImage>();
         shown.texture.target = &miniMapImage;
         shown.raycastTarget = false;
     }
 
-    ds::SceneObject& objectives = group(hud, "Objectives", {200.0f, 560.0f}, {400.0f, 220.0f});
+    // Right of the pause button, so neither covers the other.
+    ds::SceneObject& objectives = group(hud, "Objectives", {330.0f, 540.0f}, {400.0f, 220.0f});
+    UiKit::portrait(objectives, {230.0f, 1060.0f}, {400.0f, 220.0f});
     std::array<ds::Ref<ds::SceneObject>*, 7> groups = {&manager.level_1Objectives, &manager.level_2Objectives,
                                                        &manager.level_3Objectives, &manager.level_4Objectives,
                                                        &manager.level_5Objectives, &manager.level_6Objectives,
@@ -388,12 +400,17 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     // as the keys and the pad; the rest answer their shortcut keys through the UI.
     ds::SceneObject& controls = group(hud, "ControlPanel", {640.0f, 360.0f}, {1280.0f, 720.0f});
     manager.enableControlPanel = controls;
-    const auto holdButton = [](ds::SceneObject& parent, std::string name, std::string caption, ds::Vec2 centre,
-                               ds::Vec2 size, ds::InputAction action) {
-        ds::Image& shape = UiKit::image(parent, std::move(name), "", centre, size, {0.95f, 0.55f, 0.1f, 1.0f});
-        // The plate is the control's face: it takes the finger (UiKit's pictures pass touches on).
+    // Thumb-sized controls in the bottom corners: steering left, pedals right; boost and respawn
+    // above the pedals, the pause in the top-left corner. Icons, not words.
+    const auto holdButton = [](ds::SceneObject& parent, std::string name, std::string icon, ds::Vec2 centre,
+                               ds::Vec2 size, ds::Vec2 upright, ds::InputAction action) {
+        ds::Image& shape = UiKit::image(parent, std::move(name), "button", centre, size, kButtonColor);
+        shape.preserveAspect = false;
+        // The plate takes the thumb: without it no touch would reach the control.
         shape.raycastTarget = true;
-        UiKit::label(shape.object(), "Text", std::move(caption), size * 0.5f, size, 28);
+        UiKit::portrait(shape.object(), upright, size);
+        const float side = std::min(size.x, size.y) * 0.62f;
+        UiKit::image(shape.object(), "Icon", std::move(icon), size * 0.5f, {side, side});
         shape.object().addComponent<ds::HoldButton>().action = action;
     };
     const auto shortcut = [](ds::Button& button, ds::InputAction action, bool back = false) {
@@ -402,35 +419,50 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         keys.action = action;
         keys.back = back;
     };
-    ds::SceneObject& lrButtons = group(controls, "LRButtons", {200.0f, 100.0f}, {400.0f, 160.0f});
-    holdButton(lrButtons, "Left", "<", {100.0f, 80.0f}, {140.0f, 140.0f}, ds::InputAction::SteerLeft);
-    holdButton(lrButtons, "Right", ">", {300.0f, 80.0f}, {140.0f, 140.0f}, ds::InputAction::SteerRight);
+    ds::SceneObject& lrButtons = group(controls, "LRButtons", {190.0f, 95.0f}, {340.0f, 150.0f});
+    UiKit::portrait(lrButtons, {170.0f, 105.0f}, {320.0f, 150.0f});
+    holdButton(lrButtons, "Left", "arrow_left", {75.0f, 75.0f}, {140.0f, 140.0f}, {75.0f, 75.0f}, ds::InputAction::SteerLeft);
+    holdButton(lrButtons, "Right", "arrow", {265.0f, 75.0f}, {140.0f, 140.0f}, {245.0f, 75.0f}, ds::InputAction::SteerRight);
     manager.LRButtonsGO = lrButtons;
-    ds::SceneObject& wheel = group(controls, "SteerWheel", {200.0f, 100.0f}, {220.0f, 220.0f});
+    ds::SceneObject& wheel = group(controls, "SteerWheel", {170.0f, 120.0f}, {220.0f, 220.0f});
+    UiKit::portrait(wheel, {150.0f, 130.0f}, {220.0f, 220.0f});
     UiKit::image(wheel, "Wheel", "wheel", {110.0f, 110.0f}, {200.0f, 200.0f}).object().addComponent<ds::SteeringWheel>();
     manager.steerWheelGO = wheel;
-    holdButton(controls, "BrakeButton", "BRAKE", {1000.0f, 80.0f}, {140.0f, 120.0f}, ds::InputAction::Brake);
-    holdButton(controls, "ThrottleButton", "GAS", {1170.0f, 80.0f}, {140.0f, 120.0f}, ds::InputAction::Throttle);
-    ds::Button& boost = clickSound(UiKit::button(controls, "BoostButton", "BOOST", {1140.0f, 220.0f}, {160.0f, 100.0f}), 2);
+    holdButton(controls, "BrakeButton", "pedal_brake", {1030.0f, 90.0f}, {140.0f, 140.0f}, {480.0f, 100.0f},
+               ds::InputAction::Brake);
+    holdButton(controls, "ThrottleButton", "pedal_gas", {1195.0f, 95.0f}, {130.0f, 150.0f}, {635.0f, 105.0f},
+               ds::InputAction::Throttle);
+    // The boost's plate is its gauge, filling as boost is gathered; a dark well behind it shows
+    // the empty gauge as a control too.
+    ds::SceneObject& well = UiKit::panel(controls, "BoostWell", {1195.0f, 255.0f}, {130.0f, 110.0f}, kPanelColor);
+    well.getComponent<ds::Image>()->raycastTarget = false;
+    UiKit::portrait(well, {635.0f, 270.0f}, {130.0f, 110.0f});
+    ds::Button& boost = clickSound(UiKit::iconButton(controls, "BoostButton", "boost", {1195.0f, 255.0f}, {130.0f, 110.0f}), 2);
+    UiKit::portrait(boost.object(), {635.0f, 270.0f}, {130.0f, 110.0f});
     ds::Image& boostGauge = *boost.object().getComponent<ds::Image>();
     boostGauge.imageType = ds::ImageType::Filled;
+    boostGauge.fillMethod = ds::FillMethod::Vertical;
     boostGauge.setFillAmount(0.0f);
     boost.onClick.bind(manager, &game::GameManager::Button_BoosterClicked);
     shortcut(boost, ds::InputAction::Boost);
     manager.boosterImage = boostGauge;
-    ds::Button& respawn = clickSound(UiKit::button(controls, "RespawnButton", "RESPAWN", {1140.0f, 340.0f}, {200.0f, 72.0f}), 3);
+    ds::Button& respawn = clickSound(UiKit::iconButton(controls, "RespawnButton", "respawn", {1030.0f, 245.0f}, {110.0f, 90.0f}), 3);
+    UiKit::portrait(respawn.object(), {480.0f, 260.0f}, {110.0f, 90.0f});
     respawn.onClick.bind(manager, &game::GameManager::Button_OnReSpawnClicked);
     shortcut(respawn, ds::InputAction::Respawn);
-    ds::Button& pauseButton = clickSound(UiKit::button(controls, "PauseButton", "II", {60.0f, 660.0f}, {80.0f, 72.0f}), 0);
+    ds::Button& pauseButton = clickSound(UiKit::iconButton(controls, "PauseButton", "pause", {60.0f, 660.0f}, {80.0f, 80.0f}), 0);
+    UiKit::portrait(pauseButton.object(), {60.0f, 1220.0f}, {80.0f, 80.0f});
     pauseButton.onClick.bind(manager, &game::GameManager::Button_Pause_Game);
     shortcut(pauseButton, ds::InputAction::Pause, true);
     controls.setActive(false);
 
     ds::SceneObject& floating = group(hud, "FloatingText", {640.0f, 460.0f}, {600.0f, 80.0f});
+    UiKit::portrait(floating, {360.0f, 800.0f}, {600.0f, 80.0f});
     floating.addComponent<ds::FloatingText>();
 
     // The countdown, started by the pop-up's close button; its end starts the race.
     ds::Text& countLabel = UiKit::label(hud, "Countdown", "", {640.0f, 400.0f}, {400.0f, 160.0f}, 120);
+    UiKit::portrait(countLabel.object(), {360.0f, 700.0f}, {400.0f, 160.0f});
     auto& countdown = canvas.addComponent<ds::CountdownDisplay>();
     countdown.label = countLabel;
     countdown.onFinished.bind(manager, &game::GameManager::EnableControlPanel);
@@ -438,6 +470,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
 
     // The objective pop-ups share one panel; each track shows its own.
     ds::SceneObject& popUpPanel = UiKit::panel(canvas, "PopUpPanel", {640.0f, 360.0f}, {760.0f, 420.0f}, kPanelColor);
+    UiKit::portrait(popUpPanel, {360.0f, 640.0f}, {760.0f, 420.0f}, 0.88f);
     std::array<ds::SceneObject*, 6> popUps{};
     for (std::size_t t = 0; t < popUps.size(); ++t) {
         ds::SceneObject& popUp = group(popUpPanel, "PopUp" + std::to_string(t), {380.0f, 210.0f}, {760.0f, 420.0f});
@@ -467,6 +500,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         tutorial.motionBlurID = 1;
         tutorial.levelObj = popUpPanel;
         ds::SceneObject& intro = UiKit::panel(canvas, "MotionBlurPanel", {640.0f, 360.0f}, {760.0f, 420.0f}, kPanelColor);
+        UiKit::portrait(intro, {360.0f, 640.0f}, {760.0f, 420.0f}, 0.88f);
         tutorial.motionBlurGO = intro;
         UiKit::label(intro, "Title", "MOTION BLUR", {380.0f, 360.0f}, {700.0f, 60.0f}, 40);
         UiKit::label(intro, "Hint", "You can change this later in the settings", {380.0f, 300.0f}, {700.0f, 40.0f}, 24);
@@ -489,6 +523,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     // End screens and the pause screen.
     const auto endScreen = [&](const char* name, const char* title) -> ds::SceneObject& {
         ds::SceneObject& screen = UiKit::panel(canvas, name, {640.0f, 360.0f}, {1000.0f, 600.0f}, kPanelColor);
+        UiKit::portrait(screen, {360.0f, 640.0f}, {1000.0f, 600.0f}, 0.68f);
         UiKit::label(screen, "Title", title, {500.0f, 550.0f}, {800.0f, 60.0f}, 44);
         clickSound(UiKit::button(screen, "RestartButton", "RESTART", {250.0f, 60.0f}))
             .onClick.bind(manager, &game::GameManager::Button_RestartGame);

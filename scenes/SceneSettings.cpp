@@ -8,23 +8,14 @@
 #include <fmt/format.h>
 
 #include "platform/core/Engine.h"
+#include "platform/core/JsonExcerpt.h"
+#include "scenes/JsonFields.h"
 
 namespace scenes {
 
 namespace {
 
 constexpr std::string_view kSharedName = "shared";
-
-ds::Result<nlohmann::json> readJson(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return ds::Error{fmt::format("{}: cannot read the file", file.string())};
-    std::stringstream text;
-    text << in.rdbuf();
-    // The parser reports errors by exception; this is the one place it is called.
-    nlohmann::json parsed = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded()) return ds::Error{fmt::format("{}: not valid JSON", file.string())};
-    return parsed;
-}
 
 /// What a value of `kind` looks like in a data file; empty when `value` fits.
 std::string mismatch(ds::FieldKind kind, const nlohmann::json& value) {
@@ -60,7 +51,7 @@ ds::Status checkFields(const ds::TypeInfo& type, const nlohmann::json& values, c
         }
         if (!field->apply) return ds::Error{fmt::format("{}.{}: field is read-only", where, it.key())};
         if (std::string expected = mismatch(field->kind, it.value()); !expected.empty()) {
-            return ds::Error{fmt::format("{}.{}: expected {}, got {}", where, it.key(), expected, it.value().dump())};
+            return ds::Error{fmt::format("{}.{}: expected {}, got {}", where, it.key(), expected, ds::jsonExcerpt(it.value()))};
         }
         if (field->kind == ds::FieldKind::List && field->elementKind != ds::FieldKind::List) {
             for (std::size_t i = 0; i < it.value().size(); ++i) {
@@ -69,7 +60,7 @@ ds::Status checkFields(const ds::TypeInfo& type, const nlohmann::json& values, c
                 if (element.is_object()) continue;
                 if (std::string expected = mismatch(field->elementKind, element); !expected.empty()) {
                     return ds::Error{fmt::format("{}.{}[{}]: expected {}, got {}", where, it.key(), i, expected,
-                                                 element.dump())};
+                                                 ds::jsonExcerpt(element))};
                 }
             }
         }
@@ -87,7 +78,7 @@ ds::Status checkShape(const nlohmann::json& root, const std::string& path) {
     const auto version = root.find("schemaVersion");
     if (version == root.end() || !version->is_number_integer() || version->get<int>() != SceneSettings::kSchemaVersion) {
         return ds::Error{fmt::format("{}: schemaVersion: expected {}, got {}", path, SceneSettings::kSchemaVersion,
-                                     version == root.end() ? "nothing" : version->dump())};
+                                     version == root.end() ? "nothing" : ds::jsonExcerpt(*version))};
     }
     const auto objects = root.find("objects");
     if (objects == root.end() || !objects->is_object()) {
@@ -122,10 +113,12 @@ ds::Result<SceneSettings> SceneSettings::load(const std::filesystem::path& folde
     if (error) return ds::Error{fmt::format("{}: cannot list the scene settings ({})", folder.string(), error.message())};
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
-        auto json = readJson(file);
+        auto json = JsonFields::readFile(file);
         if (!json.ok()) return json.error();
         const std::string path = file.string();
-        if (ds::Status shape = checkShape(json.value(), path); !shape.ok()) return shape.error();
+        if (ds::Status shape = checkShape(json.value(), path); !shape.ok()) {
+            return JsonFields::lineError(shape.error().message);
+        }
         settings.m_files[file.stem().string()] = File{path, json.value()["objects"]};
     }
     return settings;
@@ -137,8 +130,8 @@ ds::Status SceneSettings::applyFile(ds::Scene& scene, const File& file, bool eve
         ds::SceneObject* target = scene.find(object.key());
         if (target == nullptr) {
             if (!everyObjectRequired) continue;
-            return ds::Error{fmt::format("{}: objects.{}: no such object in scene '{}'", file.path, object.key(),
-                                         scene.name())};
+            return JsonFields::lineError(
+                fmt::format("{}: objects.{}: no such object in scene '{}'", file.path, object.key(), scene.name()));
         }
         for (auto component = object.value().begin(); component != object.value().end(); ++component) {
             const ds::TypeInfo* type = ds::TypeRegistry::find(component.key());
@@ -150,9 +143,9 @@ ds::Status SceneSettings::applyFile(ds::Scene& scene, const File& file, bool eve
                 }
             }
             const std::string where = fmt::format("{}: objects.{}.{}", file.path, object.key(), component.key());
-            if (found == nullptr) return ds::Error{fmt::format("{}: the object has no {}", where, component.key())};
+            if (found == nullptr) return JsonFields::lineError(fmt::format("{}: the object has no {}", where, component.key()));
             if (ds::Status status = ds::applySettings(*found, component.value(), context, where); !status.ok()) {
-                return status;
+                return JsonFields::lineError(status.error().message);
             }
         }
     }
@@ -160,13 +153,13 @@ ds::Status SceneSettings::applyFile(ds::Scene& scene, const File& file, bool eve
 }
 
 ds::Status SceneSettings::applyTo(ds::Scene& scene, std::string_view settingsName) const {
-    if (auto shared = m_files.find(kSharedName); shared != m_files.end()) {
-        if (ds::Status status = applyFile(scene, shared->second, false); !status.ok()) return status;
+    ds::Status status = ds::okStatus();
+    if (auto shared = m_files.find(kSharedName); shared != m_files.end()) status = applyFile(scene, shared->second, false);
+    if (status.ok()) {
+        if (auto own = m_files.find(settingsName); own != m_files.end()) status = applyFile(scene, own->second, true);
     }
-    if (auto own = m_files.find(settingsName); own != m_files.end()) {
-        return applyFile(scene, own->second, true);
-    }
-    return ds::okStatus();
+    if (!status.ok() && m_firstRefusal.empty()) m_firstRefusal = status.error().message;
+    return status;
 }
 
 }  // namespace scenes

@@ -38,6 +38,10 @@ public:
 
     bool has(std::string_view settingsName) const { return m_files.find(settingsName) != m_files.end(); }
 
+    /// The first refusal any applyTo gave (the scene then kept its builder's defaults); empty while
+    /// every file applied. Commands stop on it as they stop on a refused file at load.
+    const std::string& firstRefusal() const { return m_firstRefusal; }
+
 private:
     struct File {
         std::string path;
@@ -46,6 +50,7 @@ private:
     ds::Status applyFile(ds::Scene& scene, const File& file, bool everyObjectRequired) const;
 
     std::map<std::string, File, std::less<>> m_files;  // by name without extension
+    mutable std::string m_firstRefusal;
 };
 
 }  // namespace scenes

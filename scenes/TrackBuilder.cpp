@@ -26,6 +26,7 @@
 #include "track/Checking_CAR.h"
 #include "track/Destroy_Checking.h"
 #include "track/LapTrigger.h"
+#include "track/RaceCourse.h"
 #include "track/Obstacle_Check.h"
 #include "track/SpeedBooster.h"
 
@@ -279,6 +280,13 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         const float toFinish = info.racingLine.forwardDistance(info.spawnDistance, info.finishDistance);
         info.finishPasses = toLap < toFinish ? laps : laps + 1;
     }
+
+    // What the finish line measures a crossing against: the course driven from the start.
+    auto& course = root.addComponent<game::RaceCourse>();
+    course.setCourse(info.racingLine);
+    course.startDistance = info.spawnDistance;
+    course.finishDistance = info.finishDistance;
+    course.finishPasses = info.finishPasses;
 
     const int rivals = slot.team == nullptr ? 0 : std::min<int>(slot.rivals, static_cast<int>(track.aiSlots.size()));
     if (rivals < slot.rivals) {

@@ -1,10 +1,13 @@
 #include "scenes/TrackSettings.h"
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/JsonExcerpt.h"
 #include "scenes/JsonFields.h"
 
 namespace scenes {
@@ -13,20 +16,39 @@ namespace {
 
 bool finite(float v) { return std::isfinite(v); }
 
+// Bounds that keep a track file from costing unbounded memory or time; the real tracks sit far
+// inside them (under 100 points and 7 km).
+constexpr std::size_t kMaxPoints = 10000;
+constexpr float kMaxCoordinate = 20000.0f;  // m from the origin, on either axis
+constexpr float kMaxCourseLength = 100000.0f;
+constexpr std::size_t kMaxPlacements = 1000;
+
+// A number read as float: within float's range, else nothing (the conversion would be undefined).
+std::optional<float> asFloat(const nlohmann::json& value) {
+    const double number = value.get<double>();
+    if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) return std::nullopt;
+    return static_cast<float>(number);
+}
+
 /// [x, z] or [at, value] pairs.
 ds::Status readPairs(const nlohmann::json* value, const std::string& file, const std::string& path,
                      std::vector<ds::Vec2>& out) {
     if (value == nullptr) return ds::okStatus();
     if (!value->is_array()) return ds::Error{fmt::format("{}: {}: expected a list of [a, b] pairs", file, path)};
+    if (value->size() > kMaxPoints) {
+        return ds::Error{fmt::format("{}: {}: at most {} entries, got {}", file, path, kMaxPoints, value->size())};
+    }
     out.clear();
     for (std::size_t i = 0; i < value->size(); ++i) {
         const nlohmann::json& pair = (*value)[i];
         if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number()) {
-            return ds::Error{fmt::format("{}: {}[{}]: expected [a, b], got {}", file, path, i, pair.dump())};
+            return ds::Error{fmt::format("{}: {}[{}]: expected [a, b], got {}", file, path, i, ds::jsonExcerpt(pair))};
         }
-        const ds::Vec2 v{pair[0].get<float>(), pair[1].get<float>()};
-        if (!finite(v.x) || !finite(v.y)) return ds::Error{fmt::format("{}: {}[{}]: must be finite", file, path, i)};
-        out.push_back(v);
+        const std::optional<float> a = asFloat(pair[0]), b = asFloat(pair[1]);
+        if (!a || !b || !finite(*a) || !finite(*b)) {
+            return ds::Error{fmt::format("{}: {}[{}]: must be finite", file, path, i)};
+        }
+        out.push_back(ds::Vec2{*a, *b});
     }
     return ds::okStatus();
 }
@@ -49,7 +71,7 @@ ds::Status readProfile(const nlohmann::json* value, const std::string& file, con
 ds::Status readPlacement(const nlohmann::json& value, const std::string& file, const std::string& path,
                          TrackPlacement& out) {
     if (value.is_number()) {
-        out = TrackPlacement{value.get<float>(), 0.0f};
+        out = TrackPlacement{asFloat(value).value_or(std::numeric_limits<float>::infinity()), 0.0f};
     } else {
         JsonFields fields(value, file, path);
         if (fields.isObject()) {
@@ -61,7 +83,9 @@ ds::Status readPlacement(const nlohmann::json& value, const std::string& file, c
     if (!finite(out.at) || out.at < 0.0f || out.at > 1.0f) {
         return ds::Error{fmt::format("{}: {}.at: must be within 0..1, got {}", file, path, out.at)};
     }
-    if (!finite(out.offset)) return ds::Error{fmt::format("{}: {}.offset: must be finite", file, path)};
+    if (!finite(out.offset) || std::fabs(out.offset) > 100.0f) {
+        return ds::Error{fmt::format("{}: {}.offset: must be within ±100 m, got {}", file, path, out.offset)};
+    }
     return ds::okStatus();
 }
 
@@ -69,6 +93,9 @@ ds::Status readPlacements(const nlohmann::json* value, const std::string& file, 
                           std::vector<TrackPlacement>& out) {
     if (value == nullptr) return ds::okStatus();
     if (!value->is_array()) return ds::Error{fmt::format("{}: {}: expected a list of places", file, path)};
+    if (value->size() > kMaxPlacements) {
+        return ds::Error{fmt::format("{}: {}: at most {} places, got {}", file, path, kMaxPlacements, value->size())};
+    }
     out.clear();
     for (std::size_t i = 0; i < value->size(); ++i) {
         TrackPlacement placement;
@@ -83,7 +110,9 @@ ds::Status readPlacements(const nlohmann::json* value, const std::string& file, 
 
 }  // namespace
 
-ds::Result<TrackSettings> parseTrack(const nlohmann::json& json, std::string_view fileName) {
+namespace {
+
+ds::Result<TrackSettings> parseTrackFields(const nlohmann::json& json, std::string_view fileName) {
     const std::string file(fileName);
     TrackSettings track;
     JsonFields top(json, file, "");
@@ -115,6 +144,16 @@ ds::Result<TrackSettings> parseTrack(const nlohmann::json& json, std::string_vie
             const std::size_t needed = track.closed ? 3 : 2;
             fields.check(track.points.size() >= needed, "points", fmt::format("at least {} points", needed),
                          std::to_string(track.points.size()));
+            for (std::size_t i = 0; i < track.points.size() && !fields.failed(); ++i) {
+                const ds::Vec2 p = track.points[i];
+                fields.check(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate, "points",
+                             fmt::format("within ±{} m of the origin", kMaxCoordinate),
+                             fmt::format("point {} at [{}, {}]", i, p.x, p.y));
+            }
+            float length = 0.0f;
+            for (std::size_t i = 1; i < track.points.size(); ++i) length += glm::distance(track.points[i], track.points[i - 1]);
+            fields.check(length <= kMaxCourseLength, "points", fmt::format("a course of at most {} m", kMaxCourseLength),
+                         fmt::format("{} m", length));
             for (std::size_t i = 1; i < track.points.size() && !fields.failed(); ++i) {
                 fields.check(glm::distance(track.points[i], track.points[i - 1]) > 0.5f, "points",
                              "at least 0.5 m from the point before",
@@ -160,6 +199,14 @@ ds::Result<TrackSettings> parseTrack(const nlohmann::json& json, std::string_vie
     }
     if (ds::Status s = readPlacements(top.child("boosts"), file, "boosts", track.boosts); !s.ok()) return s.error();
     if (ds::Status s = top.finish(); !s.ok()) return s.error();
+    return track;
+}
+
+}  // namespace
+
+ds::Result<TrackSettings> parseTrack(const nlohmann::json& json, std::string_view fileName) {
+    auto track = parseTrackFields(json, fileName);
+    if (!track.ok()) return JsonFields::lineError(track.error().message);
     return track;
 }
 

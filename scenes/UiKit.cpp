@@ -66,6 +66,15 @@ ds::RectTransform& place(ds::SceneObject& object, ds::Vec2 centre, ds::Vec2 size
     return rect;
 }
 
+/// The largest caption size up to 40 that fits `text` on one line of a plate of `size`, with a
+/// margin: the interface font's capitals average under 0.62 of the size across.
+int captionSize(const std::string& text, ds::Vec2 size) {
+    const float bySide = std::clamp(size.y * 0.42f, 14.0f, 40.0f);
+    const auto letters = static_cast<float>(std::max<std::size_t>(1, text.size()));
+    const float byWidth = (size.x - 24.0f) / (letters * 0.62f);
+    return static_cast<int>(std::max(12.0f, std::min(bySide, byWidth)));
+}
+
 /// A backdrop as large as the reference screen covers whatever screen there is, the unsafe
 /// edges too.
 bool isBackdrop(ds::Vec2 size) { return size.x >= kReference.x && size.y >= kReference.y; }
@@ -116,6 +125,9 @@ ds::Text& UiKit::label(ds::SceneObject& parent, std::string name, std::string te
     auto& label = object.addComponent<ds::Text>();
     label.text = std::move(text);
     label.fontSize = fontSize;
+    // A dark rim keeps the text readable over whatever is behind it: a bright sky, snow, a plate.
+    label.outlineColor = kTextOutline;
+    label.outlineWidth = std::clamp(static_cast<float>(fontSize) * 0.08f, 3.0f, 10.0f);
     // Placed by their centre, so their text sits in the middle too.
     label.alignment = ds::TextAlignment::MiddleCenter;
     // Labels never take a click from the control under them.
@@ -128,7 +140,7 @@ ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string
     ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
     place(object, centre, size);
     auto& plate = object.addComponent<ds::Image>();
-    plate.color = {0.95f, 0.55f, 0.1f, 1.0f};
+    plate.color = kButtonColor;
     plate.sprite = kButtonSprite;
     plate.imageType = ds::ImageType::Sliced;
     auto& button = object.addComponent<ds::Button>();
@@ -139,7 +151,7 @@ ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string
     rect.sizeDelta = {0.0f, 0.0f};
     auto& captionText = captionObject.addComponent<ds::Text>();
     captionText.text = std::move(caption);
-    captionText.fontSize = static_cast<int>(std::clamp(size.y * 0.42f, 14.0f, 40.0f));
+    captionText.fontSize = captionSize(captionText.text, size);
     captionText.alignment = ds::TextAlignment::MiddleCenter;
     captionText.raycastTarget = false;
     return button;
@@ -158,15 +170,24 @@ ds::SceneObject& UiKit::layer(ds::SceneObject& parent, std::string name) {
     return object;
 }
 
-ds::PortraitRect& UiKit::portrait(ds::SceneObject& object, ds::Vec2 centre, ds::Vec2 size) {
+ds::PortraitRect& UiKit::portrait(ds::SceneObject& object, ds::Vec2 centre, ds::Vec2 size, float scale) {
     auto& upright = object.getComponent<ds::PortraitRect>() != nullptr ? *object.getComponent<ds::PortraitRect>()
                                                                         : object.addComponent<ds::PortraitRect>();
     const Anchoring where = anchoring(object, centre, kPortraitReference);
     upright.anchorMin = upright.anchorMax = where.anchor;
     upright.anchoredPosition = where.position;
     upright.sizeDelta = size;
+    upright.scale = scale;
     if (const auto* rect = object.getComponent<ds::RectTransform>()) upright.pivot = rect->pivot;
     return upright;
+}
+
+ds::Button& UiKit::iconButton(ds::SceneObject& parent, std::string name, std::string sprite, ds::Vec2 centre,
+                              ds::Vec2 size) {
+    ds::Button& button = UiKit::button(parent, std::move(name), "", centre, size);
+    const float side = std::min(size.x, size.y) * 0.62f;
+    UiKit::image(button.object(), "Icon", std::move(sprite), size * 0.5f, {side, side});
+    return button;
 }
 
 ds::Button& UiKit::backKey(ds::Button& button) {

@@ -17,6 +17,11 @@ class Text;
 
 namespace scenes {
 
+/// The plate of buttons: deep enough an orange for white captions to read (contrast over 4.5:1).
+inline constexpr ds::Color kButtonColor{0.68f, 0.24f, 0.02f, 1.0f};
+/// The rim around labels.
+inline constexpr ds::Color kTextOutline{0.02f, 0.02f, 0.04f, 0.9f};
+
 /// Small builders for the interface of scenes, drawn for a 1280×720 landscape reference screen
 /// and scaled with the screen's short side. Positions are the element's centre in reference
 /// pixels from the bottom-left corner of its parent's rectangle; sizes in reference pixels.
@@ -44,7 +49,11 @@ struct UiKit {
     static ds::SceneObject& layer(ds::SceneObject& parent, std::string name);
     /// Where `object` (placed by these builders) sits on a portrait screen: its centre and size
     /// in reference pixels of a 720×1280 screen (on the screen itself) or of its parent.
-    static ds::PortraitRect& portrait(ds::SceneObject& object, ds::Vec2 centre, ds::Vec2 size);
+    /// `scale` draws it (and all in it) smaller: a wide dialog fits an upright screen whole.
+    static ds::PortraitRect& portrait(ds::SceneObject& object, ds::Vec2 centre, ds::Vec2 size, float scale = 1.0f);
+    /// A button that shows an icon (a sprite by name) instead of a caption.
+    static ds::Button& iconButton(ds::SceneObject& parent, std::string name, std::string sprite, ds::Vec2 centre,
+                                  ds::Vec2 size = {96.0f, 96.0f});
     /// Makes `button` the screen's back/close control: Escape and pad B press it, but only while
     /// it is shown and interactable (a screen without one ignores them). Returns `button`.
     static ds::Button& backKey(ds::Button& button);

@@ -43,7 +43,7 @@ FOREST = [
             ("S", 200), ("R", 40, 90), ("L", 30, 90), ("S", 150, {"h": 4}), ("R", 50, 120), ("S", None),
             ("L", 35, 60), ("R", 35, 60), ("R", 60, 90, {"h": 1}), ("S", None), ("R", 45, 150),
         ],
-        "obstacles": [(120, 4), (260, -4), (400, 4), (540, -4), (680, 4), (820, -4), (1000, 4), (1150, -4)],
+        "obstacles": [(120, 4.5), (260, -4.5), (400, 4.5), (540, -4.5), (680, 4.5), (820, -4.5), (1000, 4.5), (1150, -4.5)],
     },
     {
         "file": "forest_sawmill_yard", "name": "Sawmill Yard", "closed": True, "width": 16,
@@ -100,7 +100,7 @@ DESERT = [
             ("S", 700), ("R", 60, 90), ("S", None), ("R", 60, 90), ("S", 600), ("L", 40, 45), ("R", 40, 45),
             ("S", None), ("R", 60, 90), ("S", 200), ("R", 60, 90),
         ],
-        "obstacles": [(250, 5), (450, -5), (650, 5), (1100, -5), (1300, 5), (1500, -5), (1700, 5), (1900, -5)],
+        "obstacles": [(250, 6), (450, -6), (650, 6), (1100, -6), (1300, 6), (1500, -6), (1700, 6), (1900, -6)],
     },
     {
         "file": "desert_dune_sea_raid", "name": "Dune Sea Raid", "closed": True, "width": 16,
@@ -134,6 +134,15 @@ def chicane(radius, degrees):
     return [("L", radius, degrees), ("R", radius, degrees)]
 
 
+def sweep(length, radius, degrees, ends=None):
+    """About `length` metres of fast bends, left then right, that carry on the way they went."""
+    import math
+    arcs = 4 * radius * math.radians(degrees)
+    straight = max(20.0, (length - arcs) / 2)
+    last = ("L", radius, degrees, ends) if ends else ("L", radius, degrees)
+    return [("L", radius, degrees), ("S", straight), ("R", radius, 2 * degrees), ("S", straight), last]
+
+
 SNOW = [
     {
         "file": "snow_frostbite_slalom", "name": "Frostbite Slalom", "closed": True, "width": 14,
@@ -141,7 +150,7 @@ SNOW = [
             ("S", 300), ("R", 60, 90), ("S", 200, {"h": 3}), ("L", 40, 90), ("R", 40, 90), ("S", 250, {"h": 6}),
             ("R", 50, 135), ("S", None), ("L", 70, 45, {"h": 2}), ("R", 80, 90), ("S", None), ("R", 60, 90, {"h": 0}),
         ],
-        "obstacles": [(150, 4), (420, -4), (600, 4), (800, -4), (1000, 4), (1250, -4), (1500, 4), (1750, -4)],
+        "obstacles": [(150, 4.5), (420, -4.5), (600, 4.5), (800, -4.5), (1000, 4.5), (1250, -4.5), (1500, 4.5), (1750, -4.5)],
     },
     {
         "file": "snow_glacier_highway", "name": "Glacier Highway", "closed": False, "width": 16,
@@ -154,10 +163,10 @@ SNOW = [
     {
         "file": "snow_icefield_marathon", "name": "Icefield Marathon", "closed": True, "width": 16,
         "pieces": [
-            ("S", 2000), *esses(150, 30), ("S", 1300, {"h": 4}), ("R", 100, 90), ("S", 600),
+            ("S", 300), *sweep(1700, 500, 20), *esses(150, 30), *sweep(1300, 400, 25, {"h": 4}), ("R", 100, 90), ("S", 600),
             ("L", 60, 180, {"h": 10}), ("S", 500, {"h": 16}), ("R", 60, 180, {"h": 20}), ("S", 500, {"h": 24}),
-            ("S", 1200, {"h": 16}), ("R", 120, 90), *esses(200, 25), ("S", 1800, {"h": 10}), *chicane(60, 40),
-            ("S", None), ("R", 150, 90, {"h": 0}), ("S", 1400), *chicane(80, 60), ("S", None), ("R", 100, 90),
+            *sweep(1200, 500, 15, {"h": 16}), ("R", 120, 90), *esses(200, 25), *sweep(1800, 450, 25, {"h": 10}), *chicane(60, 40),
+            ("S", None), ("R", 150, 90, {"h": 0}), *sweep(1400, 500, 20), *chicane(80, 60), ("S", None), ("R", 100, 90),
         ],
         "slots": 3,
         "lapLine": "middle",
@@ -170,12 +179,12 @@ SNOW = [
             ("S", None), ("R", 45, 160, {"h": 4}), ("L", 45, 70), ("S", None), ("R", 70, 110, {"h": 1}), ("L", 40, 40),
             ("R", 60, 110, {"h": 0}),
         ],
-        "obstacles": [(150, 4), (420, -4), (700, 4), (980, -4), (1260, 4), (1540, -4), (1820, 4), (2050, -4)],
+        "obstacles": [(150, 4.5), (420, -4.5), (700, 4.5), (980, -4.5), (1260, 4.5), (1540, -4.5), (1820, 4.5), (2050, -4.5)],
     },
     {
         "file": "snow_avalanche_alley", "name": "Avalanche Alley", "closed": True, "width": 16,
         "pieces": [
-            ("S", 700), ("R", 80, 90), ("S", 300, {"h": 6}), ("L", 50, 90), ("R", 50, 90, {"h": 12}), ("S", 500),
+            ("S", 700), ("R", 80, 90), ("S", 300, {"h": 6}), ("L", 50, 90), ("R", 50, 90, {"h": 12}), *sweep(500, 200, 25),
             ("R", 120, 90, {"h": 8}), *esses(90, 35), ("S", None, {"h": 2}), ("R", 60, 90), ("S", None, {"h": 0}),
             ("R", 80, 90),
         ],
@@ -184,10 +193,10 @@ SNOW = [
     {
         "file": "snow_northern_lights_endurance", "name": "Northern Lights Endurance", "closed": True, "width": 15,
         "pieces": [
-            ("S", 800), ("L", 250, 90), ("S", 1100, {"h": 10}), ("R", 60, 180), ("S", 600, {"h": 20}), ("L", 60, 180),
+            ("S", 800), ("L", 250, 90), *sweep(1100, 400, 20, {"h": 10}), ("R", 60, 180), ("S", 600, {"h": 20}), ("L", 60, 180),
             ("S", 600, {"h": 30}), ("R", 80, 90), *esses(120, 35), ("S", 700, {"h": 25}), ("R", 150, 90),
-            ("S", 1300, {"h": 10}), *chicane(50, 45), ("S", 600), ("R", 100, 90), ("S", None, {"h": 0}),
-            ("R", 200, 45), ("L", 200, 45), ("S", 800), ("R", 120, 90), ("S", None), ("R", 100, 90),
+            *sweep(1300, 500, 20, {"h": 10}), *chicane(50, 45), ("S", 600), ("R", 100, 90), ("S", None, {"h": 0}),
+            ("R", 200, 45), ("L", 200, 45), *sweep(800, 300, 25), ("R", 120, 90), ("S", None), ("R", 100, 90),
         ],
         "slots": 3,
         "lapLine": "middle",

@@ -1,7 +1,12 @@
 #include "services/Ads_Manager.h"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "garage/StoreManager.h"
 #include "platform/core/Log.h"
+#include "platform/widgets/FloatingText.h"
 
 namespace game {
 
@@ -12,12 +17,17 @@ void Ads_Manager::describe(ds::TypeBuilder<Ads_Manager>& t) {
         .field("appKey", &Ads_Manager::appKey)
         .field("isCoinsAD", &Ads_Manager::isCoinsAD)
         .field("isCreditAD", &Ads_Manager::isCreditAD)
+        .field("coinPackAD", &Ads_Manager::coinPackAD)
+        .field("creditPackAD", &Ads_Manager::creditPackAD)
+        .field("noVideoMessage", &Ads_Manager::noVideoMessage)
         .operation("LoadInterstitial_Ad", &Ads_Manager::LoadInterstitial_Ad)
         .operation("ShowInterstitial_Ad", &Ads_Manager::ShowInterstitial_Ad)
         .operation("LoadRewarded_Ad", &Ads_Manager::LoadRewarded_Ad)
         .operation("ShowRewardedAd", &Ads_Manager::ShowRewardedAd)
         .operation("Button_CoinsAdClicked", &Ads_Manager::Button_CoinsAdClicked)
         .operation("Button_CreditsAdClicked", &Ads_Manager::Button_CreditsAdClicked)
+        .operation("Button_CoinPackClicked", &Ads_Manager::Button_CoinPackClicked)
+        .operation("Button_CreditPackClicked", &Ads_Manager::Button_CreditPackClicked)
         .operation("LoadBanner_Ad", &Ads_Manager::LoadBanner_Ad)
         .operation("DestroyBanner", &Ads_Manager::DestroyBanner);
 }
@@ -76,18 +86,36 @@ void Ads_Manager::ShowInterstitial_Ad() {
 
 void Ads_Manager::LoadRewarded_Ad() { ds::adService().loadRewardedVideo(); }
 
-void Ads_Manager::ShowRewardedAd() {
+void Ads_Manager::ShowRewardedAd() { showVideoOrSayNone(); }
+
+bool Ads_Manager::showVideoOrSayNone() {
     ds::AdService& sdk = ds::adService();
     if (sdk.isRewardedVideoAvailable()) {
         sdk.showRewardedVideo();
-    } else {
-        ds::Log::info("Rewarded not ready");
+        return true;
     }
+    ds::Log::info("Rewarded not ready");
+    // The player pressed for a video: a line in the log is not an answer they can see.
+    if (ds::FloatingText* message = noVideoMessage.get()) message->createText2D(kNoVideoText, ds::Vec2{0.0f});
+    return false;
 }
 
 void Ads_Manager::Button_CoinsAdClicked() { isCoinsAD = true; }
 
 void Ads_Manager::Button_CreditsAdClicked() { isCreditAD = true; }
+
+void Ads_Manager::Button_CoinPackClicked(std::int32_t pack) {
+    // One video at a time pays one pack: a press while one shows (its card covers the buttons) waits.
+    if (coinPackAD >= 0 || creditPackAD >= 0) return;
+    coinPackAD = pack;
+    if (!showVideoOrSayNone()) coinPackAD = -1;
+}
+
+void Ads_Manager::Button_CreditPackClicked(std::int32_t pack) {
+    if (coinPackAD >= 0 || creditPackAD >= 0) return;
+    creditPackAD = pack;
+    if (!showVideoOrSayNone()) creditPackAD = -1;
+}
 
 void Ads_Manager::LoadBanner_Ad() { ds::adService().loadBanner(ds::BannerSize::Banner, ds::BannerPosition::Bottom); }
 
@@ -110,15 +138,23 @@ void Ads_Manager::InterstitialOnAdShowSucceededEvent() {}
 void Ads_Manager::InterstitialOnAdShowFailedEvent(const ds::AdError&) {}
 void Ads_Manager::InterstitialOnAdClosedEvent() {}
 void Ads_Manager::RewardedVideoOnAdOpenedEvent() {}
-void Ads_Manager::RewardedVideoOnAdClosedEvent() {}
+// A pack's video that closes without its reward (the reward comes before the close) or fails to
+// show ends that pack's request: a later video must not pay it.
+void Ads_Manager::RewardedVideoOnAdClosedEvent() {
+    coinPackAD = -1;
+    creditPackAD = -1;
+}
 void Ads_Manager::RewardedVideoOnAdAvailable() {}
 void Ads_Manager::RewardedVideoOnAdUnavailable() {}
-void Ads_Manager::RewardedVideoOnAdShowFailedEvent(const ds::AdError&) {}
+void Ads_Manager::RewardedVideoOnAdShowFailedEvent(const ds::AdError&) {
+    coinPackAD = -1;
+    creditPackAD = -1;
+}
 void Ads_Manager::RewardedVideoOnAdClickedEvent() {}
 
 void Ads_Manager::RewardedVideoOnAdRewardedEvent(const ds::AdReward&) {
     ds::Log::info("reward to player");
-    if (!isCreditAD && !isCoinsAD) return;
+    if (!isCreditAD && !isCoinsAD && coinPackAD < 0 && creditPackAD < 0) return;
     StoreManager* store = storeManager.get();
     if (store == nullptr) {
         // A scene with free-reward buttons but no shop component: keep the flags for nothing
@@ -126,9 +162,20 @@ void Ads_Manager::RewardedVideoOnAdRewardedEvent(const ds::AdReward&) {
         ds::Log::warning("Ads_Manager: no storeManager; the reward cannot be paid");
         return;
     }
+    // A pack pays its own amount, read now from the shop's settings; the free rewards pay theirs.
+    const auto packAmount = [](const std::vector<std::int32_t>& amounts, std::int32_t pack) -> std::optional<std::int32_t> {
+        if (pack < 0 || static_cast<std::size_t>(pack) >= amounts.size()) return std::nullopt;
+        return amounts[static_cast<std::size_t>(pack)];
+    };
+    if (const auto amount = packAmount(store->CreditRewards, std::exchange(creditPackAD, -1))) {
+        store->GiveCreditReward_WatchAd(*amount);
+    }
     if (isCreditAD) {
         store->Button_AwardCreditToPlayer();
         isCreditAD = false;
+    }
+    if (const auto amount = packAmount(store->coinsRewards, std::exchange(coinPackAD, -1))) {
+        store->GiveCoinReward_WatchAd(*amount);
     }
     if (isCoinsAD) {
         store->Button_AwardCoinToPlayer();

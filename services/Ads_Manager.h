@@ -1,9 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Component.h"
 #include "platform/sdk/AdService.h"
+
+namespace ds {
+class FloatingText;
+}
 
 namespace game {
 
@@ -21,6 +26,14 @@ public:
     std::string appKey = "5f9e2c36a";
     bool isCoinsAD = false;   ///< a coin reward waits for the next completed video
     bool isCreditAD = false;  ///< a credit reward waits for the next completed video
+    /// The shop's coin and credit packs are paid by a watched video too: the index of the pack
+    /// whose video is on screen, -1 for none. Unlike the free rewards a pack asks for one video
+    /// only: closed early or failed, it is over and pays nothing.
+    std::int32_t coinPackAD = -1;
+    std::int32_t creditPackAD = -1;
+    /// Where a press that finds no video says so; none in scenes without reward buttons.
+    ds::Ref<ds::FloatingText> noVideoMessage;
+    static constexpr const char* kNoVideoText = "No video available, try again later";
 
     void LoadInterstitial_Ad();
     /// Shows the loaded interstitial, or logs "Interstital Not ready". Never requests another.
@@ -30,6 +43,10 @@ public:
     void ShowRewardedAd();
     void Button_CoinsAdClicked();
     void Button_CreditsAdClicked();
+    /// Coin pack `pack` (an index of the shop's `coinsRewards`) for a watched video.
+    void Button_CoinPackClicked(std::int32_t pack);
+    /// Credit pack `pack` (an index of the shop's `CreditRewards`) for a watched video.
+    void Button_CreditPackClicked(std::int32_t pack);
     /// A standard banner at the bottom of the screen.
     void LoadBanner_Ad();
     void DestroyBanner();
@@ -64,6 +81,10 @@ protected:
     void onEnable() override;
     void onStart() override;
     void onApplicationPause(bool paused) override;
+
+private:
+    /// Shows the video when one is ready; otherwise logs and says so on screen. True when shown.
+    bool showVideoOrSayNone();
 };
 
 }  // namespace game

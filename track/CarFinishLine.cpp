@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ai/AiCarContrtoller.h"
+#include "ai/CourseFollower.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
@@ -17,6 +18,7 @@
 #include "race/RaceTexts.h"
 #include "services/Ads_Manager.h"
 #include "track/Checking_CAR.h"
+#include "track/RaceCourse.h"
 
 namespace game {
 
@@ -70,20 +72,53 @@ const float* CarFinishLine::finishingTime(const std::string& carName) const {
     return nullptr;
 }
 
-std::int32_t CarFinishLine::GetCarPosition(const std::string& carName) const {
-    std::vector<const std::pair<std::string, float>*> ranked;
-    for (const auto& entry : carFinishingTimes) {
-        if (entry.second != 0.0f) ranked.push_back(&entry);
-    }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto* a, const auto* b) { return a->second < b->second; });
-    for (std::size_t i = 0; i < ranked.size(); ++i) {
-        if (ranked[i]->first == carName) return static_cast<std::int32_t>(i + 1);
-    }
-    return static_cast<std::int32_t>(ranked.size() + 1);
+const float* CarFinishLine::playerTime() const {
+    if (m_playerEntry < 0 || static_cast<std::size_t>(m_playerEntry) >= carFinishingTimes.size()) return nullptr;
+    return &carFinishingTimes[static_cast<std::size_t>(m_playerEntry)].second;
 }
 
-void CarFinishLine::record(const std::string& carName, float time) {
-    if (finishingTime(carName) == nullptr) carFinishingTimes.emplace_back(carName, time);
+const float* CarFinishLine::rivalTime(const std::string& carName) const {
+    for (std::size_t i = 0; i < carFinishingTimes.size(); ++i) {
+        if (static_cast<std::int32_t>(i) != m_playerEntry && carFinishingTimes[i].first == carName) {
+            return &carFinishingTimes[i].second;
+        }
+    }
+    return nullptr;
+}
+
+std::int32_t CarFinishLine::rankedCount() const {
+    return static_cast<std::int32_t>(
+        std::count_if(carFinishingTimes.begin(), carFinishingTimes.end(), [](const auto& e) { return e.second != 0.0f; }));
+}
+
+std::int32_t CarFinishLine::positionOfEntry(std::size_t index) const {
+    const float time = carFinishingTimes[index].second;
+    if (time == 0.0f) return rankedCount() + 1;
+    // Times only; among equal times the earlier entry ranks first, as a stable sort leaves them.
+    std::int32_t place = 1;
+    for (std::size_t i = 0; i < carFinishingTimes.size(); ++i) {
+        const float other = carFinishingTimes[i].second;
+        if (other == 0.0f || i == index) continue;
+        if (other < time || (other == time && i < index)) ++place;
+    }
+    return place;
+}
+
+std::int32_t CarFinishLine::GetCarPosition(const std::string& carName) const {
+    for (std::size_t i = 0; i < carFinishingTimes.size(); ++i) {
+        if (carFinishingTimes[i].first == carName && carFinishingTimes[i].second != 0.0f) return positionOfEntry(i);
+    }
+    return rankedCount() + 1;
+}
+
+void CarFinishLine::record(const std::string& carName, float time, bool isPlayer) {
+    if (isPlayer) {
+        if (m_playerEntry >= 0) return;
+        m_playerEntry = static_cast<std::int32_t>(carFinishingTimes.size());
+    } else if (rivalTime(carName) != nullptr) {
+        return;
+    }
+    carFinishingTimes.emplace_back(carName, time);
 }
 
 void CarFinishLine::writeRow(std::int32_t position, const std::string& name, const std::string& time,
@@ -103,11 +138,12 @@ void CarFinishLine::writeRow(std::int32_t position, const std::string& name, con
     manager->AI_SetLevelObjectives(positionText, name, time, coins, credits, index, paid);
 }
 
-void CarFinishLine::DisplayPositionAndTime(const std::string& carName, const std::string& time) {
+void CarFinishLine::DisplayPositionAndTime(const std::string& carName, const std::string& time, bool isPlayer,
+                                           const ds::SceneObject* rival) {
     GameManager* manager = GameManager::instance.get();
-    const std::int32_t p = GetCarPosition(carName);
+    // The crossing car has no time yet: its place is its order of arrival.
+    const std::int32_t p = rankedCount() + 1;
     carPosition = p;
-    const bool isPlayer = carName == ds::prefs().getString("USER_NAME");
     const float clock = manager != nullptr ? manager->finishTime : 0.0f;
 
     // The other cars that have not finished get a place and an estimated time behind the player.
@@ -116,7 +152,7 @@ void CarFinishLine::DisplayPositionAndTime(const std::string& carName, const std
         std::int32_t k = firstPosition;
         for (const ds::Ref<ds::SceneObject>& car : manager->AICars) {
             const ds::SceneObject* object = car.get();
-            if (object == nullptr || object->name() == carName || finishingTime(object->name()) != nullptr) continue;
+            if (object == nullptr || object == rival || rivalTime(object->name()) != nullptr) continue;
             const float behind = k == 2 ? 3.0f : (k == 3 ? 5.0f : 10.0f);
             writeRow(k, object->name(), RaceTexts::clock(clock + behind), coins, credits, false, false);
             ++k;
@@ -142,10 +178,18 @@ bool CarFinishLine::pastTheLine(const ds::Collider& other) const {
     return transform().inverseTransformPoint(other.transform().position()).z > 0.0f;
 }
 
+bool CarFinishLine::drivenToLine(ds::Collider& other) const {
+    const RaceCourse* course = object().getComponentInParent<RaceCourse>();
+    if (course == nullptr || course->course().empty()) return true;
+    return course->hasDrivenToFinish(RaceCourse::carOf(other));
+}
+
 void CarFinishLine::onTriggerEnter(ds::Collider& other) {
     const bool isCar = other.compareTag("CAR_TRIGGER") || other.compareTag("AI_TRIGGER");
     if (isCar && !pastTheLine(other)) m_approaching.emplace_back(other);
     if (!other.compareTag("CAR_TRIGGER")) return;
+    // The engine falls silent only for a car that is about to finish.
+    if (!drivenToLine(other)) return;
     GameManager* manager = GameManager::instance.get();
     ds::SceneObject* car = manager != nullptr ? manager->spawnedCar.get() : nullptr;
     if (car == nullptr) return;
@@ -155,22 +199,28 @@ void CarFinishLine::onTriggerEnter(ds::Collider& other) {
 void CarFinishLine::onTriggerExit(ds::Collider& other) {
     const auto approached = std::find_if(m_approaching.begin(), m_approaching.end(),
                                          [&](const ds::Ref<ds::Collider>& ref) { return ref.get() == &other; });
-    const bool crossed = approached != m_approaching.end() && pastTheLine(other);
+    const bool crossed = approached != m_approaching.end() && pastTheLine(other) && drivenToLine(other);
     if (approached != m_approaching.end()) m_approaching.erase(approached);
     std::erase_if(m_approaching, [](const ds::Ref<ds::Collider>& ref) { return !ref; });
     if (!crossed) return;
     if (other.compareTag("CAR_TRIGGER")) {
         playerCrossed();
     } else if (other.compareTag("AI_TRIGGER")) {
-        aiCrossed(other);
+        rivalCrossed(RaceCourse::carOf(other));
     }
     if (Ads_Manager* ads = admanager.get()) ads->ShowInterstitial_Ad();
 }
 
 void CarFinishLine::playerCrossed() {
     GameManager* manager = GameManager::instance.get();
+    // The level has had its end (completed, or failed when a time trial ran out): a failed level
+    // stays failed until it is raced again, and no later crossing unlocks or pays anything.
+    if (manager != nullptr && (manager->completionRequested() || manager->failureRequested())) return;
     const std::string player = ds::prefs().getString("USER_NAME");
-    const auto unlock = [this] {
+    // A crossing that fails the level opens nothing.
+    const bool failing = manager != nullptr && !manager->isLevelFinished;
+    const auto unlock = [this, failing] {
+        if (failing) return;
         EndOfLevel(mapIndex, levelIndex + 1);
         if (levelIndex == 5) MapFinished(mapIndex + 1);
     };
@@ -179,13 +229,13 @@ void CarFinishLine::playerCrossed() {
             isGameFinished = true;
             const float t = manager->finishTime;
             // A car is ranked once: a second pass of the line (a lap later) changes no row.
-            if (finishingTime(player) == nullptr) {
-                DisplayPositionAndTime(player, RaceTexts::clock(t));
-                record(player, t);
+            if (playerTime() == nullptr) {
+                DisplayPositionAndTime(player, RaceTexts::clock(t), true);
+                record(player, t, true);
             }
             isRaceFinished = true;
         }
-        carPosition = GetCarPosition(player);
+        carPosition = m_playerEntry >= 0 ? positionOfEntry(static_cast<std::size_t>(m_playerEntry)) : rankedCount() + 1;
         if (carPosition == 1) unlock();
     } else {
         unlock();
@@ -199,15 +249,19 @@ void CarFinishLine::playerCrossed() {
     }
 }
 
-void CarFinishLine::aiCrossed(ds::Collider& other) {
+void CarFinishLine::rivalCrossed(ds::SceneObject& car) {
     GameManager* manager = GameManager::instance.get();
     const float t = manager != nullptr ? manager->finishTime : 0.0f;
-    auto* controller = other.object().getComponentInParent<Torvane::AiCarContrtoller>();
-    const std::string name = controller != nullptr ? controller->object().name() : other.object().root().name();
-    if (auto* flag = other.object().getComponent<Checking_CAR>()) flag->finished = true;
-    if (finishingTime(name) != nullptr) return;
-    DisplayPositionAndTime(name, RaceTexts::clock(t));
-    record(name, t);
+    if (auto* flag = car.getComponentInChildren<Checking_CAR>(true)) flag->finished = true;
+    // Off the racing line in the 2 s before it stops, so it blocks no one there.
+    if (auto* controller = car.getComponent<Torvane::AiCarContrtoller>()) {
+        if (ds::SceneObject* target = controller->TargetTransform.get()) {
+            if (auto* follower = target->getComponent<Torvane::CourseFollower>()) follower->pullOff();
+        }
+    }
+    if (rivalTime(car.name()) != nullptr) return;
+    DisplayPositionAndTime(car.name(), RaceTexts::clock(t), false, &car);
+    record(car.name(), t, false);
 }
 
 void CarFinishLine::onFrame() {

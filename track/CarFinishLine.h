@@ -45,12 +45,22 @@ public:
     /// The race position of a name: its place among the recorded non-zero times, or their
     /// number + 1 when it has none.
     std::int32_t GetCarPosition(const std::string& carName) const;
-    void DisplayPositionAndTime(const std::string& carName, const std::string& time);
+    /// Writes the race rows for a crossing car. Who is the player is told by the car that
+    /// crossed (its trigger), never by its name: a player may be named like a rival.
+    void DisplayPositionAndTime(const std::string& carName, const std::string& time, bool isPlayer = false,
+                                const ds::SceneObject* rival = nullptr);
+
+    /// A computer car has finished: its flag is set, it is led off the line and its row is
+    /// written (once per car). The line's own crossing comes here, and so does the course's for
+    /// a car that completes the race while the line is hidden.
+    void rivalCrossed(ds::SceneObject& car);
 
     /// Whether `levelIndex` of `mapIndex` is raced against computer cars.
     static bool isRaceLevel(std::int32_t mapIndex, std::int32_t levelIndex);
     /// The recorded time of a name, when it has one.
     const float* finishingTime(const std::string& carName) const;
+    /// The player's recorded time, when it has one.
+    const float* playerTime() const;
 
     static void describe(ds::TypeBuilder<CarFinishLine>& t);
 
@@ -62,8 +72,12 @@ protected:
 
 private:
     void playerCrossed();
-    void aiCrossed(ds::Collider& other);
-    void record(const std::string& carName, float time);
+    void record(const std::string& carName, float time, bool isPlayer);
+    /// A computer car's recorded time (never the player's entry, whatever its name).
+    const float* rivalTime(const std::string& carName) const;
+    /// The place of entry `index` among the recorded non-zero times.
+    std::int32_t positionOfEntry(std::size_t index) const;
+    std::int32_t rankedCount() const;
     /// Writes race row `position` − 1. Rows past the last are dropped, except the player's, which
     /// goes into the last row; no computer car's row replaces the player's.
     void writeRow(std::int32_t position, const std::string& name, const std::string& time, std::int32_t coins,
@@ -72,8 +86,13 @@ private:
     ds::Routine DelayToStopPlayerCar();
     /// Whether the car's volume is on the far side of the line, the side the course goes on to.
     bool pastTheLine(const ds::Collider& other) const;
+    /// Whether the car of this volume has driven the course up to the line (always, on a track
+    /// without a course to measure).
+    bool drivenToLine(ds::Collider& other) const;
 
     std::int32_t m_playerRow = -1;
+    /// Index of the player's entry in `carFinishingTimes`; -1 before the player's time.
+    std::int32_t m_playerEntry = -1;
     /// Car volumes inside the line that came into it from behind: only they can cross it. A car
     /// that rolls back into the line from the start grid and drives on has not finished.
     std::vector<ds::Ref<ds::Collider>> m_approaching;

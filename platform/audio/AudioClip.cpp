@@ -1,5 +1,6 @@
 #include "platform/audio/AudioClip.h"
 
+#include "platform/core/JsonExcerpt.h"
 #include <algorithm>
 #include <cmath>
 
@@ -48,7 +49,7 @@ std::span<const float> AudioClip::samples() const {
 namespace detail {
 Result<const AudioClip*> resolveAudioClip(const nlohmann::json& j) {
     if (j.is_null()) return static_cast<const AudioClip*>(nullptr);
-    if (!j.is_string()) return Error{"expected an audio clip name or null, got " + j.dump()};
+    if (!j.is_string()) return Error{"expected an audio clip name or null, got " + jsonExcerpt(j)};
     const std::string& name = j.get_ref<const std::string&>();
     const AudioClip* found = audioLibrary().find(name);
     if (found == nullptr) return Error{"no audio clip named '" + name + "'"};

@@ -1,5 +1,6 @@
 #include "platform/core/AnimationCurve.h"
 
+#include "platform/core/JsonExcerpt.h"
 #include <algorithm>
 #include <cmath>
 
@@ -71,7 +72,7 @@ Status FieldTraits<AnimationCurve>::apply(AnimationCurve& v, const nlohmann::jso
                              std::all_of(key.begin(), key.end(), [](const nlohmann::json& n) { return n.is_number(); });
         if (!shapeOk) {
             return Error{fmt::format("[{}]: expected [time, value] or [time, value, inTangent, outTangent], got {}", i,
-                                     key.dump())};
+                                     jsonExcerpt(key))};
         }
         CurveKey k;
         k.time = key[0].get<float>();
@@ -82,7 +83,7 @@ Status FieldTraits<AnimationCurve>::apply(AnimationCurve& v, const nlohmann::jso
         }
         if (!std::isfinite(k.time) || !std::isfinite(k.value) || !std::isfinite(k.inTangent) ||
             !std::isfinite(k.outTangent)) {
-            return Error{fmt::format("[{}]: numbers must be finite, got {}", i, key.dump())};
+            return Error{fmt::format("[{}]: numbers must be finite, got {}", i, jsonExcerpt(key))};
         }
         if (!keys.empty() && k.time < keys.back().time) {
             return Error{fmt::format("[{}]: key times must not decrease ({} after {})", i, k.time, keys.back().time)};

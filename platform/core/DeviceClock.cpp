@@ -1,5 +1,7 @@
 #include "platform/core/DeviceClock.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -7,6 +9,12 @@
 namespace ds {
 
 namespace {
+
+using Seconds = std::chrono::duration<double>;
+constexpr double kYearSeconds = 365.25 * 24 * 3600;
+
+double secondsSinceEpoch(DeviceClock::TimePoint t) { return std::chrono::duration_cast<Seconds>(t.time_since_epoch()).count(); }
+
 std::string& zoneName() {
     static std::string name;
     return name;
@@ -48,23 +56,42 @@ bool sameFields(const std::tm& t, const LocalDateTime& local) {
 }
 }  // namespace
 
+DeviceClock::TimePoint DeviceClock::earliest() {
+    return TimePoint::min() + std::chrono::duration_cast<TimePoint::duration>(Seconds(kYearSeconds));
+}
+
+DeviceClock::TimePoint DeviceClock::latest() {
+    return TimePoint::max() - std::chrono::duration_cast<TimePoint::duration>(Seconds(kYearSeconds));
+}
+
 DeviceClock::DeviceClock(Mode mode) : m_mode(mode), m_start(std::chrono::system_clock::now()) {}
 
 DeviceClock::TimePoint DeviceClock::now() const {
     const double seconds = m_offsetSeconds + (m_mode == Mode::Simulated ? m_simulatedSeconds : 0.0);
     const auto base = m_mode == Mode::Simulated ? m_start : std::chrono::system_clock::now();
-    return base + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(seconds));
+    // In seconds first: converting an out-of-range count to the clock's ticks would overflow.
+    const double total = std::clamp(secondsSinceEpoch(base) + seconds, secondsSinceEpoch(earliest()),
+                                    secondsSinceEpoch(latest()));
+    return TimePoint(std::chrono::duration_cast<TimePoint::duration>(Seconds(total)));
 }
 
 void DeviceClock::advanceSimulated(double seconds) {
     if (m_mode == Mode::Simulated) m_simulatedSeconds += seconds;
 }
 
-void DeviceClock::moveForward(double seconds) { m_offsetSeconds += seconds; }
+bool DeviceClock::moveForward(double seconds) {
+    if (!std::isfinite(seconds)) return false;
+    const double target = secondsSinceEpoch(now()) + seconds;
+    if (target < secondsSinceEpoch(earliest()) || target > secondsSinceEpoch(latest())) return false;
+    m_offsetSeconds += seconds;
+    return true;
+}
 
-void DeviceClock::setNow(TimePoint moment) {
-    const std::chrono::duration<double> gap = moment - now();
-    m_offsetSeconds += gap.count();
+bool DeviceClock::setNow(TimePoint moment) {
+    if (moment < earliest() || moment > latest()) return false;
+    // In seconds: the plain difference of two far-apart moments overflows the clock's ticks.
+    m_offsetSeconds += secondsSinceEpoch(moment) - secondsSinceEpoch(now());
+    return true;
 }
 
 bool DeviceClock::setTimeZone(std::string_view name) {
@@ -99,6 +126,10 @@ std::optional<DeviceClock::TimePoint> DeviceClock::fromLocal(const LocalDateTime
         if (!best || seconds < *best) best = seconds;
     }
     if (!best) return std::nullopt;
+    // Outside the clock's range the conversion to its ticks would overflow.
+    if (*best < std::chrono::system_clock::to_time_t(earliest()) || *best > std::chrono::system_clock::to_time_t(latest())) {
+        return std::nullopt;
+    }
     return std::chrono::system_clock::from_time_t(*best);
 }
 

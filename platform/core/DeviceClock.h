@@ -28,15 +28,24 @@ public:
 
     explicit DeviceClock(Mode mode = Mode::Simulated);
 
+    /// The earliest and latest moments the clock shows: the clock type's own range (late 1677 to
+    /// early 2262) less a year at each end, so a waiting period added to a shown time still fits.
+    static TimePoint earliest();
+    static TimePoint latest();
+
+    /// The current moment, kept within [earliest(), latest()].
     TimePoint now() const;
     Mode mode() const { return m_mode; }
 
     /// Simulated mode: the frame loop adds each frame's unscaled duration. Ignored in System mode.
     void advanceSimulated(double seconds);
-    /// Moves the clock forward at once (negative values move it back).
-    void moveForward(double seconds);
-    /// The clock reads `moment` now and runs on from there.
-    void setNow(TimePoint moment);
+    /// Moves the clock forward at once (negative values move it back). False, and the clock
+    /// unmoved, when `seconds` is not finite or the move would take the clock outside
+    /// [earliest(), latest()].
+    bool moveForward(double seconds);
+    /// The clock reads `moment` now and runs on from there. False, and the clock unmoved, when
+    /// `moment` is outside [earliest(), latest()].
+    bool setNow(TimePoint moment);
 
     /// Switches the device's time zone to an IANA name ("Europe/Berlin", "UTC"). False (and nothing
     /// changes) when the system has no such zone.
@@ -46,7 +55,8 @@ public:
 
     /// The moment a local date and time stands for in the current zone. Nothing when the fields are
     /// out of range or the time does not exist there (skipped by a daylight-saving change); a time
-    /// that occurs twice (the hour repeated in autumn) reads as its first occurrence.
+    /// that occurs twice (the hour repeated in autumn) reads as its first occurrence. Nothing too
+    /// for a moment outside [earliest(), latest()], which the clock's ticks cannot hold.
     static std::optional<TimePoint> fromLocal(const LocalDateTime& local);
     static LocalDateTime toLocal(TimePoint moment);
 

@@ -1,5 +1,6 @@
 #include "platform/core/Reflection.h"
 
+#include "platform/core/JsonExcerpt.h"
 #include <map>
 
 #include <fmt/format.h>
@@ -71,7 +72,7 @@ const TypeInfo* TypeRegistry::find(std::string_view name) {
 namespace detail {
 
 Status jsonError(std::string_view expected, const nlohmann::json& actual) {
-    return Error{fmt::format("expected {}, got {}", expected, actual.dump())};
+    return Error{fmt::format("expected {}, got {}", expected, jsonExcerpt(actual))};
 }
 
 bool jsonIsBool(const nlohmann::json& j, bool& out) {
@@ -119,7 +120,7 @@ const nlohmann::json& jsonAt(const nlohmann::json& j, std::size_t index) { retur
 
 Result<SceneObject*> resolveObject(const nlohmann::json& j, const SettingsContext& context) {
     if (j.is_null()) return static_cast<SceneObject*>(nullptr);
-    if (!j.is_string()) return Error{"expected an object path, got " + j.dump()};
+    if (!j.is_string()) return Error{"expected an object path, got " + jsonExcerpt(j)};
     const std::string& path = j.get_ref<const std::string&>();
     SceneObject* found = context.findObject ? context.findObject(path) : nullptr;
     if (found == nullptr) return Error{"no object '" + path + "' in the scene"};

@@ -1,5 +1,6 @@
 #include "platform/core/Template.h"
 
+#include "platform/core/JsonExcerpt.h"
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
@@ -26,7 +27,7 @@ const Template* TemplateRegistry::find(std::string_view name) const {
 namespace detail {
 Result<const Template*> resolveTemplate(const nlohmann::json& j) {
     if (j.is_null()) return static_cast<const Template*>(nullptr);
-    if (!j.is_string()) return Error{"expected a template name, got " + j.dump()};
+    if (!j.is_string()) return Error{"expected a template name, got " + jsonExcerpt(j)};
     const std::string& name = j.get_ref<const std::string&>();
     const Template* found = Engine::current().templates().find(name);
     if (found == nullptr) return Error{"no template named '" + name + "'"};

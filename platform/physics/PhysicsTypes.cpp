@@ -1,5 +1,6 @@
 #include "platform/physics/PhysicsTypes.h"
 
+#include "platform/core/JsonExcerpt.h"
 #include <array>
 
 #include <nlohmann/json.hpp>
@@ -23,7 +24,7 @@ Status FieldTraits<JointDrive>::apply(JointDrive& v, const nlohmann::json& j, co
                 if (it.key() == names[n]) index = n;
             }
             if (index == names.size()) return Error{"unknown key '" + it.key() + "' in a joint drive"};
-            if (!it.value().is_number()) return Error{it.key() + ": expected a number, got " + it.value().dump()};
+            if (!it.value().is_number()) return Error{it.key() + ": expected a number, got " + jsonExcerpt(it.value())};
             values[index] = it.value().get<float>();
         }
     } else {

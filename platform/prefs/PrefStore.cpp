@@ -46,7 +46,7 @@ constexpr int kBusyTimeoutMs = 100;
 constexpr const char* kCreateTable =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
 
-constexpr const char* kNotSaved = "preferences will not be saved this session";
+constexpr const char* kNotSaved = "progress will not be saved this session";
 
 PrefKind kindOfValue(std::size_t variantIndex) { return static_cast<PrefKind>(variantIndex); }
 

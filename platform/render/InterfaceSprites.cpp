@@ -206,6 +206,53 @@ Color dial(Vec2 p) {
                     {scale, cover(circle(p, c, 7.0f))}});
 }
 
+/// A circular arrow: respawn, start again from the road.
+Color respawn(Vec2 p) {
+    const Vec2 c(64.0f);
+    const Vec2 q = p - c;
+    const float angle = std::atan2(q.y, q.x) * 180.0f / kPi;
+    // Three quarters of a ring, open at the top right, with an arrowhead at its end.
+    const bool onArc = !(angle > 20.0f && angle < 80.0f);
+    const float arc = onArc ? ring(circle(p, c, 40.0f), 9.0f) : 1e9f;
+    const float a = 20.0f * kPi / 180.0f;
+    const Vec2 tip = c + Vec2(std::cos(a), std::sin(a)) * 40.0f;
+    const std::array<Vec2, 3> head = {tip + Vec2(-26.0f, 4.0f), tip + Vec2(22.0f, 10.0f), tip + Vec2(4.0f, -30.0f)};
+    return layered({{kWhite, cover(std::min(arc, polygon(p, head)))}});
+}
+
+/// A lightning bolt: the boost.
+Color bolt(Vec2 p) {
+    const std::array<Vec2, 6> shape = {Vec2(76.0f, 122.0f), Vec2(28.0f, 58.0f), Vec2(60.0f, 58.0f),
+                                       Vec2(48.0f, 6.0f),   Vec2(100.0f, 74.0f), Vec2(68.0f, 74.0f)};
+    return layered({{kWhite, cover(polygon(p, shape) - 2.0f)}});
+}
+
+/// A wrapped box with a ribbon and bow: the daily gift.
+Color gift(Vec2 p) {
+    const Vec3 box{1.0f, 1.0f, 1.0f}, ribbon{1.0f, 0.82f, 0.2f};
+    const float body = roundedBox(p, Vec2(64.0f, 44.0f), Vec2(44.0f, 34.0f), 5.0f);
+    const float lid = roundedBox(p, Vec2(64.0f, 84.0f), Vec2(50.0f, 10.0f), 4.0f);
+    const float band = std::min(roundedBox(p, Vec2(64.0f, 58.0f), Vec2(9.0f, 46.0f), 2.0f), 1e9f);
+    const float bow = std::min(ring(circle(p, Vec2(48.0f, 106.0f), 12.0f), 5.0f), ring(circle(p, Vec2(80.0f, 106.0f), 12.0f), 5.0f));
+    return layered({{box, cover(std::min(body, lid))}, {ribbon, cover(std::max(band, std::min(body, lid)))}, {ribbon, cover(bow)}});
+}
+
+/// A road running away to the horizon, with its kerbs and a dashed centre line: the title page.
+Color road(Vec2 p) {
+    const Vec3 asphalt{0.22f, 0.23f, 0.26f}, kerbRed{0.85f, 0.15f, 0.12f}, line{0.95f, 0.95f, 0.9f};
+    // 256×128: the near edge spans the width, the far edge meets near the top middle.
+    const float t = std::clamp(p.y / 120.0f, 0.0f, 1.0f);
+    const float half = glm::mix(128.0f, 10.0f, t);
+    const float x = std::abs(p.x - 128.0f);
+    if (p.y > 120.0f || x > half) return Color(asphalt, 0.0f);
+    const float kerb = half * 0.1f;
+    // Kerb stripes and centre dashes shorten with distance: steps in the log of the depth.
+    const float depth = std::log(1.0f + 8.0f * t) * 6.0f;
+    if (x > half - kerb) return Color(std::fmod(depth, 1.0f) < 0.5f ? kerbRed : line, 1.0f);
+    if (x < half * 0.03f + 0.8f && std::fmod(depth, 1.0f) < 0.5f) return Color(line, 1.0f);
+    return Color(asphalt, 1.0f);
+}
+
 }  // namespace
 
 SpriteAtlas InterfaceSprites::build() {
@@ -219,8 +266,9 @@ SpriteAtlas InterfaceSprites::build() {
     add("white", 8, 8, noBorder, [](Vec2) { return Color(1.0f); });
     add("panel", 64, 64, plateBorder, plate(Vec3(0.92f), Vec3(0.80f), kWhite, 18.0f, 3.0f));
     add("button", 64, 64, plateBorder, plate(Vec3(1.0f), Vec3(0.78f), Vec3(1.0f, 0.95f, 0.85f), 20.0f, 3.0f));
-    add("tab_gold", 64, 64, plateBorder, plate(Vec3(1.0f, 0.84f, 0.3f), Vec3(0.88f, 0.62f, 0.1f), Vec3(1.0f, 0.95f, 0.7f), 20.0f, 3.0f));
-    add("tab_blue", 64, 64, plateBorder, plate(Vec3(0.35f, 0.6f, 1.0f), Vec3(0.15f, 0.35f, 0.8f), Vec3(0.7f, 0.85f, 1.0f), 20.0f, 3.0f));
+    // Tabs deep enough for white captions (contrast over 4.5:1).
+    add("tab_gold", 64, 64, plateBorder, plate(Vec3(0.54f, 0.32f, 0.0f), Vec3(0.44f, 0.24f, 0.0f), Vec3(1.0f, 0.85f, 0.4f), 20.0f, 3.0f));
+    add("tab_blue", 64, 64, plateBorder, plate(Vec3(0.14f, 0.30f, 0.72f), Vec3(0.08f, 0.20f, 0.56f), Vec3(0.6f, 0.75f, 1.0f), 20.0f, 3.0f));
     add("timeup", 64, 64, plateBorder, plate(Vec3(0.95f, 0.3f, 0.25f), Vec3(0.7f, 0.1f, 0.1f), Vec3(1.0f, 0.75f, 0.7f), 20.0f, 3.0f));
     add("banner", 64, 64, Vec4(12.0f), plate(Vec3(1.0f), Vec3(0.85f), Vec3(1.0f), 10.0f, 2.0f));
     add("highlight", 64, 64, plateBorder, [](Vec2 p) {
@@ -244,11 +292,13 @@ SpriteAtlas InterfaceSprites::build() {
     add("credit", 128, 128, noBorder, gem);
     add("lock", 128, 128, noBorder, [](Vec2 p) { return padlock(p, false); });
     add("unlocked", 128, 128, noBorder, [](Vec2 p) { return padlock(p, true); });
-    add("arrow", 128, 128, noBorder, [](Vec2 p) {
+    const auto arrow = [](Vec2 p) {
         const std::array<Vec2, 7> shape = {Vec2(14.0f, 48.0f), Vec2(70.0f, 48.0f), Vec2(70.0f, 20.0f), Vec2(116.0f, 64.0f),
                                            Vec2(70.0f, 108.0f), Vec2(70.0f, 80.0f), Vec2(14.0f, 80.0f)};
         return layered({{kWhite, cover(polygon(p, shape) - 2.0f)}});
-    });
+    };
+    add("arrow", 128, 128, noBorder, arrow);
+    add("arrow_left", 128, 128, noBorder, [arrow](Vec2 p) { return arrow(Vec2(128.0f - p.x, p.y)); });
     add("pause", 128, 128, noBorder, [](Vec2 p) {
         const float bars = std::min(roundedBox(p, Vec2(44.0f, 64.0f), Vec2(14.0f, 46.0f), 6.0f),
                                     roundedBox(p, Vec2(84.0f, 64.0f), Vec2(14.0f, 46.0f), 6.0f));
@@ -269,6 +319,15 @@ SpriteAtlas InterfaceSprites::build() {
         return layered({{Vec3(0.95f, 0.22f, 0.15f), cover(polygon(p, shape))}, {kWhite, cover(circle(p, Vec2(16.0f, 10.0f), 9.0f))}});
     });
     add("dial", 128, 128, noBorder, dial);
+    add("respawn", 128, 128, noBorder, respawn);
+    add("boost", 128, 128, noBorder, bolt);
+    add("gift", 128, 128, noBorder, gift);
+    add("road", 256, 128, noBorder, road);
+    // A soft shadow for plates: a rounded box whose edge fades over its border.
+    add("shadow", 64, 64, plateBorder, [](Vec2 p) {
+        const float d = roundedBox(p, Vec2(32.0f), Vec2(26.0f), 20.0f);
+        return Color(0.0f, 0.0f, 0.0f, std::clamp(0.5f - d / 8.0f, 0.0f, 1.0f));
+    });
     if (!ok) Log::error("interface sprites: the atlas is too small for the set; some pictures show as plain rectangles");
     return atlas;
 }

@@ -36,7 +36,7 @@ public:
     /// smears "_MainTex" into a quarter-size image, reading "_CurrentToPreviousViewProjectionMatrix"
     /// (matrix), "_ShutterFraction" (shutter angle / 360 times the weight), "_SampleCount" (float,
     /// whole number 1..32) and the camera's depth; pass 1 composes "_MainTex" with that image
-    /// ("_BlurTex") where the picture moved.
+    /// ("_BlurTex") where the picture moved and the global "_MaskTex" allows (as the boost's blur).
     static Material& motionBlurMaterial();
 
     static void describe(TypeBuilder<PostProcessVolume>& t);

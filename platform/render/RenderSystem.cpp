@@ -43,8 +43,10 @@ PostProcessVolume* RenderSystem::cameraPasses(const Camera& camera, std::vector<
 
 void RenderSystem::runPasses(const Camera& camera, std::span<ImageEffect* const> effects, PostProcessVolume* volume,
                              RenderImage& rendered, RenderImage& destination) {
-    const int width = camera.pixelWidth();
-    const int height = camera.pixelHeight();
+    // Between passes the images are the size the camera drew at (smaller than the screen when the
+    // renderer draws the scene at a lower resolution).
+    const int width = rendered.width();
+    const int height = rendered.height();
     const std::size_t passes = effects.size() + (volume != nullptr ? 1u : 0u);
     RenderImage* source = &rendered;
     for (std::size_t i = 0; i < passes; ++i) {

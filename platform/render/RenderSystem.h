@@ -37,7 +37,7 @@ public:
     /// volume's pass (returned; nullptr when there is none).
     static PostProcessVolume* cameraPasses(const Camera& camera, std::vector<ImageEffect*>& effects);
     /// Runs the passes from `rendered` (the camera's image) into `destination`; the images in
-    /// between are temporary ones of the camera's size. At least one pass.
+    /// between are temporary ones of the rendered image's size. At least one pass.
     static void runPasses(const Camera& camera, std::span<ImageEffect* const> effects, PostProcessVolume* volume,
                           RenderImage& rendered, RenderImage& destination);
 

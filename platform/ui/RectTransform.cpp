@@ -39,7 +39,8 @@ void PortraitRect::describe(TypeBuilder<PortraitRect>& t) {
         .field("anchorMax", &PortraitRect::anchorMax)
         .field("pivot", &PortraitRect::pivot)
         .field("anchoredPosition", &PortraitRect::anchoredPosition)
-        .field("sizeDelta", &PortraitRect::sizeDelta);
+        .field("sizeDelta", &PortraitRect::sizeDelta)
+        .field("scale", &PortraitRect::scale);
 }
 
 UiRect PortraitRect::rectIn(const UiRect& parent) const {

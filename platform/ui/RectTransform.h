@@ -67,6 +67,9 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchoredPosition{0.0f, 0.0f};
     Vec2 sizeDelta{100.0f, 100.0f};
+    /// The element and all in it drawn at this scale about its pivot: a dialog laid out for a
+    /// wide screen fits a narrow one whole.
+    float scale = 1.0f;
 
     UiRect rectIn(const UiRect& parent) const;
 

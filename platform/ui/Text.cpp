@@ -17,6 +17,8 @@ void Text::describe(TypeBuilder<Text>& t) {
     t.field("text", &Text::text)
         .field("fontSize", &Text::fontSize)
         .field("alignment", &Text::alignment)
+        .field("outlineColor", &Text::outlineColor)
+        .field("outlineWidth", &Text::outlineWidth)
         .primary("text");
 }
 

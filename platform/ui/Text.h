@@ -23,6 +23,10 @@ public:
     std::string text;
     int fontSize = 14;  ///< canvas units
     TextAlignment alignment = TextAlignment::UpperLeft;
+    /// A rim around the glyphs, so the text reads over any picture (a bright sky, a busy road).
+    /// Transparent: none.
+    Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+    float outlineWidth = 2.0f;  ///< canvas units
 
     static void describe(TypeBuilder<Text>& t);
 };

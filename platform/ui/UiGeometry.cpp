@@ -126,16 +126,24 @@ UiPlacement placeChild(const SceneObject& child, const UiPlacement& parent) {
     UiPlacement placement;
     placement.screen = parent.screen;
     Vec2 pivotPoint;
+    float scale = 1.0f;
     if (const RectTransform* layout = child.getComponent<RectTransform>()) {
         const UiRect within = layout->insideSafeArea ? safePartOf(parent) : parent.rect;
         const PortraitRect* upright = parent.portrait() ? child.getComponent<PortraitRect>() : nullptr;
         placement.rect = upright != nullptr ? upright->rectIn(within) : layout->rectIn(within);
         pivotPoint = placement.rect.min + placement.rect.size * (upright != nullptr ? upright->pivot : layout->pivot);
+        if (upright != nullptr && upright->scale > 0.0f) scale = upright->scale;
     } else {
         placement.rect = parent.rect;
         pivotPoint = placement.rect.center();
     }
     placement.toScreen = parent.toScreen * twistOf(child.transform(), pivotPoint);
+    if (scale != 1.0f) {
+        UiAffine shrink;
+        shrink.linear = glm::mat2(scale);
+        shrink.offset = pivotPoint - pivotPoint * scale;
+        placement.toScreen = placement.toScreen * shrink;
+    }
     return placement;
 }
 

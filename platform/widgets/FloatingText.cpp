@@ -21,16 +21,20 @@ void FloatingText::describe(TypeBuilder<FloatingText>& t) {
 }
 
 void FloatingText::createText2D(const std::string& text) {
-    const RectTransform* rect = getComponent<RectTransform>();
-    createText2D(text, rect != nullptr ? rect->anchoredPosition : Vec2{0.0f});
+    // In the middle of this element's own rectangle, wherever the layout put it.
+    makeText(text, Vec2{0.5f}, Vec2{0.0f});
 }
 
 void FloatingText::createText2D(const std::string& text, Vec2 anchoredPosition) {
+    makeText(text, Vec2{0.0f}, anchoredPosition);
+}
+
+void FloatingText::makeText(const std::string& text, Vec2 anchor, Vec2 anchoredPosition) {
     m_history.push_back(text);
     SceneObject& made = engine().createObject("FloatingText", &object());
     auto& rect = made.addComponent<RectTransform>();
-    rect.anchorMin = {0.0f, 0.0f};
-    rect.anchorMax = {0.0f, 0.0f};
+    rect.anchorMin = anchor;
+    rect.anchorMax = anchor;
     rect.anchoredPosition = anchoredPosition;
     rect.sizeDelta = {600.0f, 80.0f};
     auto& label = made.addComponent<Text>();
@@ -39,6 +43,9 @@ void FloatingText::createText2D(const std::string& text, Vec2 anchoredPosition) 
     label.color = color;
     label.alignment = TextAlignment::MiddleCenter;
     label.raycastTarget = false;
+    // It rises over the moving scene: a dark rim keeps it readable on sky and snow.
+    label.outlineColor = Color(0.02f, 0.02f, 0.04f, 0.9f);
+    label.outlineWidth = 3.0f;
     m_live.push_back(Live{made, 0.0f});
 }
 

@@ -37,6 +37,7 @@ protected:
     void onFrame() override;
 
 private:
+    void makeText(const std::string& text, Vec2 anchor, Vec2 anchoredPosition);
     struct Live {
         Ref<SceneObject> object;
         float age = 0.0f;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "CommandLine.h"
@@ -65,6 +66,17 @@ TEST_F(CommandFixture, BadArgumentsGiveOneLineAndStatusTwoAndWriteNothing) {
         {"no subcommand", {}, "subcommand"},
         {"bad network", {"--network", "wifi", "prefs", "list"}, "wifi"},
         {"bad seed", {"--seed", "x", "prefs", "list"}, "seed"},
+        {"negative seed", {"--seed", "-1", "prefs", "list"}, "--seed"},
+        {"seed beyond 64 bits", {"--seed", "18446744073709551616", "prefs", "list"}, "--seed"},
+        {"seed in hexadecimal", {"--seed", "0x10", "prefs", "list"}, "--seed"},
+        {"race time NaN", {"race", "--map", "0", "--track", "0", "--max-seconds", "nan"}, "--max-seconds"},
+        {"race time infinite", {"race", "--map", "0", "--track", "0", "--max-seconds", "inf"}, "--max-seconds"},
+        {"race time overflowing", {"race", "--map", "0", "--track", "0", "--max-seconds", "1e999"}, "--max-seconds"},
+        {"race time zero", {"race", "--map", "0", "--track", "0", "--max-seconds", "0"}, "--max-seconds"},
+        {"map beyond int", {"race", "--map", "99999999999999999999", "--track", "0"}, "--map"},
+        {"track out of range", {"race", "--map", "0", "--track", "6"}, "--track"},
+        {"script is a folder", {"script", "/tmp"}, "is a folder"},
+        {"no script", {"script", "/nonexistent/script.txt"}, "no file"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -84,6 +96,43 @@ TEST_F(CommandFixture, HelpAndVersionSucceed) {
     EXPECT_THAT(out.str(), HasSubstr("script"));
     EXPECT_EQ(run({"--version"}), 0);
     EXPECT_THAT(out.str(), HasSubstr("dunestrike "));
+}
+
+TEST_F(CommandFixture, PrefsListIsOneEntryALine) {
+    EXPECT_EQ(run({"--store", store, "prefs", "set", "tab\tkey", "text", "two\nlines \\ and\r"}), 0) << err.str();
+    EXPECT_EQ(run({"--store", store, "prefs", "set", "plain", "int", "3"}), 0) << err.str();
+    EXPECT_EQ(run({"--store", store, "prefs", "list"}), 0);
+    EXPECT_EQ(out.str(), "plain\tint\t3\ntab\\tkey\ttext\ttwo\\nlines \\\\ and\\r\n");
+    // get gives the value as stored, for tools that read one value.
+    EXPECT_EQ(run({"--store", store, "prefs", "get", "tab\tkey"}), 0);
+    EXPECT_EQ(out.str(), "two\nlines \\ and\r\n");
+}
+
+// A race stopped by a signal says so: it did not time out.
+TEST_F(CommandFixture, AnInterruptedRaceReportsTheInterruption) {
+    std::vector<std::string> args{"dunestrike", "--store", store, "race", "--map", "0", "--track", "0", "--json"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    runCommandLine(static_cast<int>(argv.size()), argv.data(), out, err, [] { return true; });
+    EXPECT_THAT(out.str(), HasSubstr("\"outcome\":\"interrupted\""));
+}
+
+// Refused data stops a script before its first line, naming the file, as race and play do.
+TEST_F(CommandFixture, ScriptStopsOnRefusedData) {
+    const auto data = dir / "data";
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(DUNESTRIKE_DATA_DIR, data, std::filesystem::copy_options::recursive);
+    const auto track = data / "tracks" / std::filesystem::directory_iterator(data / "tracks")->path().filename();
+    std::ofstream(track, std::ios::trunc) << "{\"schemaVersion\": 1, \"course\": [[[[";
+    const auto script = dir / "s.txt";
+    std::ofstream(script) << "load 1\nframes 2\n";
+    ::setenv("DUNESTRIKE_DATA", data.c_str(), 1);
+    const int status = run({"--store", store, "script", script.string()});
+    ::unsetenv("DUNESTRIKE_DATA");
+    EXPECT_EQ(status, 2);
+    const std::string message = err.str();
+    EXPECT_THAT(message, HasSubstr(track.filename().string()));
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
 
 }  // namespace

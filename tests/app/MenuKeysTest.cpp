@@ -37,7 +37,8 @@ const std::string kRace = kGarage +
 // The objective pop-up shows a moment after the introduction is confirmed.
 const std::string kPopUp = kRace + "press Button_OkClicked\nseconds 0.5\n";
 const std::string kDriving = kPopUp + "press CloseButton\nuntil GameManager.enableControlPanel active 8\n";
-const std::string kComplete = kDriving + "call GameManager.ShowLevelCompleted\nuntil GameManager.showLevelCompleteGO active 2\n";
+// A won race: the next level has been unlocked, so the screen offers it.
+const std::string kComplete = kDriving + "set 0LEVEL1 int 3\ncall GameManager.ShowLevelCompleted\nuntil GameManager.showLevelCompleteGO active 2\n";
 const std::string kFailed = kDriving + "call GameManager.ShowLevelFailed\nuntil GameManager.showLevelFailedGO active 2\n";
 const std::string kShopAd = kMenu + "load \"Shop\"\nseconds 2\npress Button_CoinsAdClicked\nframes 2\n";
 

@@ -11,6 +11,7 @@
 #include "CommandLine.h"
 #include "app/Commands.h"
 #include "app/ScreenshotCommand.h"
+#include "platform/core/Log.h"
 
 namespace app {
 namespace {
@@ -166,14 +167,24 @@ TEST_F(ScreenshotCommandTest, BadArgumentsGiveOneLineAndWriteNothing) {
         {"boost for the menu", {"--scene", "1", "--boost"}, "not a race scene"},
         {"blur setting out of range", {"--scene", "2", "--motion-blur", "2"}, "--motion-blur"},
         {"a button the scene lacks", {"--scene", "1", "--press", "NoSuchButton"}, "NoSuchButton"},
+        {"scene out of the build", {"--scene", "99"}, "--scene: no scene 99 in the build"},
+        {"seconds NaN", {"--scene", "1", "--seconds", "nan"}, "--seconds"},
+        {"seconds infinite", {"--scene", "1", "--seconds", "-inf"}, "--seconds"},
+        {"a folder as output", {"--scene", "1", "--out", "/tmp"}, "is a folder"},
+        {"output into no folder", {"--scene", "1", "--out", "/nonexistent/shot.png"}, "no folder"},
     };
     const std::string file = (dir / "bad.png").string();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<std::string> args{"screenshot"};
         args.insert(args.end(), row.args.begin(), row.args.end());
-        if (std::string(row.name) != "no output") args.insert(args.end(), {"--out", file});
+        if (std::find(row.args.begin(), row.args.end(), "--out") == row.args.end() && std::string(row.name) != "no output") {
+            args.insert(args.end(), {"--out", file});
+        }
+        const std::uint64_t mark = ds::Log::mark();
         EXPECT_EQ(run(args), 2);
+        // The one line is all the player sees: nothing else reaches the log's echo either.
+        for (const ds::Log::Line& line : ds::Log::linesSince(mark)) EXPECT_LT(line.level, ds::LogLevel::Warning) << line.text;
         const std::string message = err.str();
         EXPECT_THAT(message, HasSubstr(row.message));
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;

@@ -4,9 +4,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <fmt/format.h>
+
 #include "app/GameRuntime.h"
 #include "app/ScriptRunner.h"
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/Camera.h"
 
 namespace app {
 namespace {
@@ -210,6 +215,95 @@ TEST_F(ScriptFixture, RestartKeepsTheStoreAndTheClockAndReseedsTheRandomGenerato
     EXPECT_EQ(run("expect pref Kept 7\nload 1\nexpect field CoinsManager.totalCoins 0\n"),
               ScriptRunner::kAllHeld)
         << err.str();
+}
+
+// Saved moments the clock cannot hold, or so far back that the plain difference overflows the
+// clock's ticks, are due; a far but representable future still counts down.
+TEST_F(ScriptFixture, SavedDatesAtTheClocksLimits) {
+    const struct {
+        const char* saved;
+        bool due;
+    } rows[] = {
+        {"1500-01-01 00:00:00", true},
+        {"1700-06-01 12:00:00", true},
+        {"2300-01-01 00:00:00", true},
+        {"9999-12-31 23:59:59", true},
+        {"2261-01-01 00:00:00", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.saved);
+        fresh();
+        const std::string script = fmt::format(
+            "set REWARD int 1\nset SavedDate text \"{}\"\nload 1\nframes 2\n"
+            "expect field Daily_Reward.RewardButton {}\n",
+            row.saved, row.due ? "active\nexpect field Daily_Reward.txt_timer \"Collect Reward!!\"" : "inactive");
+        EXPECT_EQ(run(script), ScriptRunner::kAllHeld) << err.str();
+    }
+}
+
+TEST_F(ScriptFixture, TheClockCannotBeMovedPastWhatItHolds) {
+    for (const char* move : {"+1e12", "+1e300"}) {
+        SCOPED_TRACE(move);
+        fresh();
+        EXPECT_EQ(run(fmt::format("clock {}\n", move)), ScriptRunner::kScriptError);
+        EXPECT_THAT(err.str(), HasSubstr("would move the clock outside"));
+    }
+    // The first visit to the menu at the clock's last year still saves a moment that reads back.
+    fresh();
+    const double toLastYear = std::chrono::duration<double>(ds::DeviceClock::latest() - runtime->engine().clock().now()).count() - 3600.0;
+    EXPECT_EQ(run(fmt::format("clock +{:.0f}\nload 1\nframes 2\nexpect field Daily_Reward.RewardButton inactive\n", toLastYear)),
+              ScriptRunner::kAllHeld)
+        << err.str();
+}
+
+TEST_F(ScriptFixture, TheGarageViewOrbitsZoomsTurnsByItselfAndGlidesToEachPanelsStation) {
+    ASSERT_EQ(run("set Create_Name int 1\nload 1\npress TapToStart\nseconds 2\n"), ScriptRunner::kAllHeld) << err.str();
+    ds::Engine& engine = runtime->engine();
+    const ds::Camera* camera = ds::Camera::main();
+    const ds::SceneObject* centre = engine.findActiveObject("CameraTarget");
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(centre, nullptr);
+    const auto eye = [&] { return camera->transform().position(); };
+    const auto distance = [&] { return glm::distance(eye(), centre->transform().position()); };
+    const float rest = distance();
+
+    // A drag turns the drawing camera around the car at the same distance.
+    ds::Vec3 before = eye();
+    ASSERT_EQ(run("mouse left 20 0 20\nframes 30\n"), ScriptRunner::kAllHeld) << err.str();
+    EXPECT_GT(glm::distance(eye(), before), 1.0f);
+    EXPECT_NEAR(distance(), rest, 0.05f);
+    // The wheel zooms in, never past the near limit.
+    ASSERT_EQ(run("wheel 2\nframes 60\n"), ScriptRunner::kAllHeld) << err.str();
+    EXPECT_LT(distance(), rest * 0.9f);
+    ASSERT_EQ(run("wheel 40\nframes 120\n"), ScriptRunner::kAllHeld) << err.str();
+    EXPECT_NEAR(distance(), rest * 0.6f, 0.05f);
+    // Left alone, it turns by itself.
+    before = eye();
+    ASSERT_EQ(run("seconds 6\n"), ScriptRunner::kAllHeld) << err.str();
+    EXPECT_GT(glm::distance(eye(), before), 0.05f);
+    // A finger takes over: the touch rig turns the same camera.
+    before = eye();
+    runtime->input().queueTouch(0, ds::TouchPhase::Began, {300.0f, 300.0f});
+    runtime->runFrame();
+    for (int i = 1; i <= 10; ++i) {
+        runtime->input().queueTouch(0, ds::TouchPhase::Moved, {300.0f + 20.0f * static_cast<float>(i), 300.0f});
+        runtime->runFrame();
+    }
+    runtime->input().queueTouch(0, ds::TouchPhase::Ended, {500.0f, 300.0f});
+    runtime->runFrame();
+    EXPECT_GT(glm::distance(eye(), before), 0.5f);
+
+    // The rims tab glides the camera to the wheels' station, where the orbit takes over again.
+    ASSERT_EQ(run("press Customize\npress rimsButton\nexpect field Garage_Camera.changeCam true\n"
+                  "until Garage_Camera.changeCam false 5\n"),
+              ScriptRunner::kAllHeld)
+        << err.str();
+    const ds::SceneObject* wheels = engine.findActiveObject("CamPoint1");
+    ASSERT_NE(wheels, nullptr);
+    EXPECT_LT(glm::distance(eye(), wheels->transform().position()), 0.05f);
+    EXPECT_EQ(run("press Button_BackClicked\nuntil Garage_Camera.changeCam false 5\n"), ScriptRunner::kAllHeld);
+    const ds::SceneObject* whole = engine.findActiveObject("CamPoint0");
+    EXPECT_LT(glm::distance(eye(), whole->transform().position()), 0.05f);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "platform/render/RenderImage.h"
 #include "platform/render/RenderRecorder.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Texture2D.h"
 
 namespace game {
 namespace {
@@ -148,6 +150,42 @@ TEST_F(MotionBlurDisplayTest, WithoutMotionTheImageIsUnchangedFromTheFirstFrameO
         EXPECT_LE(largestDifference(frameAt(there), unblurred), 1);
         EXPECT_LE(largestDifference(frameAt(there), unblurred), 1);
     }
+}
+
+TEST_F(MotionBlurDisplayTest, NeitherBlurReachesWhereTheMaskIsBlack) {
+    // Black over the left half: the car's place, in the race.
+    ds::Texture2D& mask = ds::renderAssets().addTexture(
+        ds::Texture2D("TestHalfMask", 2, 1, std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255, 255, 255}));
+    mask.filter = ds::TextureFilter::Nearest;
+    mask.wrap = ds::TextureWrap::Clamp;
+    mask.mipmaps = false;
+    // As the race's mask sets it at start, for the setting's blur before any boost has started.
+    boost->mask.target = &mask;
+    ds::Shader::setGlobalTexture("_MaskTex", &mask);
+    volume->setEnabled(false);
+    const Pixels unblurred = stepWith(false, false);
+    volume->setEnabled(true);
+    const int w = width();
+    const auto halfDifference = [w](const Pixels& a, const Pixels& b, bool left) {
+        int largest = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            const int x = static_cast<int>(i / 4) % w;
+            if ((x < w / 2 - 2) == left && (x >= w / 2 + 2) != left) largest = std::max(largest, std::abs(a[i] - b[i]));
+        }
+        return largest;
+    };
+    const struct {
+        const char* name;
+        bool setting;
+        bool boosting;
+    } rows[] = {{"setting", true, false}, {"boost", false, true}, {"both", true, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Pixels blurred = stepWith(row.setting, row.boosting);
+        EXPECT_LE(halfDifference(blurred, unblurred, true), 1);
+        EXPECT_GT(halfDifference(blurred, unblurred, false), 40);
+    }
+    ds::Shader::setGlobalTexture("_MaskTex", nullptr);
 }
 
 TEST_F(MotionBlurDisplayTest, SteadyFramesAllocateNoTexture) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "garage/CameraRotate.h"
+#include "garage/GarageOrbit.h"
 #include "garage/Garage_Camera.h"
 #include "garage/TouchCam.h"
 #include "platform/core/Engine.h"
@@ -148,12 +149,22 @@ TEST_F(CameraFixture, GarageCameraGlidesToItsStationAndSwitchesTheOrbitCamera) {
     frames(1);
     EXPECT_EQ(garage.currentTarget.get(), &stationA);
 
+    // Resting at its first station: the orbit camera has the view.
+    EXPECT_TRUE(orbit.enabled());
+    EXPECT_FALSE(garage.changeCam);
+
     garage.SwitchTarget(1);
+    EXPECT_FALSE(orbit.enabled());  // off for the glide
     frames(1);
     // One frame moves 0.3 × (1/60) of the way: 6 m × 0.005.
     EXPECT_NEAR(camera.transform().position().x, 0.03f, 1e-4f);
+    frames(600);
+    EXPECT_FALSE(orbit.enabled());
+    EXPECT_TRUE(garage.changeCam);
     frames(6000);
     EXPECT_NEAR(camera.transform().position().x, 6.0f, 1e-3f);
+    EXPECT_TRUE(orbit.enabled());  // on again at rest
+    EXPECT_FALSE(garage.changeCam);
     EXPECT_NEAR(glm::dot(camera.transform().forward(), glm::normalize(ds::Vec3(-6.0f, 0.0f, 5.0f))), 1.0f, 1e-4f);
 
     garage.ChangeToFixedCamera();
@@ -162,6 +173,131 @@ TEST_F(CameraFixture, GarageCameraGlidesToItsStationAndSwitchesTheOrbitCamera) {
     garage.EnableOrbitCamera();
     EXPECT_FALSE(garage.changeCam);
     EXPECT_TRUE(orbit.enabled());
+}
+
+TEST_F(CameraFixture, SwitchingTheMouseRigOnKeepsTheViewWhereverItLooksFrom) {
+    ds::SceneObject& centre = engine.createObject("Centre");
+    // Placements on every side of the centre, looking at it from 5 m: a re-centre must not move them.
+    const ds::Vec3 places[] = {{0.0f, 0.0f, -5.0f}, {-4.0f, 3.0f, 0.0f}, {3.0f, -3.0f, 2.0f}, {-3.0f, 0.0f, 4.0f}};
+    auto& orbit = camera.addComponent<CameraRotate>();
+    orbit.targetObject = centre;
+    orbit.rotateOnOff = 0.0f;
+    frames(1);
+    for (const ds::Vec3& place : places) {
+        SCOPED_TRACE(place.x);
+        orbit.setEnabled(false);
+        camera.transform().setPosition(glm::normalize(place) * 5.0f);
+        camera.transform().lookAt(ds::kVec3Zero);
+        const ds::Vec3 before = camera.transform().position();
+        orbit.setEnabled(true);
+        frames(30);
+        EXPECT_LT(glm::distance(camera.transform().position(), before), 1e-3f);
+    }
+}
+
+TEST_F(CameraFixture, PinchStaysWithinItsLimitsAndTheCameraRestsWhereItIs) {
+    ds::SceneObject& rig = engine.createObject("Rig");
+    camera.setParent(&rig);
+    camera.transform().setPosition({0.0f, 0.0f, -5.0f});
+    camera.transform().lookAt(ds::kVec3Zero);
+    auto& touch = rig.addComponent<TouchCam>();
+    touch.CameraRig = rig;
+    touch.Camera = camera;
+    const auto distance = [&] { return glm::length(camera.transform().position()); };
+    frames(120);
+    EXPECT_NEAR(distance(), 5.0f, 1e-4f);  // no input, no drift
+    // Fingers spread far apart: in to 60 % of the rest distance and no nearer.
+    const auto pinch = [&](float from, float to) {
+        input.queueTouch(1, ds::TouchPhase::Began, {640.0f - from, 360.0f});
+        input.queueTouch(2, ds::TouchPhase::Began, {640.0f + from, 360.0f});
+        frames(1);
+        for (int step = 1; step <= 20; ++step) {
+            const float half = from + (to - from) * static_cast<float>(step) / 20.0f;
+            input.queueTouch(1, ds::TouchPhase::Moved, {640.0f - half, 360.0f});
+            input.queueTouch(2, ds::TouchPhase::Moved, {640.0f + half, 360.0f});
+            frames(1);
+        }
+        input.queueTouch(1, ds::TouchPhase::Ended, {640.0f - to, 360.0f});
+        input.queueTouch(2, ds::TouchPhase::Ended, {640.0f + to, 360.0f});
+        frames(2);
+    };
+    pinch(50.0f, 60.0f);  // 20 px wider: 2 m in
+    EXPECT_NEAR(distance(), 3.0f, 1e-3f);
+    pinch(50.0f, 300.0f);
+    EXPECT_NEAR(distance(), 5.0f * TouchCam::kPinchNear, 1e-3f);
+    pinch(300.0f, 10.0f);
+    EXPECT_NEAR(distance(), 5.0f * TouchCam::kPinchFar, 1e-3f);
+    frames(120);
+    EXPECT_NEAR(distance(), 5.0f * TouchCam::kPinchFar, 1e-3f);
+}
+
+TEST_F(CameraFixture, TheOrbitHandsTheViewToTheRigOfTheLastInputWithoutAJump) {
+    ds::SceneObject& rig = engine.createObject("Rig");
+    camera.setParent(&rig);
+    camera.transform().setPosition({-3.0f, 1.0f, 4.0f});
+    camera.transform().lookAt(ds::kVec3Zero);
+    auto& orbit = engine.createObject("Orbit").addComponent<GarageOrbit>();
+    auto& touch = rig.addComponent<TouchCam>();
+    touch.CameraRig = rig;
+    touch.Camera = camera;
+    auto& mouse = camera.addComponent<CameraRotate>();
+    mouse.targetObject = rig;
+    mouse.rotateOnOff = 0.0f;
+    orbit.mouseRig = mouse;
+    orbit.touchRig = touch;
+    orbit.setEnabled(false);
+    frames(1);
+    EXPECT_FALSE(mouse.enabled());
+    EXPECT_FALSE(touch.enabled());
+
+    orbit.setEnabled(true);  // the glide has ended
+    EXPECT_TRUE(mouse.enabled());
+    EXPECT_FALSE(touch.enabled());
+    const ds::Vec3 rested = camera.transform().position();
+    frames(5);
+    EXPECT_LT(glm::distance(camera.transform().position(), rested), 1e-3f);
+
+    // A finger: the touch rig takes over from where the camera is, and turns it.
+    input.queueTouch(0, ds::TouchPhase::Began, {400.0f, 300.0f});
+    frames(1);
+    EXPECT_TRUE(orbit.touchInUse);
+    EXPECT_TRUE(touch.enabled());
+    EXPECT_FALSE(mouse.enabled());
+    EXPECT_LT(glm::distance(camera.transform().position(), rested), 1e-3f);
+    input.queueTouch(0, ds::TouchPhase::Moved, {500.0f, 300.0f});
+    frames(1);
+    EXPECT_GT(glm::distance(camera.transform().position(), rested), 0.1f);
+    EXPECT_NEAR(glm::length(camera.transform().position()), glm::length(rested), 1e-3f);  // orbits
+    input.queueTouch(0, ds::TouchPhase::Ended, {500.0f, 300.0f});
+    frames(2);
+    EXPECT_TRUE(touch.enabled());
+
+    // Left alone, the view goes back to the mouse rig (whose slow turn then starts), no jump.
+    ds::Vec3 turned = camera.transform().position();
+    frames(static_cast<int>(GarageOrbit::kTouchHoldSeconds * 60.0f) + 1);
+    EXPECT_FALSE(orbit.touchInUse);
+    EXPECT_TRUE(mouse.enabled());
+    EXPECT_LT(glm::distance(camera.transform().position(), turned), 1e-3f);
+    input.queueTouch(0, ds::TouchPhase::Began, {400.0f, 300.0f});
+    frames(1);
+    EXPECT_TRUE(touch.enabled());
+    input.queueTouch(0, ds::TouchPhase::Ended, {400.0f, 300.0f});
+    frames(2);
+
+    // The mouse again: its rig re-centres on the camera's placement, no jump either.
+    turned = camera.transform().position();
+    input.queueMouseButton(ds::MouseButton::Left, true);
+    frames(1);
+    EXPECT_FALSE(orbit.touchInUse);
+    EXPECT_TRUE(mouse.enabled());
+    EXPECT_FALSE(touch.enabled());
+    EXPECT_LT(glm::distance(camera.transform().position(), turned), 1e-3f);
+    input.queueMouseButton(ds::MouseButton::Left, false);
+    frames(1);
+
+    orbit.setEnabled(false);  // the next glide
+    EXPECT_FALSE(mouse.enabled());
+    EXPECT_FALSE(touch.enabled());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/vehicle/FollowCamera.h"
+
 #include "platform/core/Log.h"
+#include "platform/physics/BoxCollider.h"
 #include "race/Objective.h"
 #include "race/RaceTexts.h"
 #include "tests/race/RaceFixture.h"
@@ -65,6 +68,25 @@ TEST_F(RaceFixture, StartsTheChosenTrackAndHoldsEverythingUntilTheRaceStarts) {
     EXPECT_TRUE(m.enableControlPanel->activeSelf());
 }
 
+TEST_F(RaceFixture, TheCameraStartsBehindTheCarAtItsSpawnPoint) {
+    // A spawn far from the manager, turned: a camera placed before the car got there would swing
+    // in from the manager's place over the first frames.
+    const ds::Vec3 spawnAt(120.0f, 0.0f, -40.0f);
+    const ds::Quat turned = ds::quatFromEulerDegrees({0.0f, 90.0f, 0.0f});
+    ds::FollowCamera* follow = nullptr;
+    configure = [&](GameManager& m) {
+        ds::Transform& spawn = m.track_Controller[1]->SpawnPoint->transform();
+        spawn.setPosition(spawnAt);
+        spawn.setRotation(turned);
+        follow = &engine.createObject("RaceCamera").addComponent<ds::FollowCamera>();
+        m.vehicleCameraController = *follow;
+    };
+    build(0, 1);
+    const ds::Vec3 wanted = ds::FollowCamera::desiredPosition(spawnAt, turned * ds::kForward, follow->distance,
+                                                              follow->height, false);
+    EXPECT_LT(glm::distance(follow->transform().position(), wanted), 1e-3f);
+}
+
 TEST_F(RaceFixture, ASecondRaceManagerRemovesItself) {
     GameManager& first = build(0, 0);
     GameManager& second = engine.createObject("Second").addComponent<GameManager>();
@@ -122,6 +144,7 @@ TEST_F(RaceFixture, RowsAppearOverTheFirstRacingFrames) {
 }
 
 TEST_F(RaceFixture, NoRowsOnceTheNextLevelIsAsked) {
+    store->setInt("0LEVEL1", 3);
     GameManager& m = build(0, 0);
     m.EnableControlPanel();
     frames(1);
@@ -215,6 +238,44 @@ TEST_F(RaceFixture, TimeTrialRunsOutOnceAndFails) {
     EXPECT_EQ(m.LF_ObjectivesList[0]->checkMarkImage->sprite, "cross");
 }
 
+TEST_F(RaceFixture, ATimeTrialThatRanOutStaysFailedAtTheLine) {
+    configure = [](GameManager& m) { m.timeTrialTime = 1.0f; };
+    GameManager& m = build(0, 1);
+    m.EnableControlPanel();
+    seconds(1.5f);
+    ASSERT_TRUE(m.failureRequested());
+    // The car drives on and crosses the line after the failure screen.
+    ds::SceneObject& trigger = engine.createObject("CAR_TRIGGER");
+    trigger.setTag("CAR_TRIGGER");
+    auto& volume = trigger.addComponent<ds::BoxCollider>();
+    volume.isTrigger = true;
+    CarFinishLine& line = *m.finishLine;
+    const ds::Vec3 forward = line.transform().rotation() * ds::kForward;
+    trigger.transform().setPosition(line.transform().position() - forward * 3.0f);
+    ds::HookDispatch::triggerEnter(line, volume);
+    trigger.transform().setPosition(line.transform().position() + forward * 3.0f);
+    ds::HookDispatch::triggerExit(line, volume);
+    seconds(0.5f);
+    EXPECT_FALSE(store->hasKey("0LEVEL2"));
+    EXPECT_FALSE(m.completionRequested());
+    EXPECT_FALSE(m.showLevelCompleteGO->activeSelf());
+}
+
+TEST_F(RaceFixture, TheTopSpeedTargetShownIsTheOneThatDecides) {
+    configure = [](GameManager& m) {
+        m.topSpeedValue = 120.0f;
+        m.speedometer->topSpeed = 115.0f;  // a scene whose gauge disagreed
+    };
+    GameManager& m = build(2, 1);  // this track asks 140 km/h
+    m.EnableControlPanel();
+    frames(1);
+    EXPECT_EQ(m.topSpeedValueText->text, "> 140 km/h");
+    m.speedometer->showSpeed(139.0f);
+    EXPECT_FALSE(m.speedometer->isTopSpeedCrossed);
+    m.speedometer->showSpeed(141.0f);
+    EXPECT_TRUE(m.speedometer->isTopSpeedCrossed);
+}
+
 TEST_F(RaceFixture, ACompletedTimeTrialCannotAlsoFail) {
     configure = [](GameManager& m) { m.timeTrialTime = 1.1f; };
     GameManager& m = build(0, 1);
@@ -227,6 +288,32 @@ TEST_F(RaceFixture, ACompletedTimeTrialCannotAlsoFail) {
     EXPECT_FALSE(m.showLevelFailedGO->activeSelf());
 }
 
+TEST(BestTimeLevelTest, APenaltyRowTakesNoBalanceBelowZero) {
+    const struct {
+        int creditsBefore, creditsAfter;
+    } rows[] = {{0, 0}, {5, 0}, {100, 80}};  // the third place row pays R1 - 30 = -20
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.creditsBefore);
+        RaceWorld world;
+        world.store->setInt("TotalCredits", row.creditsBefore);
+        world.configure = [](GameManager& m) {
+            m.coinsLevel_1_Reward = 1000;
+            m.CreditsLevel_1_Reward = 10;
+            m.CPU_bestTime = 10.0f;
+            m.CPU_bestTime2 = 20.0f;
+            m.CPU_bestTime3 = 30.0f;
+            m.bestTime = 25.0f;
+        };
+        GameManager& m = world.build(0, 0);
+        m.EnableControlPanel();
+        world.frames(4);
+        m.ShowLevelCompleted();
+        world.seconds(0.5f);
+        EXPECT_EQ(world.wallet->totalCredits, row.creditsAfter);
+        EXPECT_EQ(world.store->getInt("TotalCredits"), row.creditsAfter);
+    }
+}
+
 TEST(BestTimeLevelTest, PaysThePlayersRowByPlace) {
     const struct {
         float bestTime;
@@ -235,7 +322,7 @@ TEST(BestTimeLevelTest, PaysThePlayersRowByPlace) {
         int playerIndex;
     } rows[] = {
         {5.0f, 2000, 60, "1st YOUR TIME", 0},   // C1 + 1000, R1 + 50
-        {25.0f, 500, -20, "3rd YOUR TIME", 2},  // C1 - 500, R1 - 30
+        {25.0f, 500, 0, "3rd YOUR TIME", 2},    // C1 - 500, R1 - 30: no credits to take
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.playerRow);
@@ -312,7 +399,7 @@ TEST_F(RaceFixture, FailureRowsMarkEachObjective) {
     EXPECT_EQ(wallet->totalCoins, 0);  // failure pays nothing
 }
 
-TEST_F(RaceFixture, LapTrackSwitchesInTheFinishOnlyOnTheRightLapAfterTheTimeLimit) {
+TEST_F(RaceFixture, LapTrackSwitchesInTheFinishOnceTheLapsAreDoneAfterTheTimeLimit) {
     configure = [](GameManager& m) { m.finishTime = 179.0f; };
     GameManager& m = build(2, 2);
     m.EnableControlPanel();
@@ -324,10 +411,11 @@ TEST_F(RaceFixture, LapTrackSwitchesInTheFinishOnlyOnTheRightLapAfterTheTimeLimi
     seconds(1.5f);
     EXPECT_TRUE(m.mainFinishLineL3->activeSelf());
     EXPECT_FALSE(m.LapFinishL3->activeSelf());
+    // A driver faster than the time limit has done more laps: the finish stays open to it.
     m.lapCount = 2;
     frames(1);
-    EXPECT_FALSE(m.mainFinishLineL3->activeSelf());
-    EXPECT_TRUE(m.LapFinishL3->activeSelf());
+    EXPECT_TRUE(m.mainFinishLineL3->activeSelf());
+    EXPECT_FALSE(m.LapFinishL3->activeSelf());
     EXPECT_TRUE(m.isLevelFinished);
 }
 

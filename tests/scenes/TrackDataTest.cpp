@@ -131,6 +131,24 @@ TEST(RaceContentTest, TheShippedMapsAndTracksLoad) {
     }
 }
 
+TEST(RaceContentTest, EveryResultRowOfTheShippedMapsShowsAnAmountOfAtLeastZero) {
+    auto content = RaceContent::load(DUNESTRIKE_DATA_DIR);
+    ASSERT_TRUE(content.ok()) << content.error().message;
+    for (int map = 0; map < 3; ++map) {
+        SCOPED_TRACE(map);
+        const MapSettings::Objectives& o = content.value().map(map).objectives;
+        for (std::size_t i = 0; i < o.coins.size(); ++i) {
+            EXPECT_GE(o.coins[i], 0);
+            EXPECT_GE(o.credits[i], 0);
+        }
+        if (map == 0) {
+            // The best-time track's third place pays the first pair less 500 coins and 30 credits.
+            EXPECT_GE(o.coins[0] - 500, 0);
+            EXPECT_GE(o.credits[0] - 30, 0);
+        }
+    }
+}
+
 TEST(TrackPathTest, SamplesTheSplineThroughItsPointsAndSlowsForBends) {
     auto track = parseTrack(squareTrack(), "square.json");
     ASSERT_TRUE(track.ok());

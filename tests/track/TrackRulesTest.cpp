@@ -25,10 +25,13 @@ ds::Collider& tagged(ds::Engine& engine, const std::string& tag, ds::SceneObject
 }
 
 /// A race level with `rivals` computer cars and `rows` race result rows; the player is "Ace".
-struct FinishFixture : RaceFixture {
+struct FinishWorld : RaceWorld {
     void race(int rivals, int rows, int map = 0, int track = 5) {
         store->setString("USER_NAME", "Ace");
         build(map, track);
+        // Racing: the objective steps have run, and made their rows, before anyone crosses.
+        manager->EnableControlPanel();
+        frames(1);
         manager->AICars.clear();
         for (int i = 0; i < rivals; ++i) {
             ds::SceneObject& car = engine.createObject("Rival" + std::to_string(i));
@@ -43,7 +46,6 @@ struct FinishFixture : RaceFixture {
                 engine.instantiate(*manager->levelComplete_AIPrefab.target).getComponent<Level_Objective_AI>());
         }
         playerTrigger = &tagged(engine, "CAR_TRIGGER");
-        manager->EnableControlPanel();
         line = manager->finishLine.get();
     }
     /// Drives `who` through the line: into it from behind, out of it ahead.
@@ -68,6 +70,8 @@ struct FinishFixture : RaceFixture {
     ds::Collider* playerTrigger = nullptr;
     std::vector<ds::Collider*> aiTriggers;
 };
+
+struct FinishFixture : ::testing::Test, FinishWorld {};
 
 using Row = std::vector<std::string>;
 
@@ -111,6 +115,41 @@ TEST_F(FinishFixture, ThirdPlaceIsPaidButUnlocksNothing) {
     EXPECT_EQ(wallet->totalCoins, 1000);
     EXPECT_FALSE(store->hasKey("0LEVEL6"));
     EXPECT_TRUE(aiTriggers[0]->object().getComponent<Checking_CAR>()->finished);
+}
+
+TEST_F(FinishFixture, APlayerNamedLikeARivalIsTheCarWithThePlayersTrigger) {
+    race(2, 3);
+    store->setString("USER_NAME", "Rival0");
+    cross(*aiTriggers[0], 50.0f);  // the rival of that name wins: nothing is the player's
+    EXPECT_EQ(row(0), (Row{"1", "Rival0", "00:50", "300", "20"}));
+    EXPECT_EQ(wallet->totalCoins, 0);
+    EXPECT_FALSE(line->isGameFinished);
+    EXPECT_FALSE(store->hasKey("0LEVEL6"));
+    cross(*playerTrigger, 60.0f);
+    EXPECT_EQ(row(1), (Row{"2", "Rival0", "01:00", "2000", "50"}));
+    EXPECT_EQ(row(2), (Row{"3", "Rival1", "01:05", "100", "10"}));
+    EXPECT_EQ(line->carPosition, 2);
+    EXPECT_EQ(wallet->totalCoins, 2000);
+}
+
+TEST_F(FinishFixture, OnlyAWinOpensTheNextLevelAndOffersIt) {
+    const struct {
+        int rivalsAhead;
+        bool opens;
+    } cases[] = {{0, true}, {1, false}, {2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rivalsAhead);
+        FinishWorld f;
+        f.race(2, 3, 0, 2);
+        for (int i = 0; i < c.rivalsAhead; ++i) f.cross(*f.aiTriggers[static_cast<std::size_t>(i)], 50.0f + static_cast<float>(i));
+        f.cross(*f.playerTrigger, 60.0f);
+        f.seconds(0.5f);
+        ASSERT_TRUE(f.manager->showLevelCompleteGO->activeSelf());
+        EXPECT_EQ(f.store->hasKey("0LEVEL3"), c.opens);
+        EXPECT_EQ(f.manager->nextButtonLC->activeSelf(), c.opens);
+        f.manager->Button_NextLevel();
+        EXPECT_EQ(f.store->getInt("SELECTED_TRACK"), c.opens ? 3 : 2);
+    }
 }
 
 TEST_F(FinishFixture, SecondPlaceEstimatesTheLaterCarsUntilTheyCross) {
@@ -157,18 +196,38 @@ TEST_F(FinishFixture, ALaterCarNeverTakesThePlayersOverflowRow) {
     EXPECT_EQ(wallet->totalCoins, 2000);
 }
 
-TEST_F(FinishFixture, AnObjectiveLevelUnlocksOnEveryCrossingAndAsksForTheScreen) {
+TEST_F(FinishFixture, AnObjectiveLevelUnlocksOnlyWhenItsObjectivesAreMet) {
     store->setString("USER_NAME", "Ace");
     build(0, 3);
     manager->EnableControlPanel();
     manager->targetObstacles = 1;
     frames(1);
     line = manager->finishLine.get();
+    ds::Collider& player = tagged(engine, "CAR_TRIGGER");
+    cross(player, 30.0f);  // no obstacle passed: failed at the line
+    EXPECT_TRUE(manager->failureRequested());
+    EXPECT_FALSE(store->hasKey("0LEVEL4"));
+    EXPECT_FALSE(store->hasKey("0LevelID"));
+    EXPECT_FALSE(manager->finishLine->isGameFinished);
+    carCounters().obstacleCount = 1;
+    frames(1);
+    cross(player, 40.0f);  // a later crossing of a failed level still opens nothing
+    EXPECT_FALSE(store->hasKey("0LEVEL4"));
+    EXPECT_FALSE(manager->completionRequested());
+}
+
+TEST_F(FinishFixture, AnObjectiveLevelMetAtTheLineUnlocksTheNext) {
+    store->setString("USER_NAME", "Ace");
+    build(0, 3);
+    manager->EnableControlPanel();
+    manager->targetObstacles = 1;
+    carCounters().obstacleCount = 1;
+    frames(1);
+    line = manager->finishLine.get();
     cross(tagged(engine, "CAR_TRIGGER"), 30.0f);
     EXPECT_EQ(store->getInt("0LEVEL4"), 3);
     EXPECT_EQ(store->getInt("0LevelID"), 4);
-    EXPECT_TRUE(manager->failureRequested());
-    EXPECT_FALSE(manager->finishLine->isGameFinished);
+    EXPECT_TRUE(manager->completionRequested());
 }
 
 TEST_F(FinishFixture, LastLevelOfTheLastMapMarksTheMapAfterIt) {

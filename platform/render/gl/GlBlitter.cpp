@@ -27,8 +27,11 @@ void main() {
 )";
 
 // What every pass shares. A copy onto an image of the source's size reads texels as they are,
-// so a pass that leaves a pixel alone leaves it bit for bit. Render images have no mip levels, so
-// their reads name level 0: the software renderer then skips working out a level per pixel.
+// so a pass that leaves a pixel alone leaves it bit for bit; onto another size (the scene drawn
+// smaller, filtered up to the screen) it reads them filtered. Each pass is built both ways, as
+// FILTERED_SOURCE says, and chosen by the sizes: the software renderer would pay for both reads
+// of a branch. Render images have no mip levels, so their reads name level 0: the software
+// renderer then skips working out a level per pixel.
 constexpr std::string_view kCommon = R"(#version 330 core
 in vec2 vUv;
 out vec4 fragColor;
@@ -36,9 +39,11 @@ uniform sampler2D _MainTex;
 uniform vec2 uDestSize;
 
 vec4 sourceTexel() {
-    ivec2 size = textureSize(_MainTex, 0);
-    if (size == ivec2(uDestSize)) return texelFetch(_MainTex, ivec2(vUv * uDestSize), 0);
+#ifdef FILTERED_SOURCE
     return textureLod(_MainTex, vUv, 0.0);
+#else
+    return texelFetch(_MainTex, ivec2(vUv * uDestSize), 0);
+#endif
 }
 
 // How far the surface seen at uv moved on the screen since the previous frame (in uv), from the
@@ -87,7 +92,7 @@ uniform sampler2D _MaskTex;
 void main() {
     vec4 source = sourceTexel();
     vec4 blur = textureLod(_BlurTex, vUv, 0.0);
-    float amount = clamp(blur.a * texture(_MaskTex, vUv).r, 0.0, 1.0);
+    float amount = clamp(blur.a * textureLod(_MaskTex, vUv, 0.0).r, 0.0, 1.0);
     fragColor = vec4(mix(source.rgb, blur.rgb, amount), source.a);
 }
 )";
@@ -114,13 +119,16 @@ void main() {
 }
 )";
 
-// Pass 1: the full image, with the smear where it moved.
+// Pass 1: the full image, with the smear where it moved and the mask the boost's blur set
+// allows (white, everywhere, when none was set).
 constexpr std::string_view kVolumeCompose = R"(
 uniform sampler2D _BlurTex;
+uniform sampler2D _MaskTex;
 void main() {
     vec4 source = sourceTexel();
     vec4 blur = textureLod(_BlurTex, vUv, 0.0);
-    fragColor = blur.a > 0.0 ? vec4(mix(source.rgb, blur.rgb, blur.a), source.a) : source;
+    float amount = clamp(blur.a * textureLod(_MaskTex, vUv, 0.0).r, 0.0, 1.0);
+    fragColor = vec4(mix(source.rgb, blur.rgb, amount), source.a);
 }
 )";
 
@@ -194,14 +202,22 @@ Result<GlBlitter::Pass> GlBlitter::build(const std::string& label, const char* f
 
 Result<GlBlitter> GlBlitter::create() {
     GlBlitter blitter;
-    auto copy = build("image copy shader", (std::string(kCommon) + std::string(kCopy)).c_str());
-    if (!copy.ok()) return copy.error();
-    blitter.m_copy = std::move(copy.value());
-    for (const KnownPass& known : kKnownPasses) {
-        auto pass = build(fmt::format("{} pass {}", known.shader, known.pass),
-                          (std::string(kCommon) + std::string(known.body)).c_str());
-        if (!pass.ok()) return pass.error();
-        blitter.m_passes.emplace(std::pair<std::string, int>(known.shader, known.pass), std::move(pass.value()));
+    for (const bool filtered : {false, true}) {
+        const auto source = [filtered](std::string_view body) {
+            // The variant's define goes right after the version line.
+            std::string text(kCommon);
+            if (filtered) text.insert(text.find('\n') + 1, "#define FILTERED_SOURCE\n");
+            return text + std::string(body);
+        };
+        const char* way = filtered ? " (filtered)" : "";
+        auto copy = build(fmt::format("image copy shader{}", way), source(kCopy).c_str());
+        if (!copy.ok()) return copy.error();
+        blitter.m_copy[filtered ? 1 : 0] = std::move(copy.value());
+        for (const KnownPass& known : kKnownPasses) {
+            auto pass = build(fmt::format("{} pass {}{}", known.shader, known.pass, way), source(known.body).c_str());
+            if (!pass.ok()) return pass.error();
+            blitter.m_passes.emplace(PassKey{known.shader, known.pass, filtered}, std::move(pass.value()));
+        }
     }
     auto quad = GlProgram::build("textured quad shader", kQuadVertex, kQuadFragment);
     if (!quad.ok()) return quad.error();
@@ -217,21 +233,27 @@ Result<GlBlitter> GlBlitter::create() {
     return blitter;
 }
 
-const GlBlitter::Pass& GlBlitter::passFor(const Material* material, int pass) {
-    if (material == nullptr) return m_copy;
-    auto found = m_passes.find(std::pair<std::string, int>(material->shaderName(), pass));
+const GlBlitter::Pass& GlBlitter::passFor(const Material* material, int pass, bool filtered) {
+    if (material == nullptr) return m_copy[filtered ? 1 : 0];
+    auto found = m_passes.find(PassKey{material->shaderName(), pass, filtered});
     if (found != m_passes.end()) return found->second;
     Log::warningOnce("GlBlitter." + material->shaderName(),
                      fmt::format("no image shader '{}' with pass {}; the image is copied as it is",
                                  material->shaderName(), pass));
-    return m_copy;
+    return m_copy[filtered ? 1 : 0];
 }
 
 void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& destination, const Material* material,
                      int pass) {
     static const int mainTex = Shader::propertyToID("_MainTex");
     static const int cameraDepth = Shader::propertyToID("_CameraDepthTexture");
-    const Pass& program = passFor(material, pass);
+    int width = destination.width();
+    int height = destination.height();
+    if (images.isScreen(destination)) {
+        width = m_screenViewport.width;
+        height = m_screenViewport.height;
+    }
+    const Pass& program = passFor(material, pass, source.width() != width || source.height() != height);
     // Every texture is found (and made, on first use) before any is bound: making one binds it
     // and its framebuffer for a moment, which would undo the bindings made so far.
     std::array<GLuint, kMaxSamplers> textures{};
@@ -254,12 +276,8 @@ void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& d
         glBindTexture(GL_TEXTURE_2D, textures[static_cast<std::size_t>(slot.unit)]);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, images.framebuffer(destination, false));
-    int width = destination.width();
-    int height = destination.height();
     if (images.isScreen(destination)) {
-        glViewport(m_screenViewport.x, m_screenViewport.y, m_screenViewport.width, m_screenViewport.height);
-        width = m_screenViewport.width;
-        height = m_screenViewport.height;
+        glViewport(m_screenViewport.x, m_screenViewport.y, width, height);
     } else {
         glViewport(0, 0, width, height);
     }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -26,7 +27,9 @@ class Texture;
 ///   keeping how far it moved in alpha; pass 1 composes "_MainTex" with "_BlurTex" where the
 ///   motion and the red channel of "_MaskTex" allow;
 /// - "Hidden/PostProcessMotionBlur": pass 0 smears along the same motion over the shutter's share
-///   ("_ShutterFraction", "_SampleCount") into a quarter-size image, pass 1 composes it ("_BlurTex").
+///   ("_ShutterFraction", "_SampleCount") into a quarter-size image, pass 1 composes it ("_BlurTex")
+///   under the same "_MaskTex".
+/// A source of another size than the destination (the scene drawn smaller) is read filtered.
 /// Other shaders copy plainly and say so once. A still camera leaves every pixel as it was.
 class GlBlitter {
 public:
@@ -55,10 +58,12 @@ private:
         GLint destSize = -1;
     };
     static Result<Pass> build(const std::string& label, const char* fragmentSource);
-    const Pass& passFor(const Material* material, int pass);
+    /// `filtered`: the source is not the destination's size, so it is read filtered.
+    const Pass& passFor(const Material* material, int pass, bool filtered);
 
-    std::map<std::pair<std::string, int>, Pass> m_passes;
-    Pass m_copy;
+    using PassKey = std::tuple<std::string, int, bool>;  // shader, pass, filtered
+    std::map<PassKey, Pass> m_passes;
+    Pass m_copy[2];  // exact, filtered
     GlProgram m_quad;
     GLint m_quadPixels = -1, m_quadUv = -1, m_quadTint = -1, m_quadScreen = -1;
     GlVertexArray m_empty;  // core profile draws need a vertex array, even with no attributes

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include "platform/render/Camera.h"
 #include "platform/render/InterfaceSprites.h"
@@ -41,8 +42,13 @@ uniform sampler2D uSprites;
 out vec4 fragColor;
 void main() {
     // The font atlas holds coverage only; sprites carry their own colour, which the tint multiplies.
-    if (vPage == 0) fragColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
-    else fragColor = vColor * texture(uSprites, vUv);
+    // Built once per page (FONT_PAGE or not) and drawn in runs of one page: the software renderer
+    // would pay for both reads of a branch on every pixel.
+#ifdef FONT_PAGE
+    fragColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
+#else
+    fragColor = vColor * texture(uSprites, vUv);
+#endif
 }
 )";
 
@@ -65,15 +71,23 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     if (!scene.ok()) return scene.error();
     renderer->m_scene = std::move(scene.value());
     renderer->m_scene.setQuality(renderer->m_settings);
-    auto ui = GlProgram::build("interface shader", kUiVertexShader, kUiFragmentShader);
-    if (!ui.ok()) return ui.error();
-    renderer->m_uiProgram = std::move(ui.value());
+    for (const bool text : {true, false}) {
+        std::string fragment(kUiFragmentShader);
+        if (text) fragment.insert(fragment.find('\n') + 1, "#define FONT_PAGE\n");
+        auto ui = GlProgram::build(text ? "interface shader (text)" : "interface shader (sprites)", kUiVertexShader,
+                                   fragment.c_str());
+        if (!ui.ok()) return ui.error();
+        UiProgram& program = renderer->m_uiPrograms[text ? 0 : 1];
+        program.program = std::move(ui.value());
+        program.screenSize = program.program.uniform("uScreenSize");
+        glUseProgram(program.program.id());
+        glUniform1i(program.program.uniform("uFont"), 0);
+        glUniform1i(program.program.uniform("uSprites"), 1);
+        glUseProgram(0);
+    }
     auto blitter = GlBlitter::create();
     if (!blitter.ok()) return blitter.error();
     renderer->m_blitter = std::move(blitter.value());
-    renderer->m_screenSizeLocation = renderer->m_uiProgram.uniform("uScreenSize");
-    renderer->m_fontLocation = renderer->m_uiProgram.uniform("uFont");
-    renderer->m_spritesLocation = renderer->m_uiProgram.uniform("uSprites");
 
     renderer->m_uiVertexArray = GlVertexArray(gl::genVertexArray());
     renderer->m_uiVertices = GlBuffer(gl::genBuffer());
@@ -153,7 +167,9 @@ void GlRenderer::frameEnd(Engine& engine) {
     }
     m_inFrame = true;
     m_stats = FrameStats{};
+    markPass(nullptr);
     m_scene.beginFrame(engine);
+    markPass(&m_stats.shadowMs);
     const ScenePainter::Stats shadows = m_scene.shadowStats();
     m_stats.shadowMapSize = m_scene.shadowMapSize();
     m_stats.drawCalls += shadows.drawCalls;
@@ -173,11 +189,21 @@ void GlRenderer::frameEnd(Engine& engine) {
         if (camera.isDestroying() || keepsLastPicture(camera)) continue;
         drawCamera(engine, camera);
     }
+    markPass(&m_stats.sceneMs);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
     drawUi(engine);
+    markPass(&m_stats.interfaceMs);
     m_inFrame = false;
     ++m_framesDrawn;
+}
+
+void GlRenderer::markPass(double* into) {
+    if (!m_passTiming) return;
+    glFinish();
+    const auto now = std::chrono::steady_clock::now();
+    if (into != nullptr) *into += std::chrono::duration<double, std::milli>(now - m_passMark).count();
+    m_passMark = now;
 }
 
 bool GlRenderer::keepsLastPicture(const Camera& camera) const {
@@ -199,34 +225,65 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
         return std::pair<int, int>(static_cast<int>(std::lround(std::clamp(camera.rect.x, 0.0f, 1.0f) * static_cast<float>(targetWidth))),
                                    static_cast<int>(std::lround(std::clamp(camera.rect.y, 0.0f, 1.0f) * static_cast<float>(targetHeight))));
     };
+    // A camera on the screen may draw its scene smaller (pixel work is what software rendering
+    // pays for); a camera into an image keeps the image's size, which its user chose.
+    const float scale = target == nullptr ? std::clamp(m_settings.sceneScale, 0.25f, 1.0f) : 1.0f;
+    const int drawWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
+    const int drawHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
+    const bool scaled = drawWidth != width || drawHeight != height;
+    if (target == nullptr) {
+        m_stats.sceneWidth = drawWidth;
+        m_stats.sceneHeight = drawHeight;
+    }
 
-    // The camera draws into an image of its own when passes follow, else straight into its target.
-    RenderImage* rendered = passes ? &RenderImage::getTemporary(width, height, 24, RenderFormat::Rgba8) : target;
+    // The camera draws into an image of its own when passes follow or it draws smaller, else
+    // straight into its target.
+    RenderImage* rendered =
+        passes || scaled ? &RenderImage::getTemporary(drawWidth, drawHeight, 24, RenderFormat::Rgba8) : target;
     auto [x, y] = rendered == nullptr ? corner(m_width, m_height)
                   : rendered == target ? corner(target->width(), target->height())
                                        : std::pair<int, int>(0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, rendered != nullptr ? m_images.framebuffer(*rendered, true) : 0);
-    glViewport(x, y, width, height);
+    glViewport(x, y, drawWidth, drawHeight);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, width, height);
+    glScissor(x, y, drawWidth, drawHeight);
     glDepthMask(GL_TRUE);
     glClearColor(m_sky.r, m_sky.g, m_sky.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+    // The projection's shape is the camera's on the screen, whatever size it is drawn at.
     m_scene.draw(engine, camera, width, height);
     const ScenePainter::Stats drawn = m_scene.lastStats();
     m_stats.drawCalls += drawn.drawCalls;
     m_stats.triangles += drawn.triangles;
     ++m_stats.passes;
-    if (!passes) return;
+    if (rendered == target) return;
 
+    markPass(&m_stats.sceneMs);
     m_blitter.setCameraDepth(m_images.depthTexture(*rendered));
     const auto [screenX, screenY] = corner(m_width, m_height);
     m_blitter.setScreenViewport(screenX, screenY, width, height);
-    // Passes into a target fill it whole; into the screen, the camera's viewport.
-    RenderSystem::runPasses(camera, m_effects, volume, *rendered, target != nullptr ? *target : *m_screen);
+    RenderImage& passesInto = target != nullptr ? *target : *m_screen;
+    if (passes && scaled) {
+        // The passes at the smaller size, then one filtered copy up to the screen: cheaper than a
+        // last pass reading its several images filtered at every screen pixel.
+        RenderImage& composed = RenderImage::getTemporary(drawWidth, drawHeight, 0, RenderFormat::Rgba8);
+        RenderSystem::runPasses(camera, m_effects, volume, *rendered, composed);
+        m_blitter.blit(m_images, composed, passesInto, nullptr, 0);
+        RenderImage::releaseTemporary(composed);
+    } else if (passes) {
+        // Passes into a target fill it whole; into the screen, the camera's viewport.
+        RenderSystem::runPasses(camera, m_effects, volume, *rendered, passesInto);
+    } else {
+        m_blitter.blit(m_images, *rendered, passesInto, nullptr, 0);
+    }
+    if (scaled) {
+        ++m_stats.drawCalls;
+        ++m_stats.passes;
+    }
     m_blitter.setCameraDepth(0);
     RenderImage::releaseTemporary(*rendered);
+    markPass(&m_stats.effectsMs);
 }
 
 void GlRenderer::drawUi(const Engine& engine) {
@@ -245,20 +302,25 @@ void GlRenderer::drawUi(const Engine& engine) {
     std::size_t drawn = 0;
     const auto drawTrianglesUpTo = [&](std::size_t end) {
         if (end > drawn) {
-            glUseProgram(m_uiProgram.id());
-            glUniform2f(m_screenSizeLocation, screen.x, screen.y);
-            glUniform1i(m_fontLocation, 0);
-            glUniform1i(m_spritesLocation, 1);
             glActiveTexture(GL_TEXTURE1);
             glBindTexture(GL_TEXTURE_2D, m_spriteTexture.get());
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, m_atlas.get());
             glBindVertexArray(m_uiVertexArray.get());
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn), static_cast<GLsizei>(end - drawn));
-            glBindVertexArray(0);
-            ++m_stats.drawCalls;
         }
-        drawn = std::max(drawn, end);
+        // In runs of one page (an element's corners share theirs), each with that page's program.
+        while (drawn < end) {
+            const bool font = m_uiTriangles[drawn].page < 0.5f;
+            std::size_t runEnd = drawn;
+            while (runEnd < end && (m_uiTriangles[runEnd].page < 0.5f) == font) ++runEnd;
+            const UiProgram& program = m_uiPrograms[font ? 0 : 1];
+            glUseProgram(program.program.id());
+            glUniform2f(program.screenSize, screen.x, screen.y);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn), static_cast<GLsizei>(runEnd - drawn));
+            ++m_stats.drawCalls;
+            drawn = runEnd;
+        }
+        glBindVertexArray(0);
     };
     // Each RawImage between the elements under it and those over it.
     for (const UiTextureQuad& quad : quads) {

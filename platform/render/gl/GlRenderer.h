@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -70,8 +71,19 @@ public:
         std::int64_t triangles = 0;  ///< scene meshes and effects, shadow pass included
         int passes = 0;              ///< framebuffer passes: shadow map, each camera drawn, each blit, interface
         int shadowMapSize = 0;       ///< texels on a side; 0 when no shadows were drawn
+        int sceneWidth = 0;          ///< the screen camera's internal resolution (0: none drawn)
+        int sceneHeight = 0;
+        // Milliseconds by pass, with pass timing on (else 0): the sun's shadow map, the cameras'
+        // scenes, their image passes (effects and the filtering up to the screen), the interface.
+        double shadowMs = 0.0;
+        double sceneMs = 0.0;
+        double effectsMs = 0.0;
+        double interfaceMs = 0.0;
     };
     const FrameStats& lastFrameStats() const { return m_stats; }
+    /// Benchmarks: waits for the GPU at each pass's end to time it (FrameStats). It stalls the
+    /// pipeline, so a frame takes a little longer than without.
+    void setPassTiming(bool on) { m_passTiming = on; }
     const FontAtlas& font() const { return m_font; }
     const SpriteAtlas& sprites() const { return m_sprites; }
     /// The GPU images of render images and pictures (tests count their allocations).
@@ -85,15 +97,19 @@ private:
     bool keepsLastPicture(const Camera& camera) const;
     void drawCamera(const Engine& engine, const Camera& camera);
     void drawUi(const Engine& engine);
+    /// With pass timing on: waits for the GPU and adds the milliseconds since the last mark to
+    /// `into` (nullptr: only sets the mark).
+    void markPass(double* into);
 
     FontAtlas m_font;
     SpriteAtlas m_sprites;
     UiPainter m_uiPainter{m_font, m_sprites};
     ScenePainter m_scene;
-    GlProgram m_uiProgram;
-    GLint m_screenSizeLocation = -1;
-    GLint m_fontLocation = -1;
-    GLint m_spritesLocation = -1;
+    struct UiProgram {
+        GlProgram program;
+        GLint screenSize = -1;
+    };
+    UiProgram m_uiPrograms[2];  // text, sprites
     GlVertexArray m_uiVertexArray;
     GlBuffer m_uiVertices;
     GlTexture m_atlas;
@@ -110,6 +126,8 @@ private:
     int m_framedHeight = 0;
     bool m_drawing = true;
     bool m_inFrame = false;
+    bool m_passTiming = false;
+    std::chrono::steady_clock::time_point m_passMark{};
     Color m_sky{0.52f, 0.71f, 0.90f, 1.0f};
     std::uint64_t m_framesDrawn = 0;
     RenderQuality m_quality = RenderQuality::Low;

@@ -5,6 +5,14 @@
 
 namespace ds {
 
+namespace {
+// The scene's share of each side of the screen. Filtered up, the softer picture suits a game
+// whose art is flat colours and gradients; at Low a quarter of the pixels is what two software
+// cores afford at 60 frames a second with both blurs on.
+constexpr float kLowSceneScale = 0.5f;
+constexpr float kMediumSceneScale = 0.75f;
+}  // namespace
+
 RenderQualitySettings renderQualitySettings(RenderQuality quality) {
     RenderQualitySettings s;
     switch (quality) {
@@ -17,6 +25,7 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             s.specular = false;
             s.trilinear = false;
             s.targetCameraInterval = 2;
+            s.sceneScale = kLowSceneScale;
             break;
         case RenderQuality::Medium:
             s.shadows = ShadowQuality::Low;
@@ -24,6 +33,7 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             s.shadowTaps = 4;
             s.specular = true;
             s.targetCameraInterval = 1;
+            s.sceneScale = kMediumSceneScale;
             break;
         case RenderQuality::High:
             s.shadows = ShadowQuality::High;

@@ -12,7 +12,8 @@ enum class ShadowQuality { Off, Low, High };
 inline constexpr float kDefaultShadowBoxMetres = 70.0f;
 
 /// How much the window's renderer draws per frame (no GL here: the settings file names it). Low is what software rendering (Mesa's
-/// llvmpipe at 1280×720) affords at 60 frames a second and is the default; High is for GPUs.
+/// llvmpipe at 1280×720 on two cores) affords at 60 frames a second and is the default: the scene at half the size on each
+/// side; Medium draws it at three quarters, High at full size and is for GPUs.
 enum class RenderQuality { Low, Medium, High };
 
 /// What a quality level selects.
@@ -23,6 +24,10 @@ struct RenderQualitySettings {
     bool specular = false;            ///< per-pixel highlight and sky reflection on "Standard"
     bool trilinear = true;            ///< mipmapped textures blend two levels (else the nearest level)
     int targetCameraInterval = 1;     ///< cameras that draw into an image (the minimap) draw every Nth frame
+    /// The 3D scene's internal resolution on each side as a share of the screen's: cameras that
+    /// draw to the screen draw smaller and are filtered up; the interface is always drawn at
+    /// full size. 1 draws at full size.
+    float sceneScale = 1.0f;
 };
 
 RenderQualitySettings renderQualitySettings(RenderQuality quality);

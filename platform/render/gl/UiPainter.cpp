@@ -91,6 +91,11 @@ void UiPainter::paintTree(const SceneObject& object, const UiPlacement& placemen
     if (control != nullptr && !control->isActiveAndEnabled()) control = nullptr;
     const Color tint = control != nullptr && !control->interactable ? kDisabledTint : Color(1.0f);
     if (const Image* image = object.getComponent<Image>(); image != nullptr && image->isActiveAndEnabled()) {
+        // A control's plate stands off the screen on a soft shadow.
+        if (control != nullptr && image->color.a > 0.5f && image->imageType != ImageType::Filled &&
+            image->sprite == "button") {
+            paintShadow(placement, out);
+        }
         paintImage(*image, placement, tint, out);
     }
     if (control != nullptr) {
@@ -100,7 +105,7 @@ void UiPainter::paintTree(const SceneObject& object, const UiPlacement& placemen
     }
     if (const Text* text = object.getComponent<Text>(); text != nullptr && text->isActiveAndEnabled()) {
         paintLabel(text->text, static_cast<float>(text->fontSize), text->alignment, text->color, placement.rect,
-                   placement, out);
+                   placement, out, text->outlineColor, text->outlineWidth);
     }
     // A RawImage samples a texture of its own: the renderer draws it between the corners made
     // before it and those after, so it keeps its place in the stack (unturned, in its bounds).
@@ -269,8 +274,17 @@ void UiPainter::paintImage(const Image& image, const UiPlacement& placement, Col
     else quad(placement, local, local, source, color, out);
 }
 
+void UiPainter::paintShadow(const UiPlacement& placement, std::vector<UiVertex>& out) {
+    const Source shadow = sourceFor("shadow");
+    if (shadow.frame == nullptr) return;
+    const UiRect& rect = placement.rect;
+    const UiRect below{rect.min - Vec2(kShadowDrop * 0.6f, kShadowDrop * 1.6f), rect.size + Vec2(kShadowDrop * 1.2f)};
+    sliced(placement, below, shadow, Color(0.0f, 0.0f, 0.0f, 0.45f), out);
+}
+
 void UiPainter::paintLabel(std::string_view text, float fontSize, TextAlignment alignment, const Color& color,
-                           const UiRect& box, const UiPlacement& placement, std::vector<UiVertex>& out) {
+                           const UiRect& box, const UiPlacement& placement, std::vector<UiVertex>& out,
+                           const Color& outline, float outlineWidth) {
     if (text.empty() || color.a <= 0.0f || box.size.x <= 0.0f || box.size.y <= 0.0f || fontSize <= 0.0f) return;
     // Laid out in canvas units in the label's own frame; the placement scales and turns it.
     const float lineHeight = m_font->lineHeight(fontSize);
@@ -292,21 +306,34 @@ void UiPainter::paintLabel(std::string_view text, float fontSize, TextAlignment 
         start = end + 1;
     }
 
-    // Long texts are clipped to the label's rectangle, cutting glyphs (and their atlas area) at its edges.
-    const Vec2 clipLow = box.min, clipHigh = box.max();
+    // Long texts are clipped to the label's rectangle (and its outline's margin), cutting glyphs
+    // (and their atlas area) at its edges.
+    const float margin = outline.a > 0.0f ? std::max(0.0f, outlineWidth) : 0.0f;
+    const Vec2 clipLow = box.min - Vec2(margin), clipHigh = box.max() + Vec2(margin);
     const float page = static_cast<float>(UiPage::Font);
-    for (const GlyphQuad& g : m_glyphs) {
-        const Vec2 low = glm::max(g.min, clipLow);
-        const Vec2 high = glm::min(g.max, clipHigh);
-        if (high.x <= low.x || high.y <= low.y) continue;
-        const UiRect whole{g.min, g.max - g.min};
-        const auto corner = [&](Vec2 p) {
-            return UiVertex{placement.screenPoint(p), uvAt(whole, g.uvMin, g.uvMax, p), color, page};
-        };
-        const UiVertex a = corner(low), b = corner(Vec2(high.x, low.y)), c = corner(high), d = corner(Vec2(low.x, high.y));
-        pushTriangle(out, a, b, c);
-        pushTriangle(out, a, c, d);
+    const auto emit = [&](Vec2 shift, const Color& tint) {
+        for (const GlyphQuad& g : m_glyphs) {
+            const Vec2 low = glm::max(g.min + shift, clipLow);
+            const Vec2 high = glm::min(g.max + shift, clipHigh);
+            if (high.x <= low.x || high.y <= low.y) continue;
+            const UiRect whole{g.min + shift, g.max - g.min};
+            const auto corner = [&](Vec2 p) {
+                return UiVertex{placement.screenPoint(p), uvAt(whole, g.uvMin, g.uvMax, p), tint, page};
+            };
+            const UiVertex a = corner(low), b = corner(Vec2(high.x, low.y)), c = corner(high), d = corner(Vec2(low.x, high.y));
+            pushTriangle(out, a, b, c);
+            pushTriangle(out, a, c, d);
+        }
+    };
+    if (margin > 0.0f) {
+        // Eight copies around the glyphs make a rim as wide as the outline, under the text.
+        const float diagonal = margin * 0.7071f;
+        const Vec2 shifts[8] = {{margin, 0.0f},  {-margin, 0.0f},  {0.0f, margin},     {0.0f, -margin},
+                                {diagonal, diagonal}, {-diagonal, diagonal}, {diagonal, -diagonal}, {-diagonal, -diagonal}};
+        const Color rim(outline.r, outline.g, outline.b, outline.a * color.a);
+        for (const Vec2& shift : shifts) emit(shift, rim);
     }
+    emit(Vec2(0.0f), color);
 }
 
 void UiPainter::paintSlider(const Slider& slider, const UiPlacement& placement, std::vector<UiVertex>& out) {

@@ -64,6 +64,8 @@ public:
     static constexpr Color kFocusColor{1.0f, 0.85f, 0.2f, 1.0f};
     /// How far the focus ring lies outside the control, canvas units.
     static constexpr float kFocusRingMargin = 6.0f;
+    /// How far the shadow under a control's plate falls, canvas units.
+    static constexpr float kShadowDrop = 5.0f;
 
 private:
     /// Where an image's pixels come from: a sprite, or the font atlas's white texel.
@@ -76,8 +78,13 @@ private:
 
     void paintTree(const SceneObject& object, const UiPlacement& placement, std::vector<UiVertex>& out);
     void paintImage(const Image& image, const UiPlacement& placement, Color tint, std::vector<UiVertex>& out);
+    /// With an `outline` of some alpha, the glyphs are first drawn in it, `outlineWidth` canvas
+    /// units out in eight directions.
     void paintLabel(std::string_view text, float fontSize, TextAlignment alignment, const Color& color,
-                    const UiRect& box, const UiPlacement& placement, std::vector<UiVertex>& out);
+                    const UiRect& box, const UiPlacement& placement, std::vector<UiVertex>& out,
+                    const Color& outline = Color(0.0f), float outlineWidth = 0.0f);
+    /// A soft shadow under a control's plate.
+    void paintShadow(const UiPlacement& placement, std::vector<UiVertex>& out);
     void paintSlider(const Slider& slider, const UiPlacement& placement, std::vector<UiVertex>& out);
     void paintToggle(const Toggle& toggle, const UiPlacement& placement, std::vector<UiVertex>& out);
     void paintInputField(const InputField& field, const UiPlacement& placement, std::vector<UiVertex>& out);

@@ -87,6 +87,49 @@ TEST_F(FramePipelineTest, AnImageCameraDrawsEverySecondFrameAtLowAndItsImageKeep
     }
 }
 
+TEST_F(FramePipelineTest, LowDrawsTheSceneSmallerFilledUpToTheScreenUnderAFullSizeInterface) {
+    open(320, 180);
+    // Sand on the right of the view up to the screen's edge, sky on the left.
+    SceneObject& box = engine.createObject("Box");
+    box.addComponent<BoxCollider>().size = Vec3(6.0f, 20.0f, 1.0f);
+    box.transform().setPosition(Vec3(4.0f, 0.0f, 5.0f));
+    engine.createObject("Camera").addComponent<Camera>();
+    // An interface plate over the left quarter: its edge must stay a pixel sharp.
+    SceneObject& canvas = engine.createObject("Canvas");
+    canvas.addComponent<Canvas>().referenceResolution = Vec2(320.0f, 180.0f);
+    canvas.addComponent<RectTransform>();
+    uiElement(canvas, Vec2(0.0f), Vec2(0.25f, 1.0f)).addComponent<Image>().color = Color(0.0f, 1.0f, 0.0f, 1.0f);
+
+    std::vector<std::uint8_t> full;
+    const struct {
+        RenderQuality quality;
+        int sceneWidth, sceneHeight;
+    } rows[] = {{RenderQuality::High, 320, 180}, {RenderQuality::Medium, 240, 135}, {RenderQuality::Low, 160, 90}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(renderQualityName(row.quality));
+        window->renderer().setQuality(row.quality);
+        frame();
+        EXPECT_EQ(window->renderer().lastFrameStats().sceneWidth, row.sceneWidth);
+        EXPECT_EQ(window->renderer().lastFrameStats().sceneHeight, row.sceneHeight);
+        const auto rgba = pixels();
+        for (int y : {2, 90, 177}) {
+            EXPECT_GT(at(rgba, 79, y)[1], 250);  // the plate's last column
+            EXPECT_LT(at(rgba, 79, y)[0], 5);
+            EXPECT_GT(at(rgba, 80, y)[2], 150);  // the sky right beside it
+            const std::uint8_t* edge = at(rgba, 318, y);
+            EXPECT_GT(edge[0], edge[2]) << "the sand reaches the screen's right edge at " << y;
+        }
+        if (full.empty()) {
+            full = rgba;
+            continue;
+        }
+        // Filtered up, the smaller picture is the full one but for softer edges.
+        long difference = 0;
+        for (std::size_t i = 0; i < rgba.size(); ++i) difference += std::abs(int(rgba[i]) - int(full[i]));
+        EXPECT_LT(static_cast<double>(difference) / static_cast<double>(rgba.size()), 2.0);
+    }
+}
+
 TEST_F(FramePipelineTest, AMinimisedWindowDrawsNothing) {
     open(160, 90);
     engine.createObject("Camera").addComponent<Camera>();
