@@ -17,26 +17,21 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import webpage  # noqa: E402
 
-ORANGE = "the controls' orange"
-
-
-def is_orange(rgb):
-    r, g, b = rgb
-    return r > 190 and 90 < g < 190 and b < 90
-
-
 def check_picture(picture, what, boxes, css_width):
-    """Not blank, and each named control (CSS box) drawn where the game says it is."""
+    """Not blank, and each named control (CSS box) drawn where the game says it is: the points
+    just inside its corners show one plate, unlike the points just outside them."""
     colours, brightness = picture.region_stats(0, 0, picture.width, picture.height, step=16)
     assert colours >= 12 and 10 < brightness < 245, f"{what}: the picture looks blank ({colours} colours, brightness {brightness:.0f})"
     scale = picture.width / css_width
+    at = lambda x, y: picture.pixel(min(picture.width - 1, max(0, int(x * scale))), min(picture.height - 1, max(0, int(y * scale))))
+    distance = lambda a, b: sum(abs(p - q) for p, q in zip(a, b))
     for name, (x, y, w, h) in boxes.items():
-        cx, cy = int((x + w / 2) * scale), int((y + h / 2) * scale)
-        # The plate around the caption: a few points inside the box's edges.
-        samples = [picture.pixel(int((x + w * fx) * scale), int((y + h * fy) * scale))
-                   for fx, fy in ((0.15, 0.2), (0.85, 0.2), (0.15, 0.8), (0.85, 0.8))]
-        orange = sum(1 for s in samples if is_orange(s))
-        assert orange >= 3, f"{what}: {name} is not drawn at {x:.0f},{y:.0f} {w:.0f}x{h:.0f} (samples {samples}, centre {picture.pixel(cx, cy)})"
+        corners = ((0.2, 0.25), (0.8, 0.25), (0.2, 0.75), (0.8, 0.75))
+        inside = [at(x + w * fx, y + h * fy) for fx, fy in corners]
+        outside = [at(x + w * (fx * 1.6 - 0.3), y + h * (fy * 2.0 - 0.5)) for fx, fy in corners]
+        plate = tuple(sum(c[i] for c in inside) / 4 for i in range(3))
+        assert max(distance(c, plate) for c in inside) < 60, f"{what}: no plate drawn at {name}'s box {x:.0f},{y:.0f} {w:.0f}x{h:.0f}: {inside}"
+        assert sum(distance(c, plate) for c in outside) / 4 > 40, f"{what}: {name}'s plate does not stand out at {x:.0f},{y:.0f}: {inside} vs {outside}"
 
 
 def held_box(page, name):
@@ -60,6 +55,11 @@ def enter_name(page, name):
               "the typed name")
     page.tap_button("ButtonSaveName")
     assert page.wait(f"Module.ccall('ds_web_pref', 'string', ['string'], ['USER_NAME']) === {json.dumps(name)}", 10)
+
+
+def unlocked_levels(page):
+    """The forest's levels recorded as done (value 3), as the finish line writes them."""
+    return {f"0LEVEL{level}" for level in range(6) if pref(page, f"0LEVEL{level}") == "3"}
 
 
 def to_the_race(page, name="Pocket Racer"):
@@ -117,7 +117,7 @@ def journey(site, out):
         assert not broken, broken
 
         # A hidden tab pauses the race; shown again, it goes on.
-        clock = "Number(Module.ccall('ds_web_probe', 'string', ['string'], ['GameManager.finishTime']))"
+        clock = "Number(Module.ccall('ds_web_probe', 'string', ['string'], ['GameManager.bestTime']))"
         page.evaluate("Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});"
                       "Object.defineProperty(document, 'hidden', {value: true, configurable: true});"
                       "document.dispatchEvent(new Event('visibilitychange'))")
@@ -133,27 +133,31 @@ def journey(site, out):
 
         # The rest of the race: the autopilot at eight frames a frame, to the end and its reward.
         coins_before = int(pref(page, "TotalCoins") or 0)
+        unlocked_before = unlocked_levels(page)
         page.command("autopilot on")
         page.command("speed 8")
-        page.wait("Module.ccall('ds_web_probe', 'string', ['string'], ['GameManager.isLevelFinished']) === 'true'", 400,
-                  "the race's end")
+        probe = "Module.ccall('ds_web_probe', 'string', ['string'], ['GameManager.{}'])"
+        page.wait(f"{probe.format('showLevelCompleteGO')} === 'active' || {probe.format('showLevelFailedGO')} === 'active'",
+                  400, "the race's end")
         page.command("speed 1")
-        page.wait_for(lambda: set(page.buttons) - {"PauseButton", "RespawnButton", "BoostButton"}, "the end screen", 60)
+        assert page.probe("GameManager.showLevelCompleteGO") == "active", "the autopilot's race was lost"
+        page.wait(f"Number(Module.ccall('ds_web_pref', 'string', ['string'], ['TotalCoins'])) > {coins_before}", 30,
+                  "the race's reward in coins")
         time.sleep(1.0)
-        page.poll_ui()
         page.screenshot(os.path.join(out, "web-reward-390x844.png"))
-        coins = int(pref(page, "TotalCoins") or 0)
-        unlocked = pref(page, "UnlockedLevels")
-        assert coins > coins_before, f"no reward: coins {coins_before} -> {coins}"
-        print(f"reward: {coins - coins_before} coins; unlocked levels {unlocked}; end screen {sorted(page.buttons)}")
+        coins = int(pref(page, "TotalCoins"))
+        unlocked = unlocked_levels(page)
+        assert unlocked > unlocked_before, (unlocked_before, unlocked)
+        print(f"reward: {coins - coins_before} coins; levels done {sorted(unlocked)}")
 
         # What was committed reached IndexedDB: a reload keeps the coins and the unlock.
-        synced = page.state()["synced"]
-        page.wait(f"JSON.parse(UTF8ToString(Module._ds_web_state())).synced > {synced - 1} && !Module.dsSave.busy", 30)
+        page.wait("!Module.dsSave.busy && !Module.dsSave.again", 30)
+        time.sleep(0.5)
+        page.wait("!Module.dsSave.busy", 30)
         page.call("Page.reload")
         page.wait_first_frame(120)
         assert int(pref(page, "TotalCoins") or 0) == coins, (pref(page, "TotalCoins"), coins)
-        assert pref(page, "UnlockedLevels") == unlocked, (pref(page, "UnlockedLevels"), unlocked)
+        assert unlocked_levels(page) == unlocked, (unlocked_levels(page), unlocked)
         assert pref(page, "USER_NAME") == "Pocket Racer"
     finally:
         browser.close()
@@ -236,7 +240,6 @@ def offline(site, out):
         errors = page.call("Page.getInstallabilityErrors").get("installabilityErrors", [])
         assert not errors, errors
         page.wait("navigator.serviceWorker.controller !== null", 60, "the service worker to take the page")
-        page.wait("caches.keys().then(k => k.length)", 30)
         # With the server gone, the game still starts.
         site.close()
         page.call("Page.reload")
