@@ -135,5 +135,21 @@ TEST_F(CommandFixture, ScriptStopsOnRefusedData) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
 }
 
+TEST_F(CommandFixture, TheDataFolderMustBeAFolder) {
+    std::filesystem::create_directories(dir);
+    const auto notAFolder = dir / "data.txt";
+    std::ofstream(notAFolder) << "x";
+    for (const std::filesystem::path& data : {notAFolder, dir / "absent"}) {
+        SCOPED_TRACE(data.string());
+        ::setenv("DUNESTRIKE_DATA", data.c_str(), 1);
+        const int status = run({"--store", store, "race", "--map", "0", "--track", "0"});
+        ::unsetenv("DUNESTRIKE_DATA");
+        EXPECT_EQ(status, 2);
+        const std::string message = err.str();
+        EXPECT_THAT(message, HasSubstr(data.string()));
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
+}
+
 }  // namespace
 }  // namespace app
