@@ -134,6 +134,7 @@ def journey(site, out):
         # The rest of the race: the autopilot at eight frames a frame, to the end and its reward.
         coins_before = int(pref(page, "TotalCoins") or 0)
         unlocked_before = unlocked_levels(page)
+        synced_before = page.state()["synced"]
         page.command("autopilot on")
         page.command("speed 8")
         probe = "Module.ccall('ds_web_probe', 'string', ['string'], ['GameManager.{}'])"
@@ -150,10 +151,11 @@ def journey(site, out):
         assert unlocked > unlocked_before, (unlocked_before, unlocked)
         print(f"reward: {coins - coins_before} coins; levels done {sorted(unlocked)}")
 
-        # What was committed reached IndexedDB: a reload keeps the coins and the unlock.
+        # What was committed reached IndexedDB at once, not only when the page goes: then a
+        # reload keeps the coins and the unlock.
+        page.wait(f"JSON.parse(UTF8ToString(Module._ds_web_state())).synced > {synced_before}", 30,
+                  "the reward's copy to IndexedDB")
         page.wait("!Module.dsSave.busy && !Module.dsSave.again", 30)
-        time.sleep(0.5)
-        page.wait("!Module.dsSave.busy", 30)
         page.call("Page.reload")
         page.wait_first_frame(120)
         assert int(pref(page, "TotalCoins") or 0) == coins, (pref(page, "TotalCoins"), coins)
