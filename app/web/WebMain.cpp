@@ -112,8 +112,13 @@ void frame() {
                                                   static_cast<float>(game.renderer->viewportHeight())));
     }
     ds::Engine& engine = game.runtime->engine();
-    game.renderer->setDrawing(!engine.applicationPaused());
     const double now = emscripten_get_now();
+    // A hidden page stands still, as a phone's paused app: a browser that still sends frames to
+    // it (some do, slowly) must not run the race on unseen. Coming back starts a fresh frame.
+    if (engine.applicationPaused()) {
+        game.lastMs = 0.0;
+        return;
+    }
     const double elapsed = game.lastMs > 0.0 ? std::min((now - game.lastMs) / 1000.0, kMaxFrameSeconds) : 1.0 / 60.0;
     game.lastMs = now;
     // Fast-forward draws only the last of its frames.

@@ -195,8 +195,7 @@ void WebInputFeed::setHidden(bool hidden) {
 }
 
 void WebInputFeed::startSound() {
-    if (m_soundStarted) return;
-    m_soundStarted = true;
+    // Every gesture until the sound runs: a browser may refuse a resume it deems too early.
     ds_web_resume_audio();
 }
 

@@ -65,7 +65,6 @@ private:
     std::vector<Event> m_events;
     std::unordered_map<long, int> m_fingers;  // the browser's touch identifier → our finger id
     int m_nextFinger = 0;
-    bool m_soundStarted = false;
     bool m_textEntry = false;  // the page's text entry has the focus
     std::function<void(bool)> m_visibility;
     // Pads: what was last handed on, so only changes are queued.

@@ -12,6 +12,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import socketserver
 import struct
 import subprocess
@@ -62,7 +63,8 @@ class Browser:
              "--remote-debugging-port=0", f"--user-data-dir={self.profile}", "--no-first-run",
              "--autoplay-policy=user-gesture-required", "--disable-background-timer-throttling",
              "--disable-renderer-backgrounding", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+            start_new_session=True)  # its own group: close() ends every process it started
         deadline = time.time() + 30
         self.port = None
         while time.time() < deadline:
@@ -88,22 +90,34 @@ class Browser:
                 f"http://127.0.0.1:{self.port}/json/new?about:blank", method="PUT")) as reply:
             return Page(json.load(reply)["webSocketDebuggerUrl"])
 
+    def close_page(self, page):
+        """Closes the tab as a player would (its pagehide runs, its lock goes)."""
+        page.close()
+        with urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/close/{page.target_id}"):
+            pass
+
     def first_page(self):
         return Page(self.pages()[0]["webSocketDebuggerUrl"])
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        # Asked first, then the whole group ended: helpers (zygotes, the GPU process) may outlive
+        # a main process that exits, and must not keep rendering on a test machine.
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            self.process.wait(5)
+        except (ProcessLookupError, subprocess.TimeoutExpired):
+            pass
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
         shutil.rmtree(self.profile, ignore_errors=True)
 
 
 class Page:
     def __init__(self, ws_url):
+        self.target_id = ws_url.rstrip("/").split("/")[-1]
         self.ws = websocket.create_connection(ws_url, timeout=120, suppress_origin=True)
         self.next_id = 0
         self.console = []
