@@ -169,10 +169,21 @@ TEST(LayoutCheckTest, MenuTitleNameAndMainPageWithTheDailyReward) {
     menu.type("inputField", "Dune Rider");
     ASSERT_TRUE(menu.press("ButtonSaveName"));
     menu.check("main page, reward counting");
-    // A day later the gift is due: its collect control shows.
+    // A day later the gift is due. The countdown only looks again when the menu starts (back
+    // from a race, or the game opened anew), so the menu is opened again.
     menu.engine().clock().moveForward(25.0 * 3600.0);
     menu.seconds(1.5);
-    menu.check("main page, a day later");
+    ASSERT_TRUE(menu.engine().loadScene(1));
+    menu.seconds(0.5);
+    if (menu.engine().findActiveObject("TapToStart") != nullptr) {
+        ASSERT_TRUE(menu.press("TapToStart"));
+    }
+    EXPECT_NE(menu.engine().findActiveObject("RewardButton"), nullptr) << "the collect control shows";
+    ds::SceneObject* timer = menu.engine().findActiveObject("txt_timer");
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(timer->getComponent<ds::Text>(), nullptr);
+    EXPECT_EQ(timer->getComponent<ds::Text>()->text, "Collect Reward!!");
+    menu.check("main page, reward due");
     menu.show("Canvas/dailyRewardPanel");
     menu.check("gift information");
     ASSERT_TRUE(menu.press("CloseReward"));
