@@ -40,14 +40,15 @@ struct Shape {
     int width;
     int height;
     ds::SafeInsets insets;
+    float dpi;  ///< pixel density: a thumb-sized control is larger in pixels on a dense screen
 };
 
 // Insets on the long sides' ends: left and right in landscape, top and bottom in portrait.
 constexpr Shape kShapes[] = {
-    {"1280x720", 1280, 720, {44, 0, 44, 0}},
-    {"1920x1080", 1920, 1080, {44, 0, 44, 0}},
-    {"2400x1080", 2400, 1080, {44, 0, 44, 0}},
-    {"720x1280", 720, 1280, {0, 44, 0, 44}},
+    {"1280x720", 1280, 720, {44, 0, 44, 0}, 160.0f},
+    {"1920x1080", 1920, 1080, {44, 0, 44, 0}, 320.0f},
+    {"2400x1080", 2400, 1080, {44, 0, 44, 0}, 400.0f},
+    {"720x1280", 720, 1280, {0, 44, 0, 44}, 320.0f},
 };
 
 RuntimeOptions runtimeOptions() {
@@ -72,7 +73,10 @@ public:
         }
         m_session = std::move(prepared.value());
     }
-    ~Checked() { ds::Screen::setSafeInsets({}); }
+    ~Checked() {
+        ds::Screen::setSafeInsets({});
+        ds::Screen::setDpi(ds::Screen::kDefaultDpi);
+    }
 
     bool ready() const { return m_session.runtime != nullptr; }
     GameRuntime& runtime() { return *m_session.runtime; }
@@ -132,6 +136,7 @@ public:
             ds::Screen::setSize(shape.width, shape.height);
             runtime().ui().setScreenSize(ds::Vec2(static_cast<float>(shape.width), static_cast<float>(shape.height)));
             ds::Screen::setSafeInsets(shape.insets);
+            ds::Screen::setDpi(shape.dpi);
             window.renderer().setDrawing(true);
             runtime().runFrame();
             window.renderer().setDrawing(false);
@@ -146,8 +151,22 @@ public:
             }
             problems = checkLayout(engine(), runtime().ui(), window.renderer().font(), window.renderer().sprites(), frame);
         }
+        const float thumb = ds::Screen::pixelsForMillimetres(scenes::kThumbMillimetres);
+        for (const std::string& name : thumbControls) {
+            const ds::SceneObject* control = engine().findActiveObject(name);
+            const auto* layout = control != nullptr ? control->getComponent<ds::RectTransform>() : nullptr;
+            if (layout == nullptr) continue;
+            const ds::UiRect box = layout->screenRect(ds::Vec2(static_cast<float>(shape.width), static_cast<float>(shape.height)));
+            if (std::min(box.size.x, box.size.y) < thumb - 0.5f) {
+                problems.push_back(fmt::format("{} is {:.0f}x{:.0f} px, under a thumb's {:.0f} px at {:.0f} dpi", name,
+                                               box.size.x, box.size.y, thumb, shape.dpi));
+            }
+        }
         return problems;
     }
+
+    /// Controls that must be at least a thumb wide and tall on the screen, wherever shown.
+    std::vector<std::string> thumbControls;
 
 private:
     std::string m_scene;
@@ -244,7 +263,10 @@ void checkRace(const std::string& scene) {
         race.seconds(4.0);
         race.check("start");
         race.seconds(8.0);
+        race.thumbControls = {"Left", "Right", "BrakeButton", "ThrottleButton", "BoostButton", "RespawnButton", "PauseButton"};
+        ASSERT_NE(race.engine().findActiveObject("ThrottleButton"), nullptr);
         race.check("mid-race");
+        race.thumbControls.clear();
         ASSERT_TRUE(race.press("PauseButton"));
         race.check("paused");
         ASSERT_TRUE(race.press("ResumeButton"));
