@@ -19,11 +19,13 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/PngFile.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/UiSystem.h"
 #include "race/GameManager.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
 #include <fmt/ranges.h>
 
@@ -253,6 +255,12 @@ TEST(LayoutCheckTest, MapAndTrackChoiceWithLocks) {
     menu.check("track choice");
     ASSERT_TRUE(menu.press("Track0"));
     menu.check("track choice, first track chosen");
+    // The cover while the race loads takes the chosen map's page colour, not plain black.
+    menu.show("Canvas/Loading");
+    const ds::Color cover = menu.engine().findActiveObject("Loading")->getComponent<ds::Image>()->color;
+    EXPECT_NEAR(cover.g, scenes::MapColours::backdrop(0).g, 1e-4f);
+    EXPECT_GT(cover.g, 0.1f);
+    menu.check("loading cover");
 }
 
 /// A race from its start through the middle to the pause screen, then its end screen.
