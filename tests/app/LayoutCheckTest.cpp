@@ -255,7 +255,14 @@ TEST(LayoutCheckTest, MapAndTrackChoiceWithLocks) {
     menu.check("track choice");
     ASSERT_TRUE(menu.press("Track0"));
     menu.check("track choice, first track chosen");
-    // The cover while the race loads takes the chosen map's page colour, not plain black.
+}
+
+TEST(LayoutCheckTest, GaragesLoadingCoverInTheMapsColour) {
+    Checked menu("1");
+    ASSERT_TRUE(menu.press("TapToStart"));
+    menu.type("inputField", "Dune Rider");
+    ASSERT_TRUE(menu.press("ButtonSaveName"));
+    // The cover while the next scene loads takes the chosen map's page colour, not plain black.
     menu.show("Canvas/Loading");
     const ds::Color cover = menu.engine().findActiveObject("Loading")->getComponent<ds::Image>()->color;
     EXPECT_NEAR(cover.g, scenes::MapColours::backdrop(0).g, 1e-4f);
