@@ -80,6 +80,7 @@ void GameManager::describe(ds::TypeBuilder<GameManager>& t) {
         .field("vehicleCameraController", &GameManager::vehicleCameraController)
         .field("carPrefabs", &GameManager::carPrefabs)
         .field("enableControlPanel", &GameManager::enableControlPanel)
+        .field("raceHud", &GameManager::raceHud)
         .field("showLevelCompleteGO", &GameManager::showLevelCompleteGO)
         .field("showLevelFailedGO", &GameManager::showLevelFailedGO)
         .field("nextButtonLC", &GameManager::nextButtonLC)
@@ -585,10 +586,11 @@ void GameManager::endBoost() {
 }
 
 void GameManager::closeRaceControls() {
-    // An end screen is modal: the driving controls under it go (the pause button among them),
+    // An end screen is modal: the HUD and the driving controls under it go (the pause button among them),
     // so nothing is pressed through it and no pause screen opens over it; a boost still
     // burning ends as it does when its gauge runs out; the sound is at the end screen's level.
     show(enableControlPanel, false);
+    show(raceHud, false);
     if (isBoosterButtonClicked) endBoost();
     ds::AudioListener::setVolume(1.0f);
 }

@@ -50,6 +50,9 @@ public:
     ds::Ref<ds::FollowCamera> vehicleCameraController;
     std::vector<ds::TemplateRef> carPrefabs;
     ds::Ref<ds::SceneObject> enableControlPanel;
+    /// The race's heads-up display (gauges, labels, minimap, the driving controls): hidden under
+    /// the end screens. Optional; without it only the driving controls go.
+    ds::Ref<ds::SceneObject> raceHud;
     ds::Ref<ds::SceneObject> showLevelCompleteGO;
     ds::Ref<ds::SceneObject> showLevelFailedGO;
     ds::Ref<ds::SceneObject> nextButtonLC;

@@ -319,6 +319,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
 
     // --- Race screen ---
     ds::SceneObject& hud = group(canvas, "RaceScreen", {640.0f, 360.0f}, {1280.0f, 720.0f});
+    manager.raceHud = hud;
     auto& gauge = hud.addComponent<game::Speedometer>();
     gauge.vehicleCameraController = follow;
     gauge.topSpeed = settings.speedometerTopSpeed;
@@ -519,6 +520,8 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     // End screens and the pause screen.
     const auto endScreen = [&](const char* name, const char* title) -> ds::SceneObject& {
         ds::SceneObject& screen = UiKit::panel(canvas, name, {640.0f, 360.0f}, {1000.0f, 600.0f}, kPanelColor);
+        // Low on a wide screen, clear of the wallet the rows pay into.
+        screen.getComponent<ds::RectTransform>()->anchoredPosition.y -= 48.0f;
         UiKit::portrait(screen, {360.0f, 640.0f}, {1000.0f, 600.0f}, 0.71f);
         UiKit::label(screen, "Title", title, {500.0f, 550.0f}, {800.0f, 60.0f}, 44);
         clickSound(UiKit::button(screen, "RestartButton", "RESTART", {250.0f, 60.0f}))

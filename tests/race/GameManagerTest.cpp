@@ -445,6 +445,7 @@ TEST(EndScreenTest, AnEndScreenTakesTheDrivingControlsAwayAndEndsABurningBoost) 
         GameManager& m = world.build(0, 2);
         m.boosterImage = world.engine.createObject("Boost").addComponent<ds::Image>();
         m.boosterImage->setFillAmount(1.0f);
+        m.raceHud = world.engine.createObject("RaceScreen");
         auto* booster = m.spawnedCar->getComponent<Booster_Script>();
         booster->boosters = world.engine.createObject("Flames");
         m.EnableControlPanel();
@@ -458,6 +459,7 @@ TEST(EndScreenTest, AnEndScreenTakesTheDrivingControlsAwayAndEndsABurningBoost) 
         world.seconds(0.5f);
         // Modal: the pause button and the rest of the driving controls are gone with the HUD.
         EXPECT_FALSE(m.enableControlPanel->activeSelf());
+        EXPECT_FALSE(m.raceHud->activeSelf());
         EXPECT_FALSE(m.isBoosterButtonClicked);
         EXPECT_FALSE(booster->boosters->activeSelf());
         const float gauge = m.boosterImage->fillAmount();
