@@ -98,8 +98,12 @@ void CarBlurMask::repaint() {
     const ds::FollowCamera* rest = follow.get();
     m_paintedAspect = static_cast<float>(ds::Screen::width()) / static_cast<float>(std::max(1, ds::Screen::height()));
     if (camera == nullptr || rest == nullptr) return;
-    texture().setPixels(paint(carRegion(rest->distance, rest->height, rest->lookAtHeight, camera->fieldOfView,
-                                        m_paintedAspect)));
+    // The follow camera sets the lens for the screen's shape in its own late frame, which may run
+    // after this one: take the lens it will set, not the one the camera holds now.
+    const float fieldOfView = camera->orthographic ? camera->fieldOfView
+                                                   : ds::FollowCamera::verticalFieldOfView(
+                                                         rest->landscapeFieldOfView, m_paintedAspect, rest->maxFieldOfView);
+    texture().setPixels(paint(carRegion(rest->distance, rest->height, rest->lookAtHeight, fieldOfView, m_paintedAspect)));
 }
 
 }  // namespace game

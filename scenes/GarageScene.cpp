@@ -32,6 +32,7 @@
 #include "scenes/MenuParts.h"
 #include "scenes/RaceContent.h"
 #include "scenes/SceneStyle.h"
+#include "scenes/TrackPreviews.h"
 #include "scenes/UiKit.h"
 
 namespace scenes {
@@ -285,6 +286,7 @@ void buildGarage(MenuContext& context) {
     MenuBindings::sound(customize, sound, 2);
 
     ds::SceneObject& loading = UiKit::panel(canvas, "Loading", {640.0f, 360.0f}, {1280.0f, 720.0f}, {0.0f, 0.0f, 0.0f, 0.9f});
+    loading.addComponent<MapPageColour>();
     UiKit::label(loading, "LoadingText", "Loading...", {640.0f, 360.0f}, {400.0f, 60.0f}, 36);
     chooser.Loading = loading;
 

@@ -401,6 +401,10 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         const float side = std::min(size.x, size.y) * 0.62f;
         UiKit::image(shape.object(), "Icon", std::move(icon), size * 0.5f, {side, side});
         shape.object().addComponent<ds::HoldButton>().action = action;
+        shape.object().getComponent<ds::RectTransform>()->minimumMillimetres = kThumbMillimetres;
+    };
+    const auto thumbSized = [](ds::SceneObject& control) {
+        control.getComponent<ds::RectTransform>()->minimumMillimetres = kThumbMillimetres;
     };
     const auto shortcut = [](ds::Button& button, ds::InputAction action, bool back = false) {
         button.navigable = false;
@@ -426,8 +430,10 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     ds::SceneObject& well = UiKit::panel(controls, "BoostWell", {1195.0f, 255.0f}, {130.0f, 110.0f}, kPanelColor);
     well.getComponent<ds::Image>()->raycastTarget = false;
     UiKit::portrait(well, {635.0f, 270.0f}, {130.0f, 110.0f});
+    thumbSized(well);
     ds::Button& boost = clickSound(UiKit::iconButton(controls, "BoostButton", "boost", {1195.0f, 255.0f}, {130.0f, 110.0f}), 2);
     UiKit::portrait(boost.object(), {635.0f, 270.0f}, {130.0f, 110.0f});
+    thumbSized(boost.object());
     ds::Image& boostGauge = *boost.object().getComponent<ds::Image>();
     boostGauge.imageType = ds::ImageType::Filled;
     boostGauge.fillMethod = ds::FillMethod::Vertical;
@@ -437,10 +443,12 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     manager.boosterImage = boostGauge;
     ds::Button& respawn = clickSound(UiKit::iconButton(controls, "RespawnButton", "respawn", {1030.0f, 245.0f}, {110.0f, 90.0f}), 3);
     UiKit::portrait(respawn.object(), {480.0f, 260.0f}, {110.0f, 90.0f});
+    thumbSized(respawn.object());
     respawn.onClick.bind(manager, &game::GameManager::Button_OnReSpawnClicked);
     shortcut(respawn, ds::InputAction::Respawn);
     ds::Button& pauseButton = clickSound(UiKit::iconButton(controls, "PauseButton", "pause", {60.0f, 660.0f}, {80.0f, 80.0f}), 0);
     UiKit::portrait(pauseButton.object(), {60.0f, 1220.0f}, {80.0f, 80.0f});
+    thumbSized(pauseButton.object());
     pauseButton.onClick.bind(manager, &game::GameManager::Button_Pause_Game);
     shortcut(pauseButton, ds::InputAction::Pause, true);
     controls.setActive(false);

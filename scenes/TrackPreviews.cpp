@@ -36,4 +36,15 @@ void TrackPreviews::onEnable() {
     }
 }
 
+DS_DEFINE_COMPONENT(MapPageColour, ds::Component)
+
+void MapPageColour::describe(ds::TypeBuilder<MapPageColour>&) {}
+
+void MapPageColour::onEnable() {
+    ds::Image* image = getComponent<ds::Image>();
+    if (image == nullptr) return;
+    const ds::Color shade = MapColours::backdrop(ds::prefs().getInt(game::SavedKeys::kSelectedMap, 0));
+    image->color = {shade.r, shade.g, shade.b, image->color.a};
+}
+
 }  // namespace scenes

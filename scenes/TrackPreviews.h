@@ -30,4 +30,15 @@ protected:
     void onEnable() override;
 };
 
+/// A whole-page image (the garage's loading cover) that takes the chosen map's page colour each
+/// time it shows, keeping its own opacity.
+class MapPageColour : public ds::Component {
+    DS_COMPONENT(MapPageColour)
+public:
+    static void describe(ds::TypeBuilder<MapPageColour>& t);
+
+protected:
+    void onEnable() override;
+};
+
 }  // namespace scenes

@@ -18,6 +18,8 @@ class Text;
 namespace scenes {
 
 /// The plate of buttons: deep enough an orange for white captions to read (contrast over 4.5:1).
+/// The least side of a control driven by a thumb, in millimetres on the screen.
+inline constexpr float kThumbMillimetres = 9.0f;
 inline constexpr ds::Color kButtonColor{0.68f, 0.24f, 0.02f, 1.0f};
 /// The rim around labels.
 inline constexpr ds::Color kTextOutline{0.02f, 0.02f, 0.04f, 0.9f};

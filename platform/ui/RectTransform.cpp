@@ -14,7 +14,8 @@ void RectTransform::describe(TypeBuilder<RectTransform>& t) {
         .field("pivot", &RectTransform::pivot)
         .field("anchoredPosition", &RectTransform::anchoredPosition)
         .field("sizeDelta", &RectTransform::sizeDelta)
-        .field("insideSafeArea", &RectTransform::insideSafeArea);
+        .field("insideSafeArea", &RectTransform::insideSafeArea)
+        .field("minimumMillimetres", &RectTransform::minimumMillimetres);
 }
 
 namespace {

@@ -39,6 +39,10 @@ public:
     /// Lay out inside the part of the parent that the screen's safe area covers (Screen's
     /// insets): for controls and texts anchored to the screen's edges, not for backdrops.
     bool insideSafeArea = false;
+    /// A touch control's smallest side on the screen, in millimetres at the screen's density
+    /// (Screen::dpi): smaller layouts grow about the pivot to it, so a thumb can hit the control
+    /// on a small or dense screen. 0: no minimum.
+    float minimumMillimetres = 0.0f;
 
     /// This element's rectangle inside `parent`, both in the same units.
     UiRect rectIn(const UiRect& parent) const;

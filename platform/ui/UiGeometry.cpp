@@ -133,6 +133,20 @@ UiPlacement placeChild(const SceneObject& child, const UiPlacement& parent) {
         placement.rect = upright != nullptr ? upright->rectIn(within) : layout->rectIn(within);
         pivotPoint = placement.rect.min + placement.rect.size * (upright != nullptr ? upright->pivot : layout->pivot);
         if (upright != nullptr && upright->scale > 0.0f) scale = upright->scale;
+        if (layout->minimumMillimetres > 0.0f) {
+            // Canvas units to window pixels along each side, with every scale above applied.
+            const glm::mat2& linear = parent.toScreen.linear;
+            const Vec2 pixelsPerUnit = Vec2(glm::length(linear[0]), glm::length(linear[1])) * scale;
+            const float wanted = Screen::pixelsForMillimetres(layout->minimumMillimetres);
+            const Vec2 pivot = upright != nullptr ? upright->pivot : layout->pivot;
+            for (int axis = 0; axis < 2; ++axis) {
+                if (pixelsPerUnit[axis] <= 0.0f) continue;
+                const float least = wanted / pixelsPerUnit[axis];
+                if (placement.rect.size[axis] >= least) continue;
+                placement.rect.min[axis] = pivotPoint[axis] - least * pivot[axis];
+                placement.rect.size[axis] = least;
+            }
+        }
     } else {
         placement.rect = parent.rect;
         pivotPoint = placement.rect.center();

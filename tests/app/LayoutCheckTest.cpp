@@ -19,11 +19,13 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/PngFile.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/UiSystem.h"
 #include "race/GameManager.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
 #include <fmt/ranges.h>
 
@@ -40,14 +42,15 @@ struct Shape {
     int width;
     int height;
     ds::SafeInsets insets;
+    float dpi;  ///< pixel density: a thumb-sized control is larger in pixels on a dense screen
 };
 
 // Insets on the long sides' ends: left and right in landscape, top and bottom in portrait.
 constexpr Shape kShapes[] = {
-    {"1280x720", 1280, 720, {44, 0, 44, 0}},
-    {"1920x1080", 1920, 1080, {44, 0, 44, 0}},
-    {"2400x1080", 2400, 1080, {44, 0, 44, 0}},
-    {"720x1280", 720, 1280, {0, 44, 0, 44}},
+    {"1280x720", 1280, 720, {44, 0, 44, 0}, 160.0f},
+    {"1920x1080", 1920, 1080, {44, 0, 44, 0}, 320.0f},
+    {"2400x1080", 2400, 1080, {44, 0, 44, 0}, 400.0f},
+    {"720x1280", 720, 1280, {0, 44, 0, 44}, 320.0f},
 };
 
 RuntimeOptions runtimeOptions() {
@@ -72,7 +75,10 @@ public:
         }
         m_session = std::move(prepared.value());
     }
-    ~Checked() { ds::Screen::setSafeInsets({}); }
+    ~Checked() {
+        ds::Screen::setSafeInsets({});
+        ds::Screen::setDpi(ds::Screen::kDefaultDpi);
+    }
 
     bool ready() const { return m_session.runtime != nullptr; }
     GameRuntime& runtime() { return *m_session.runtime; }
@@ -132,6 +138,7 @@ public:
             ds::Screen::setSize(shape.width, shape.height);
             runtime().ui().setScreenSize(ds::Vec2(static_cast<float>(shape.width), static_cast<float>(shape.height)));
             ds::Screen::setSafeInsets(shape.insets);
+            ds::Screen::setDpi(shape.dpi);
             window.renderer().setDrawing(true);
             runtime().runFrame();
             window.renderer().setDrawing(false);
@@ -146,8 +153,22 @@ public:
             }
             problems = checkLayout(engine(), runtime().ui(), window.renderer().font(), window.renderer().sprites(), frame);
         }
+        const float thumb = ds::Screen::pixelsForMillimetres(scenes::kThumbMillimetres);
+        for (const std::string& name : thumbControls) {
+            const ds::SceneObject* control = engine().findActiveObject(name);
+            const auto* layout = control != nullptr ? control->getComponent<ds::RectTransform>() : nullptr;
+            if (layout == nullptr) continue;
+            const ds::UiRect box = layout->screenRect(ds::Vec2(static_cast<float>(shape.width), static_cast<float>(shape.height)));
+            if (std::min(box.size.x, box.size.y) < thumb - 0.5f) {
+                problems.push_back(fmt::format("{} is {:.0f}x{:.0f} px, under a thumb's {:.0f} px at {:.0f} dpi", name,
+                                               box.size.x, box.size.y, thumb, shape.dpi));
+            }
+        }
         return problems;
     }
+
+    /// Controls that must be at least a thumb wide and tall on the screen, wherever shown.
+    std::vector<std::string> thumbControls;
 
 private:
     std::string m_scene;
@@ -169,10 +190,21 @@ TEST(LayoutCheckTest, MenuTitleNameAndMainPageWithTheDailyReward) {
     menu.type("inputField", "Dune Rider");
     ASSERT_TRUE(menu.press("ButtonSaveName"));
     menu.check("main page, reward counting");
-    // A day later the gift is due: its collect control shows.
+    // A day later the gift is due. The countdown only looks again when the menu starts (back
+    // from a race, or the game opened anew), so the menu is opened again.
     menu.engine().clock().moveForward(25.0 * 3600.0);
     menu.seconds(1.5);
-    menu.check("main page, a day later");
+    ASSERT_TRUE(menu.engine().loadScene(1));
+    menu.seconds(0.5);
+    if (menu.engine().findActiveObject("TapToStart") != nullptr) {
+        ASSERT_TRUE(menu.press("TapToStart"));
+    }
+    EXPECT_NE(menu.engine().findActiveObject("RewardButton"), nullptr) << "the collect control shows";
+    ds::SceneObject* timer = menu.engine().findActiveObject("txt_timer");
+    ASSERT_NE(timer, nullptr);
+    ASSERT_NE(timer->getComponent<ds::Text>(), nullptr);
+    EXPECT_EQ(timer->getComponent<ds::Text>()->text, "Collect Reward!!");
+    menu.check("main page, reward due");
     menu.show("Canvas/dailyRewardPanel");
     menu.check("gift information");
     ASSERT_TRUE(menu.press("CloseReward"));
@@ -225,6 +257,19 @@ TEST(LayoutCheckTest, MapAndTrackChoiceWithLocks) {
     menu.check("track choice, first track chosen");
 }
 
+TEST(LayoutCheckTest, GaragesLoadingCoverInTheMapsColour) {
+    Checked menu("1");
+    ASSERT_TRUE(menu.press("TapToStart"));
+    menu.type("inputField", "Dune Rider");
+    ASSERT_TRUE(menu.press("ButtonSaveName"));
+    // The cover while the next scene loads takes the chosen map's page colour, not plain black.
+    menu.show("Canvas/Loading");
+    const ds::Color cover = menu.engine().findActiveObject("Loading")->getComponent<ds::Image>()->color;
+    EXPECT_NEAR(cover.g, scenes::MapColours::backdrop(0).g, 1e-4f);
+    EXPECT_GT(cover.g, 0.1f);
+    menu.check("loading cover");
+}
+
 /// A race from its start through the middle to the pause screen, then its end screen.
 void checkRace(const std::string& scene) {
     {
@@ -233,7 +278,10 @@ void checkRace(const std::string& scene) {
         race.seconds(4.0);
         race.check("start");
         race.seconds(8.0);
+        race.thumbControls = {"Left", "Right", "BrakeButton", "ThrottleButton", "BoostButton", "RespawnButton", "PauseButton"};
+        ASSERT_NE(race.engine().findActiveObject("ThrottleButton"), nullptr);
         race.check("mid-race");
+        race.thumbControls.clear();
         ASSERT_TRUE(race.press("PauseButton"));
         race.check("paused");
         ASSERT_TRUE(race.press("ResumeButton"));

@@ -55,8 +55,13 @@ TEST(CarBlurMaskTest, SetAtStartAndRepaintedOnlyWhenTheScreenChangesShape) {
     ds::Screen::setSize(720, 1280);
     engine.runFrame(1.0f / 60.0f);
     EXPECT_GT(mask.revision(), landscape);
-    // Wider on the narrow screen: the car's side is inside the region now.
-    EXPECT_EQ(maskAt(mask.pixels(), 0.3f, 0.3f), 0);
+    // Wider on the narrow screen, for the wider lens the follow camera takes there: the car's
+    // side, outside the landscape region, is inside the region now.
+    const float tall = 720.0f / 1280.0f;
+    const ds::Vec4 region = CarBlurMask::carRegion(6.0f, 2.2f, 1.0f, ds::FollowCamera::verticalFieldOfView(60.0f, tall, 100.0f), tall);
+    const ds::Vec4 wide = CarBlurMask::carRegion(6.0f, 2.2f, 1.0f, 60.0f, 16.0f / 9.0f);
+    ASSERT_LT(region.x + 0.01f, wide.x);
+    EXPECT_EQ(maskAt(mask.pixels(), region.x + 0.01f, (region.y + region.w) * 0.5f), 0);
     ds::Screen::setSize(1280, 720);
     ds::Shader::setGlobalTexture("_MaskTex", nullptr);
 }

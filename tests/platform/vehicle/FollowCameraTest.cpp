@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderImage.h"
 #include "platform/vehicle/FollowCamera.h"
 
 namespace ds {
@@ -44,6 +46,41 @@ TEST(FollowCameraTest, FollowsWithSmoothingSwitchesViewAtOnceAndTakesANewTarget)
     camera.setTarget(nullptr);
     engine.runFrame(1.0f / 60.0f);
     expectNear(camera.transform().position(), {50, camera.height, camera.distance});
+}
+
+TEST(FollowCameraTest, TallScreensKeepTheRoadsWidthWithinTheCap) {
+    const float landscape = 60.0f;
+    const float cap = 100.0f;
+    const float landscapeWidth = FollowCamera::horizontalFieldOfView(landscape, 16.0f / 9.0f);
+    struct Case { float aspect; const char* screen; };
+    for (const Case c : {Case{16.0f / 9.0f, "1280x720"}, Case{2400.0f / 1080.0f, "2400x1080"}, Case{4.0f / 3.0f, "1024x768"},
+                         Case{1.0f, "square"}, Case{720.0f / 1280.0f, "720x1280"}, Case{1080.0f / 2400.0f, "1080x2400"}}) {
+        SCOPED_TRACE(c.screen);
+        const float vertical = FollowCamera::verticalFieldOfView(landscape, c.aspect, cap);
+        const float width = FollowCamera::horizontalFieldOfView(vertical, c.aspect);
+        if (c.aspect >= 16.0f / 9.0f) {
+            EXPECT_FLOAT_EQ(vertical, landscape) << "landscape and wider screens are left alone";
+            continue;
+        }
+        EXPECT_LE(vertical, cap);
+        if (vertical < cap) EXPECT_NEAR(width, landscapeWidth, 0.01f);
+        else EXPECT_GT(width, FollowCamera::horizontalFieldOfView(landscape, c.aspect) + 5.0f) << "capped, yet wider";
+    }
+    // A cap below the landscape value never narrows it.
+    EXPECT_FLOAT_EQ(FollowCamera::verticalFieldOfView(landscape, 0.5f, 40.0f), landscape);
+}
+
+TEST(FollowCameraTest, SetsItsCamerasFieldOfViewForTheScreen) {
+    Engine engine;
+    SceneObject& car = engine.createObject("Car");
+    SceneObject& object = engine.createObject("Camera");
+    auto& camera = object.addComponent<Camera>();
+    RenderImage image("FollowCameraTestTarget", 720, 1280, 24, RenderFormat::Rgba8);
+    camera.targetTexture = RenderImageRef{&image};
+    auto& follow = object.addComponent<FollowCamera>();
+    follow.setTarget(&car);
+    EXPECT_FLOAT_EQ(camera.fieldOfView, FollowCamera::verticalFieldOfView(60.0f, 720.0f / 1280.0f, 100.0f));
+    EXPECT_GT(camera.fieldOfView, 60.0f);
 }
 
 }  // namespace
