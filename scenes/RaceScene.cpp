@@ -76,8 +76,9 @@ ds::SceneObject& group(ds::SceneObject& parent, std::string name, ds::Vec2 centr
 constexpr float kRowWidth = 900.0f;
 constexpr float kRowHeight = 52.0f;
 constexpr float kRowMiddle = kRowHeight * 0.5f;
-constexpr int kRowFont = 26;
-constexpr ds::Color kRowBackground{1.0f, 1.0f, 1.0f, 0.07f};
+// Large enough to read on an upright phone, where the end screens are drawn at two thirds.
+constexpr int kRowFont = 30;
+constexpr ds::Color kRowBackground{1.0f, 1.0f, 1.0f, 0.05f};
 
 ds::Text& rowLabel(ds::SceneObject& row, std::string name, float left, float width, ds::TextAlignment alignment) {
     ds::Text& label = UiKit::label(row, std::move(name), "-", {left + width * 0.5f, kRowMiddle}, {width, kRowHeight - 6.0f}, kRowFont);
@@ -318,6 +319,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
 
     // --- Race screen ---
     ds::SceneObject& hud = group(canvas, "RaceScreen", {640.0f, 360.0f}, {1280.0f, 720.0f});
+    manager.raceHud = hud;
     auto& gauge = hud.addComponent<game::Speedometer>();
     gauge.vehicleCameraController = follow;
     gauge.topSpeed = settings.speedometerTopSpeed;
@@ -510,7 +512,9 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     // End screens and the pause screen.
     const auto endScreen = [&](const char* name, const char* title) -> ds::SceneObject& {
         ds::SceneObject& screen = UiKit::panel(canvas, name, {640.0f, 360.0f}, {1000.0f, 600.0f}, kPanelColor);
-        UiKit::portrait(screen, {360.0f, 640.0f}, {1000.0f, 600.0f}, 0.68f);
+        // Low on a wide screen, clear of the wallet the rows pay into.
+        screen.getComponent<ds::RectTransform>()->anchoredPosition.y -= 48.0f;
+        UiKit::portrait(screen, {360.0f, 640.0f}, {1000.0f, 600.0f}, 0.71f);
         UiKit::label(screen, "Title", title, {500.0f, 550.0f}, {800.0f, 60.0f}, 44);
         clickSound(UiKit::button(screen, "RestartButton", "RESTART", {250.0f, 60.0f}))
             .onClick.bind(manager, &game::GameManager::Button_RestartGame);

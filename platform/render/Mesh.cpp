@@ -81,4 +81,12 @@ Status Mesh::validate() const {
     return okStatus();
 }
 
+void Mesh::shrinkToFit() {
+    positions.shrink_to_fit();
+    normals.shrink_to_fit();
+    uvs.shrink_to_fit();
+    colors.shrink_to_fit();
+    indices.shrink_to_fit();
+}
+
 }  // namespace ds

@@ -34,6 +34,9 @@ struct Mesh {
     /// Appends `other` with its vertices moved by `placement` (rotation and scale included);
     /// arrays the one side lacks are filled with their defaults so both stay consistent.
     void append(const Mesh& other, const Mat4& placement);
+    /// Gives back the arrays' spare capacity (building by appends leaves up to half unused); for a
+    /// mesh about to be shared, as it never grows again.
+    void shrinkToFit();
     /// Axis-aligned bounds of the positions; both zero for an empty mesh.
     Vec3 boundsMin() const;
     Vec3 boundsMax() const;

@@ -40,6 +40,7 @@ Material* RenderAssets::findMaterial(std::string_view name) const {
 }
 
 std::shared_ptr<const Mesh> RenderAssets::addMesh(Mesh mesh) {
+    mesh.shrinkToFit();
     auto shared = std::make_shared<const Mesh>(std::move(mesh));
     m_meshes[shared->name] = shared;
     return shared;

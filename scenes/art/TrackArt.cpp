@@ -156,7 +156,10 @@ std::uint32_t seedOf(const std::string& text) {
     return h;
 }
 
-std::shared_ptr<const ds::Mesh> share(ds::Mesh mesh) { return std::make_shared<const ds::Mesh>(std::move(mesh)); }
+std::shared_ptr<const ds::Mesh> share(ds::Mesh mesh) {
+    mesh.shrinkToFit();
+    return std::make_shared<const ds::Mesh>(std::move(mesh));
+}
 
 ds::MeshRenderer& draw(ds::SceneObject& object, std::shared_ptr<const ds::Mesh> mesh, ds::Material* material,
                        bool castShadows = true) {

@@ -200,24 +200,20 @@ Result<GlBlitter::Pass> GlBlitter::build(const std::string& label, const char* f
     return pass;
 }
 
+std::string GlBlitter::passSource(std::string_view body, bool filtered) {
+    // The variant's define goes right after the version line.
+    std::string text(kCommon);
+    if (filtered) text.insert(text.find('\n') + 1, "#define FILTERED_SOURCE\n");
+    return text + std::string(body);
+}
+
 Result<GlBlitter> GlBlitter::create() {
     GlBlitter blitter;
     for (const bool filtered : {false, true}) {
-        const auto source = [filtered](std::string_view body) {
-            // The variant's define goes right after the version line.
-            std::string text(kCommon);
-            if (filtered) text.insert(text.find('\n') + 1, "#define FILTERED_SOURCE\n");
-            return text + std::string(body);
-        };
-        const char* way = filtered ? " (filtered)" : "";
-        auto copy = build(fmt::format("image copy shader{}", way), source(kCopy).c_str());
+        auto copy = build(filtered ? "image copy shader (filtered)" : "image copy shader",
+                          passSource(kCopy, filtered).c_str());
         if (!copy.ok()) return copy.error();
         blitter.m_copy[filtered ? 1 : 0] = std::move(copy.value());
-        for (const KnownPass& known : kKnownPasses) {
-            auto pass = build(fmt::format("{} pass {}{}", known.shader, known.pass, way), source(known.body).c_str());
-            if (!pass.ok()) return pass.error();
-            blitter.m_passes.emplace(PassKey{known.shader, known.pass, filtered}, std::move(pass.value()));
-        }
     }
     auto quad = GlProgram::build("textured quad shader", kQuadVertex, kQuadFragment);
     if (!quad.ok()) return quad.error();
@@ -234,13 +230,28 @@ Result<GlBlitter> GlBlitter::create() {
 }
 
 const GlBlitter::Pass& GlBlitter::passFor(const Material* material, int pass, bool filtered) {
-    if (material == nullptr) return m_copy[filtered ? 1 : 0];
-    auto found = m_passes.find(PassKey{material->shaderName(), pass, filtered});
-    if (found != m_passes.end()) return found->second;
+    const Pass& copy = m_copy[filtered ? 1 : 0];
+    if (material == nullptr) return copy;
+    PassKey key{material->shaderName(), pass, filtered};
+    if (auto found = m_passes.find(key); found != m_passes.end()) return found->second ? *found->second : copy;
+    // Built on first use: a program holds about a megabyte in the software renderer, and a
+    // game uses only some of the passes at one size or the other.
+    std::optional<Pass>& made = m_passes[key];
+    for (const KnownPass& known : kKnownPasses) {
+        if (material->shaderName() != known.shader || pass != known.pass) continue;
+        auto built = build(fmt::format("{} pass {}{}", known.shader, known.pass, filtered ? " (filtered)" : ""),
+                           passSource(known.body, filtered).c_str());
+        if (built.ok()) {
+            made = std::move(built.value());
+            return *made;
+        }
+        Log::error("render: {}; the image is copied as it is", built.error().message);
+        return copy;
+    }
     Log::warningOnce("GlBlitter." + material->shaderName(),
                      fmt::format("no image shader '{}' with pass {}; the image is copied as it is",
                                  material->shaderName(), pass));
-    return m_copy[filtered ? 1 : 0];
+    return copy;
 }
 
 void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& destination, const Material* material,

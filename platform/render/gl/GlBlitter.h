@@ -1,7 +1,9 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -61,8 +63,10 @@ private:
     /// `filtered`: the source is not the destination's size, so it is read filtered.
     const Pass& passFor(const Material* material, int pass, bool filtered);
 
+    static std::string passSource(std::string_view body, bool filtered);
+
     using PassKey = std::tuple<std::string, int, bool>;  // shader, pass, filtered
-    std::map<PassKey, Pass> m_passes;
+    std::map<PassKey, std::optional<Pass>> m_passes;     // empty: not buildable, copied instead
     Pass m_copy[2];  // exact, filtered
     GlProgram m_quad;
     GLint m_quadPixels = -1, m_quadUv = -1, m_quadTint = -1, m_quadScreen = -1;

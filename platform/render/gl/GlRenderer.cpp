@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+
+#include <malloc.h>
 #include <string>
 
 #include "platform/render/Camera.h"
@@ -115,6 +117,8 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // The GPU holds the texels now; the layout needs only the metrics.
+    renderer->m_font.releasePixels();
 
     const SpriteAtlas& sprites = renderer->m_sprites;
     renderer->m_spriteTexture = GlTexture(gl::genTexture());
@@ -138,7 +142,12 @@ void GlRenderer::setViewportSize(int widthPixels, int heightPixels) {
     m_height = heightPixels;
 }
 
-void GlRenderer::sceneLoaded(Engine&, Scene&) { m_scene.forgetMeshes(); }
+void GlRenderer::sceneLoaded(Engine&, Scene&) {
+    m_scene.forgetMeshes();
+    // A scene load frees the last scene's meshes, objects and GPU copies; hand the freed pages
+    // back, so the next scene grows into them rather than on top of them.
+    malloc_trim(0);
+}
 
 void GlRenderer::setQuality(RenderQuality quality) {
     m_quality = quality;

@@ -123,7 +123,8 @@ Status ScenePrograms::prepare() {
     if (!shadow.ok()) return shadow.error();
     m_shadow = std::move(shadow.value());
     m_shadowLightModel = m_shadow.uniform("uLightModel");
-    // The richest variant of each kind: every line of the shaders is compiled once here.
+    // The richest variant of each kind: every line of the shaders is compiled once here. Not
+    // kept: Low never draws with them, and a compiled program holds about a megabyte.
     MeshVariant richest;
     richest.textured = true;
     richest.specular = true;
@@ -133,7 +134,6 @@ Status ScenePrograms::prepare() {
         richest.lit = lit;
         auto built = buildMesh(richest);
         if (!built.ok()) return built.error();
-        m_meshes[static_cast<std::size_t>(richest.key())].program = std::move(built.value());
     }
     auto sky = buildSky(true, true);
     if (!sky.ok()) return sky.error();

@@ -16,7 +16,9 @@ void ShadowMap::setQuality(ShadowQuality quality) {
     if (size == 0) return;
     m_texture = GlTexture(gl::genTexture());
     glBindTexture(GL_TEXTURE_2D, m_texture.get());
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    // 16 bits part the sun's box into steps of a few millimetres, finer than the offset against
+    // acne; the map is half the size of a 24-bit one (kept in 32 bits by the software renderer).
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     // Linear filtering on a comparison sampler gives four compared texels blended per lookup.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
