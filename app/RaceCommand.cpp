@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <ostream>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -50,6 +51,9 @@ struct CarRecord {
     float lineDistance = 0.0f;
     bool located = false;
     float topSpeed = 0.0f;   ///< km/h
+    double finishedAt = -1.0;  ///< s from the start to its finish, -1 while it has not finished
+    int overtakes = 0;         ///< cars it went past while both were racing
+    std::vector<int> order = {};  ///< per other car: +1 ahead of it, -1 behind, 0 not yet known
 };
 
 std::string textOf(const ds::Ref<ds::Text>& label) {
@@ -92,6 +96,35 @@ void follow(CarRecord& car, const ds::RacingLine& line) {
     car.located = true;
     if (const auto* body = object->getComponent<ds::RigidBody>()) {
         car.topSpeed = std::max(car.topSpeed, glm::length(body->velocity()) * 3.6f);
+    }
+}
+
+/// Marks finishes and counts the passes between cars still racing. A pass counts once the gap
+/// has turned by more than a car's length, so two cars side by side do not count at every swap.
+void watch(std::vector<CarRecord>& cars, double seconds, float courseLength) {
+    constexpr float kPassMargin = 5.0f;  // m
+    for (CarRecord& car : cars) {
+        if (car.finishedAt >= 0.0) continue;
+        bool finished = false;
+        if (car.ai) {
+            const ds::SceneObject* o = car.object.get();
+            const auto* flag = o != nullptr ? o->getComponentInChildren<game::Checking_CAR>(true) : nullptr;
+            finished = flag != nullptr && flag->finished;
+        } else {
+            finished = courseLength > 0.0f && car.distance >= courseLength;
+        }
+        if (finished) car.finishedAt = seconds;
+    }
+    for (std::size_t a = 0; a < cars.size(); ++a) {
+        CarRecord& car = cars[a];
+        car.order.resize(cars.size(), 0);
+        for (std::size_t b = 0; b < cars.size(); ++b) {
+            if (a == b || car.finishedAt >= 0.0 || cars[b].finishedAt >= 0.0) continue;
+            const float gap = car.distance - cars[b].distance;
+            const int now = gap > kPassMargin ? 1 : gap < -kPassMargin ? -1 : car.order[b];
+            if (car.order[b] == -1 && now == 1) ++car.overtakes;
+            car.order[b] = now;
+        }
     }
 }
 
@@ -212,6 +245,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
             outcome = "interrupted";
             break;
         }
+        watch(cars, engine.time().time() - start, track != nullptr ? track->courseLength() : 0.0f);
         runtime.runFrame();
         ++frames;
         for (CarRecord& car : cars) follow(car, line);
@@ -294,7 +328,9 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
         }
         carList.push_back({{"name", car.name}, {"ai", car.ai}, {"finished", finished},
                            {"distance_m", std::round(static_cast<double>(car.distance) * 10.0) / 10.0},
-                           {"top_speed_kmh", std::round(static_cast<double>(car.topSpeed) * 10.0) / 10.0}});
+                           {"top_speed_kmh", std::round(static_cast<double>(car.topSpeed) * 10.0) / 10.0},
+                           {"finish_s", car.finishedAt < 0.0 ? nlohmann::json() : nlohmann::json(std::round(car.finishedAt * 100.0) / 100.0)},
+                           {"overtakes", car.overtakes}});
     }
     const game::CoinsManager* walletAfter = live->coinManager.get();
     const double simSeconds = engine.time().time() - start;
