@@ -32,6 +32,7 @@ constexpr float kClosingSpeed = 2.0f;      // m/s faster than the car ahead befo
 constexpr float kBraking = 5.0f;           // m/s² the look ahead assumes
 constexpr float kMinLook = 15.0f;          // m
 constexpr float kMaxLook = 90.0f;          // m
+constexpr float kResetAhead = 8.0f;        // m
 constexpr int kOthersRefresh = 50;         // steps between looks for the other cars
 
 ds::Vec3 flat(const ds::Vec3& v) {
@@ -50,6 +51,7 @@ void CourseFollower::describe(ds::TypeBuilder<CourseFollower>& t) {
         .field("wrongWaySeconds", &CourseFollower::wrongWaySeconds)
         .field("progressLossLimit", &CourseFollower::progressLossLimit)
         .field("pullOffOffset", &CourseFollower::pullOffOffset)
+        .field("stuckResetSeconds", &CourseFollower::stuckResetSeconds)
         .field("sideOffset", &CourseFollower::sideOffset)
         .property("carDistance", [](const CourseFollower& f) { return f.carDistance(); })
         .property("driven", [](const CourseFollower& f) { return f.driven(); })
@@ -83,6 +85,7 @@ void CourseFollower::onPhysicsStep() {
         const float dt = ds::engine().time().fixedDeltaTime();
         m_tracker.update(m_course, followed->transform().position());
         guardDirection(dt);
+        resetWhenBeached(dt);
         AiCarContrtoller* controller = followed->getComponent<AiCarContrtoller>();
         bool brake = false;
         if (++m_othersAge >= kOthersRefresh || m_others.empty()) refreshOthers();
@@ -132,6 +135,31 @@ void CourseFollower::guardDirection(float dt) {
         m_best = m_tracker.driven;
     }
     controller->recoveryTurn = m_turnSide;
+}
+
+void CourseFollower::resetWhenBeached(float dt) {
+    ds::SceneObject* followed = car.get();
+    ds::RigidBody* body = followed != nullptr ? followed->getComponent<ds::RigidBody>() : nullptr;
+    if (body == nullptr || body->isKinematic || m_pullingOff) {
+        m_stillSeconds = 0.0f;
+        return;
+    }
+    // Progress is a few metres either way while it rocks in place.
+    if (std::abs(m_tracker.driven - m_stillFrom) > 5.0f) {
+        m_stillFrom = m_tracker.driven;
+        m_stillSeconds = 0.0f;
+        return;
+    }
+    m_stillSeconds += dt;
+    if (m_stillSeconds < stuckResetSeconds) return;
+    // A little further on, clear of whatever it was caught on.
+    const ds::RacingLine::Location here = m_course.at(m_tracker.lineDistance + kResetAhead);
+    followed->transform().setPosition(here.position + rightOf(here.direction) * sideOffset + ds::kUp * 1.0f);
+    followed->transform().setRotation(ds::quatLookRotation(flat(here.direction)));
+    body->setVelocity(ds::Vec3(0.0f));
+    body->setAngularVelocity(ds::Vec3(0.0f));
+    m_stillSeconds = 0.0f;
+    m_turnSide = 0.0f;
 }
 
 float CourseFollower::passingOffset(bool& brake) {

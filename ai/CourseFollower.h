@@ -33,6 +33,9 @@ public:
     float wrongWaySeconds = 2.0f;      ///< s facing against the course before turning back
     float progressLossLimit = 10.0f;   ///< m of lost progress before turning back
     float pullOffOffset = 4.5f;        ///< m to the side of the line a finished car stops at
+    /// s without any progress (the stuck reversing having failed: beached on a wall's top, say)
+    /// before the car is put back on the course where it is, facing the way it goes.
+    float stuckResetSeconds = 12.0f;
     /// m to the right of the course line (negative: left): a driver's own line through the bends.
     float sideOffset = 0.0f;
 
@@ -59,6 +62,7 @@ protected:
 
 private:
     void guardDirection(float dt);
+    void resetWhenBeached(float dt);
     /// The offset to pass the nearest car in the way; sets `brake` when there is no room.
     float passingOffset(bool& brake);
     void refreshOthers();
@@ -69,6 +73,8 @@ private:
     ds::CourseTracker m_tracker;
     float m_best = 0.0f;
     float m_againstSeconds = 0.0f;
+    float m_stillSeconds = 0.0f;
+    float m_stillFrom = 0.0f;
     float m_turnSide = 0.0f;
     float m_lateral = 0.0f;
     bool m_pullingOff = false;

@@ -106,6 +106,7 @@ void addRaceOptions(CLI::App& race, RaceOptions& options) {
     race.add_option("--max-seconds", options.maxSeconds, "game seconds before giving up (timeout)")
         ->check(finiteNumber(0.01, 1e6));
     race.add_flag("--json", options.json, "print one JSON object");
+    race.add_flag("--timing", options.timing, "also put the wall time in the report");
 }
 
 int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, std::ostream& out, std::ostream& err,
@@ -183,6 +184,16 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     }
 
     const double start = engine.time().time();
+    // The player's place as it stood at the player's finish: the finish line's own figure is
+    // the one computed last, and rivals crossing later change it.
+    nlohmann::json position = nullptr;
+    bool positionTaken = false;
+    const auto takePosition = [&](const game::GameManager& race) {
+        const game::CarFinishLine* finishLine = race.finishLine.get();
+        if (positionTaken || finishLine == nullptr || !finishLine->playerHasCrossed()) return;
+        positionTaken = true;
+        if (finishLine->isGameFinished) position = finishLine->playerPosition();
+    };
     std::string outcome = "timeout";
     std::uint64_t frames = 0;
     while (true) {
@@ -204,6 +215,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
         runtime.runFrame();
         ++frames;
         for (CarRecord& car : cars) follow(car, line);
+        if (game::GameManager* racing = managerRef.get()) takePosition(*racing);
     }
     game::GameManager* live = managerRef.get();
     if (live == nullptr) {
@@ -260,9 +272,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
         }
     }
 
-    nlohmann::json position = nullptr;
     const game::CarFinishLine* finish = live->finishLine.get();
-    if (finish != nullptr && finish->isGameFinished) position = finish->carPosition;
 
     nlohmann::json unlocked = nlohmann::json::array();
     for (const auto& [key, isThree] : unlockedMarks(store)) {
@@ -276,7 +286,8 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     for (const CarRecord& car : cars) {
         bool finished = false;
         if (!car.ai) {
-            finished = outcome == "completed" || outcome == "failed";
+            // Only a car that crossed: a time trial can fail with the car still on the grid.
+            finished = finish != nullptr && finish->playerHasCrossed();
         } else if (const ds::SceneObject* o = car.object.get()) {
             const auto* flag = o->getComponentInChildren<game::Checking_CAR>(true);
             finished = flag != nullptr && flag->finished;
@@ -293,7 +304,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     nlohmann::json report = {
         {"map", options.map},
         {"track", options.track},
-        {"car", store.getInt("CarID", 0)},
+        {"car", live->racedCar()},
         {"outcome", outcome},
         {"position", position},
         {"rows", rows},
@@ -307,9 +318,12 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
         {"course_m", track != nullptr ? std::round(static_cast<double>(track->courseLength()) * 10.0) / 10.0 : 0.0},
         {"cars", carList},
         {"sim_seconds", std::round(simSeconds * 1000.0) / 1000.0},
-        {"wall_seconds", std::round(wallSeconds * 1000.0) / 1000.0},
         {"frames", frames},
     };
+    // Wall time differs run to run: the report, the same for the same seed and store, has it
+    // only when asked for.
+    if (options.timing) report["wall_seconds"] = std::round(wallSeconds * 1000.0) / 1000.0;
+    err << fmt::format("race: {:.2f} s wall\n", wallSeconds);
     if (options.json) {
         out << report.dump() << '\n';
     } else {
@@ -327,7 +341,8 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
                            report["wallet"]["coins_after"].get<int>(), creditsBefore,
                            report["wallet"]["credits_after"].get<int>());
         for (const auto& key : unlocked) out << fmt::format("  Unlocked: {}\n", key.get<std::string>());
-        out << fmt::format("  {:.1f} s of racing in {:.2f} s\n", simSeconds, wallSeconds);
+        out << fmt::format("  {:.1f} s of racing{}\n", simSeconds,
+                           options.timing ? fmt::format(" in {:.2f} s", wallSeconds) : std::string());
     }
     // An interrupted race ends with the signal's own status (set by main); 3 is for a timeout only.
     const int status = outcome == "completed" ? kCompleted : outcome == "failed" ? kFailed : kTimeout;

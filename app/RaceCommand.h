@@ -21,6 +21,7 @@ struct RaceOptions {
     std::string driver = "autopilot";   ///< autopilot | idle
     double maxSeconds = 900.0;          ///< game seconds before the run counts as a timeout
     bool json = false;
+    bool timing = false;  ///< wall time in the report too (it always goes to stderr)
 };
 
 /// Adds the subcommand's options to `race`.

@@ -83,7 +83,7 @@ void CameraRotate::onLateFrame() {
     const auto zoom = static_cast<float>(zoomSpeed);
     if (in.getMouseButton(2) && in.getKey(ds::Key::LeftAlt) && in.getKey(ds::Key::LeftControl)) {
         desiredDistance += std::abs(desiredDistance) * (in.getAxis("Mouse Y") * -kStep * zoom * 0.125f);
-    } else if (in.getMouseButton(0)) {
+    } else if (in.getMouseButton(0) && !in.pointerOnInterface()) {
         xDeg += in.getAxis("Mouse X") * xSpeed * kStep;
         yDeg -= in.getAxis("Mouse Y") * ySpeed * kStep;
         yDeg = ClampAngle(yDeg, yMin, yMax);
@@ -94,7 +94,9 @@ void CameraRotate::onLateFrame() {
         idleTimer = 0.0f;
         idleSmooth = 0.0f;
     } else {
-        idleTimer += kStep;
+        // A button held on the interface (a slider being dragged) is no idle time either.
+        idleTimer = in.getMouseButton(0) ? 0.0f : idleTimer + kStep;
+        if (in.getMouseButton(0)) idleSmooth = 0.0f;
         if (idleTimer > rotateOnOff && rotateOnOff > 0.0f) {
             idleSmooth = std::clamp(idleSmooth + (idleSmooth + kStep) * 0.005f, 0.0f, 1.0f);
             xDeg += xSpeed * 0.001f * idleSmooth;

@@ -58,12 +58,14 @@ void TouchCam::onFrame() {
             t.setPosition(t.position() + t.forward() * amount);
         }
     };
-    if (in.touchCount() == 1 && in.getTouch(0).phase == ds::TouchPhase::Moved) {
+    // Fingers on the interface work its controls, not the view.
+    const bool ownFingers = !in.pointerOnInterface();
+    if (ownFingers && in.touchCount() == 1 && in.getTouch(0).phase == ds::TouchPhase::Moved) {
         const ds::Vec2 movement = in.getTouch(0).deltaPosition;
         yrot += movement.x * TouchSensitivity;
         xrot = std::clamp(xrot - movement.y * TouchSensitivity, 0.0f, 90.0f);
         transform().setEulerAngles({xrot, yrot, 0.0f});
-    } else if (in.touchCount() == 2) {
+    } else if (ownFingers && in.touchCount() == 2) {
         const ds::Touch& a = in.getTouch(0);
         const ds::Touch& b = in.getTouch(1);
         const float d = glm::distance(a.position, b.position);

@@ -225,6 +225,7 @@ void GameManager::onStart() {
     if (!carPrefabs.empty() && carPrefabs[static_cast<std::size_t>(car)]) {
         spawnedCar = engine.instantiate(*carPrefabs[static_cast<std::size_t>(car)].target, transform().position(),
                                         ds::kQuatIdentity);
+        m_racedCar = car;
     } else {
         ds::Log::error("GameManager: no car template to race with");
     }
@@ -570,6 +571,28 @@ void GameManager::Button_BoosterClicked() {
     isBoosterButtonClicked = true;
 }
 
+void GameManager::endBoost() {
+    ds::SceneObject* car = spawnedCar.get();
+    Booster_Script* booster = car != nullptr ? car->getComponent<Booster_Script>() : nullptr;
+    ds::CarController* controller = carControllerOf(spawnedCar);
+    ds::FollowCamera* camera = vehicleCameraController.get();
+    FastMotionBlur* blur = camera != nullptr ? camera->object().getComponentInChildren<FastMotionBlur>(true) : nullptr;
+    isBoosterButtonClicked = false;
+    if (booster != nullptr) booster->DisableBoosters();
+    if (blur != nullptr) blur->setEnabled(false);
+    if (controller != nullptr) controller->setMaxForwardSpeed(carInitialSpeed);
+    boosterCollected = true;
+}
+
+void GameManager::closeRaceControls() {
+    // An end screen is modal: the driving controls under it go (the pause button among them),
+    // so nothing is pressed through it and no pause screen opens over it; a boost still
+    // burning ends as it does when its gauge runs out; the sound is at the end screen's level.
+    show(enableControlPanel, false);
+    if (isBoosterButtonClicked) endBoost();
+    ds::AudioListener::setVolume(1.0f);
+}
+
 void GameManager::UpdateBoosterValue() {
     ds::Image* gauge = boosterImage.get();
     if (gauge == nullptr) return;
@@ -589,13 +612,7 @@ void GameManager::UpdateBoosterValue() {
             if (auto* sound = booster->boosters->getComponent<ds::AudioSource>()) sound->volume = 1.0f;
         }
     }
-    if (gauge->fillAmount() <= 0.0f && activeInHierarchy(enableControlPanel.get())) {
-        isBoosterButtonClicked = false;
-        if (booster != nullptr) booster->DisableBoosters();
-        if (blur != nullptr) blur->setEnabled(false);
-        if (controller != nullptr) controller->setMaxForwardSpeed(carInitialSpeed);
-        boosterCollected = true;
-    }
+    if (gauge->fillAmount() <= 0.0f && activeInHierarchy(enableControlPanel.get())) endBoost();
     if (boosterCollected) gauge->setFillAmount(gauge->fillAmount() + dt * 0.05f);
     if (isBoosterButtonClicked) {
         boosterCollected = false;
@@ -959,6 +976,7 @@ ds::Routine GameManager::DelayToShowLevelComplete() {
     co_await ds::WaitSeconds{0.3};
     // Next only to a level that is open: a race not won leaves the next one locked.
     show(nextButtonLC, nextLevelOpen());
+    closeRaceControls();
     show(showLevelCompleteGO, true);
     writeCompletionRows();
     // The clocks stop with the screen, so a completed time trial cannot run out underneath it.
@@ -967,6 +985,7 @@ ds::Routine GameManager::DelayToShowLevelComplete() {
 
 ds::Routine GameManager::DelayToShowLevelFail() {
     co_await ds::WaitSeconds{0.3};
+    closeRaceControls();
     show(showLevelFailedGO, true);
     writeFailureRows();
 }

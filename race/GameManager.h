@@ -169,6 +169,9 @@ public:
     /// Whether the completion (or failure) screen has been asked for.
     bool completionRequested() const { return m_completionRequested; }
     bool failureRequested() const { return m_failureRequested; }
+    /// The index of the car template raced (after a stored "CarID" the scene has no car for was
+    /// replaced by car 0); -1 when no car could be made.
+    std::int32_t racedCar() const { return m_racedCar; }
     /// Whether the level after this one is unlocked (never after a map's last level).
     bool nextLevelOpen() const;
     /// The scene of a map (2, 3, 4), or -1 for any other value.
@@ -210,6 +213,8 @@ private:
     void raceStep(const char* total);
     void lapStep(ds::SceneObject* mainLine, ds::SceneObject* lapLine, std::int32_t laps, float seconds);
     void clearLevelFinished();
+    void endBoost();
+    void closeRaceControls();
 
     void writeCompletionRows();
     void writeFailureRows();
@@ -230,6 +235,7 @@ private:
     std::vector<PaidRow> m_paidRows;
     bool m_completionRequested = false;
     bool m_failureRequested = false;
+    std::int32_t m_racedCar = -1;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "garage/Color_Selection.h"
 #include "garage/CoinsManager.h"
 #include "garage/Customization_UI_Control.h"
+#include "garage/GarageLens.h"
 #include "garage/GarageOrbit.h"
 #include "garage/Garage_Camera.h"
 #include "garage/Light_Selection.h"
@@ -298,6 +299,8 @@ void buildGarage(MenuContext& context) {
     cameraObject.transform().setPosition(kCameraStations[0]);
     cameraObject.transform().lookAt(kCameraLook);
     cameraObject.addComponent<ds::Camera>();  // the showroom is seen through it
+    // The whole car across a portrait screen too, and beside the customisation menu, not under it.
+    cameraObject.addComponent<game::GarageLens>().panel = menu;
 
     auto& handOver = scene.createObject("GarageOrbit").addComponent<game::GarageOrbit>();
     auto& touch = rig.addComponent<game::TouchCam>();

@@ -81,6 +81,31 @@ ds::Result<MapSettings> parseMapFields(const nlohmann::json& json, std::string_v
         }
         if (ds::Status s = fields.finish(); !s.ok()) return s.error();
     }
+    if (const nlohmann::json* look = top.child("look")) {
+        JsonFields fields(*look, file, "look");
+        MapSettings::Look& l = map.look;
+        if (fields.isObject()) {
+            fields.vector3("sky", l.sky);
+            fields.vector3("fog", l.fog);
+            fields.number("fogDensity", l.fogDensity);
+            fields.vector3("sun", l.sun);
+            fields.number("sunIntensity", l.sunIntensity);
+            fields.number("ambient", l.ambient);
+            const auto colour = [&fields](std::string_view key, const ds::Vec3& c) {
+                fields.check(c.x >= 0.0f && c.x <= 1.0f && c.y >= 0.0f && c.y <= 1.0f && c.z >= 0.0f && c.z <= 1.0f, key,
+                             "a colour within 0..1", fmt::format("[{}, {}, {}]", c.x, c.y, c.z));
+            };
+            colour("sky", l.sky);
+            colour("fog", l.fog);
+            colour("sun", l.sun);
+            fields.check(l.fogDensity >= 0.0f && l.fogDensity <= 0.1f, "fogDensity", "within 0..0.1 per metre",
+                         fmt::format("{}", l.fogDensity));
+            fields.check(l.sunIntensity >= 0.0f && l.sunIntensity <= 8.0f, "sunIntensity", "within 0..8",
+                         fmt::format("{}", l.sunIntensity));
+            fields.check(l.ambient >= 0.0f && l.ambient <= 8.0f, "ambient", "within 0..8", fmt::format("{}", l.ambient));
+        }
+        if (ds::Status s = fields.finish(); !s.ok()) return s.error();
+    }
     if (ds::Status s = top.finish(); !s.ok()) return s.error();
     return map;
 }

@@ -7,13 +7,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "platform/core/Math.h"
 #include "platform/core/Result.h"
 
 namespace scenes {
 
 /// What a map's race scene leaves to its data file, `data/maps/<map>.json`: which track each of
-/// its six slots races, the race manager's targets, rival times and reward pairs, and the
-/// speedometer's speeds. Plain data, applied when the scene is built.
+/// its six slots races, the race manager's targets, rival times and reward pairs, the
+/// speedometer's speeds and the map's sky, fog and light. Plain data, applied when the scene is built.
 struct MapSettings {
     static constexpr int kSchemaVersion = 1;
     static constexpr std::size_t kTrackCount = 6;
@@ -39,8 +40,20 @@ struct MapSettings {
         std::int32_t rivals = 0;
     };
 
+    /// The map's sky, fog and light in the race (colours linear RGB, 0..1). The forest's night
+    /// sky on the tracks the race manager turns dark is the race manager's own.
+    struct Look {
+        ds::Vec3 sky{0.55f, 0.74f, 0.95f};  ///< the day sky's tint
+        ds::Vec3 fog{0.62f, 0.70f, 0.64f};
+        float fogDensity = 0.004f;          ///< per metre
+        ds::Vec3 sun{1.0f, 0.96f, 0.86f};
+        float sunIntensity = 1.25f;
+        float ambient = 1.24f;              ///< ambient light intensity
+    };
+
     std::array<TrackSlot, kTrackCount> tracks;
     Objectives objectives;
+    Look look;
     float speedometerTopSpeed = 120.0f;  ///< km/h: exceeding it passes the top-speed objective
     float maintainSpeed = 80.0f;         ///< km/h
 };

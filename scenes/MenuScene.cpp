@@ -29,6 +29,8 @@
 #include "scenes/SceneBuilders.h"
 #include "scenes/SceneStyle.h"
 #include "scenes/UiKit.h"
+#include "scenes/TrackPreviews.h"
+#include "platform/ui/UiPolyline.h"
 #include "platform/ui/RectTransform.h"
 #include "services/CheckInternet.h"
 #include "services/FBCloud.h"
@@ -136,6 +138,8 @@ void addRaceChoice(MenuContext& context) {
     ds::SceneObject& trackButtons = UiKit::panel(tracks, "panel", {640.0f, 380.0f}, {1100.0f, 320.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
     UiKit::portrait(trackButtons, {360.0f, 680.0f}, {690.0f, 520.0f});
     counter.panel = trackButtons;
+    auto& previews = tracks.addComponent<TrackPreviews>();
+    previews.page = *tracks.getComponent<ds::Image>();
     const auto& labels = game::TrackSelectionController::levelLabels()[0];
     for (int t = 0; t < kTrackButtons; ++t) {
         const std::string n = std::to_string(t);
@@ -154,7 +158,14 @@ void addRaceChoice(MenuContext& context) {
         choice.levelNames.emplace_back(
             UiKit::label(track.object(), "LevelName" + n, std::string(labels[static_cast<std::size_t>(t)]), {80.0f, 40.0f},
                          {150.0f, 40.0f}, 20));
-        ds::Image& lock = UiKit::image(track.object(), "TrackLock" + n, MenuSprites::kLock, {80.0f, 120.0f}, {50.0f, 50.0f});
+        // The course drawn from above, the lock (while locked) over it.
+        ds::SceneObject& preview = UiKit::group(track.object(), "TrackPreview" + n, {80.0f, 108.0f}, {120.0f, 92.0f});
+        auto& outline = preview.addComponent<ds::UiPolyline>();
+        outline.color = {0.92f, 0.92f, 0.96f, 0.9f};
+        outline.width = 5.0f;
+        previews.lines.emplace_back(outline);
+        previews.cards.emplace_back(*track.getComponent<ds::Image>());
+        ds::Image& lock = UiKit::image(track.object(), "TrackLock" + n, MenuSprites::kLock, {80.0f, 110.0f}, {46.0f, 46.0f});
         locks.lockImages.emplace_back(lock.object());
         locks.unlockedImages.emplace_back(
             UiKit::image(track.object(), "TrackUnlocked" + n, MenuSprites::kUnlocked, {140.0f, 180.0f}, {26.0f, 26.0f}).object());

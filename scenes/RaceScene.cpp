@@ -76,8 +76,9 @@ ds::SceneObject& group(ds::SceneObject& parent, std::string name, ds::Vec2 centr
 constexpr float kRowWidth = 900.0f;
 constexpr float kRowHeight = 52.0f;
 constexpr float kRowMiddle = kRowHeight * 0.5f;
-constexpr int kRowFont = 26;
-constexpr ds::Color kRowBackground{1.0f, 1.0f, 1.0f, 0.07f};
+// Large enough to read on an upright phone, where the end screens are drawn at two thirds.
+constexpr int kRowFont = 30;
+constexpr ds::Color kRowBackground{1.0f, 1.0f, 1.0f, 0.05f};
 
 ds::Text& rowLabel(ds::SceneObject& row, std::string name, float left, float width, ds::TextAlignment alignment) {
     ds::Text& label = UiKit::label(row, std::move(name), "-", {left + width * 0.5f, kRowMiddle}, {width, kRowHeight - 6.0f}, kRowFont);
@@ -146,27 +147,14 @@ ds::SceneObject& rowHolder(ds::SceneObject& screen) {
     return holder;
 }
 
-/// Each map's own environment; the forest's is switched between day and night by the race
-/// manager's ChnageSkyBox.
-struct Environment {
-    ds::Color fogColor;
-    float fogDensity;  ///< per metre
-    ds::Color sunColor;
-};
-constexpr std::array<Environment, 3> kEnvironments = {{
-    {{0.62f, 0.70f, 0.64f, 1.0f}, 0.004f, {1.0f, 0.96f, 0.86f, 1.0f}},
-    {{0.86f, 0.74f, 0.56f, 1.0f}, 0.003f, {1.0f, 0.90f, 0.74f, 1.0f}},
-    {{0.86f, 0.90f, 0.96f, 1.0f}, 0.006f, {0.92f, 0.96f, 1.0f, 1.0f}},
-}};
-
 struct SkyMaterials {
     ds::MaterialRef day;
     ds::MaterialRef night;
 };
 
-SkyMaterials registerSkyMaterials() {
+SkyMaterials registerSkyMaterials(const ds::Vec3& dayTint) {
     ds::Material& day = ds::renderAssets().addMaterial(ds::Material("SkyDay", "Skybox"));
-    day.setVector(ds::Shader::propertyToID("_Tint"), {0.55f, 0.74f, 0.95f, 1.0f});
+    day.setVector(ds::Shader::propertyToID("_Tint"), {dayTint.x, dayTint.y, dayTint.z, 1.0f});
     ds::Material& night = ds::renderAssets().addMaterial(ds::Material("SkyNight", "Skybox"));
     night.setVector(ds::Shader::propertyToID("_Tint"), {0.05f, 0.07f, 0.16f, 1.0f});
     night.setFloat("_Stars", 1.0f);
@@ -265,21 +253,21 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     volume.profile = blur.off;
 
     // Sky, fog and the sun: the map's own; the race manager turns the forest to night on some tracks.
-    const Environment& environment = kEnvironments[map];
-    const SkyMaterials skies = registerSkyMaterials();
+    const MapSettings::Look& look = settings.look;
+    const SkyMaterials skies = registerSkyMaterials(look.sky);
     ds::RenderSettings& sky = scene.service<ds::RenderSettings>();
     sky.skybox = skies.day;
     sky.fog = true;
-    sky.fogColor = environment.fogColor;
-    sky.fogDensity = environment.fogDensity;
-    sky.ambientIntensity = 1.24f;
+    sky.fogColor = ds::Color{look.fog.x, look.fog.y, look.fog.z, 1.0f};
+    sky.fogDensity = look.fogDensity;
+    sky.ambientIntensity = look.ambient;
     sky.reflectionIntensity = 1.0f;
     ds::SceneObject& sunObject = scene.createObject("Sun");
     sunObject.transform().setRotation(ds::quatFromEulerDegrees({50.0f, -30.0f, 0.0f}));
     auto& sun = sunObject.addComponent<ds::Light>();
     sun.lightType = ds::LightType::Directional;
-    sun.color = environment.sunColor;
-    sun.intensity = 1.25f;
+    sun.color = ds::Color{look.sun.x, look.sun.y, look.sun.z, 1.0f};
+    sun.intensity = look.sunIntensity;
     sun.shadows = true;
     ds::RenderImage& miniMapImage = ds::RenderImage::add("MiniMap", kMiniMapPixels, kMiniMapPixels);
     {
@@ -523,7 +511,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     // End screens and the pause screen.
     const auto endScreen = [&](const char* name, const char* title) -> ds::SceneObject& {
         ds::SceneObject& screen = UiKit::panel(canvas, name, {640.0f, 360.0f}, {1000.0f, 600.0f}, kPanelColor);
-        UiKit::portrait(screen, {360.0f, 640.0f}, {1000.0f, 600.0f}, 0.68f);
+        UiKit::portrait(screen, {360.0f, 640.0f}, {1000.0f, 600.0f}, 0.71f);
         UiKit::label(screen, "Title", title, {500.0f, 550.0f}, {800.0f, 60.0f}, 44);
         clickSound(UiKit::button(screen, "RestartButton", "RESTART", {250.0f, 60.0f}))
             .onClick.bind(manager, &game::GameManager::Button_RestartGame);

@@ -77,6 +77,10 @@ const float* CarFinishLine::playerTime() const {
     return &carFinishingTimes[static_cast<std::size_t>(m_playerEntry)].second;
 }
 
+std::int32_t CarFinishLine::playerPosition() const {
+    return m_playerEntry >= 0 ? positionOfEntry(static_cast<std::size_t>(m_playerEntry)) : 0;
+}
+
 const float* CarFinishLine::rivalTime(const std::string& carName) const {
     for (std::size_t i = 0; i < carFinishingTimes.size(); ++i) {
         if (static_cast<std::int32_t>(i) != m_playerEntry && carFinishingTimes[i].first == carName) {
@@ -204,18 +208,21 @@ void CarFinishLine::onTriggerExit(ds::Collider& other) {
     std::erase_if(m_approaching, [](const ds::Ref<ds::Collider>& ref) { return !ref; });
     if (!crossed) return;
     if (other.compareTag("CAR_TRIGGER")) {
-        playerCrossed();
+        // An interstitial only once the player's race is over, on the way to the end screen:
+        // never over a race that is still running because some other car crossed.
+        if (playerCrossed()) {
+            if (Ads_Manager* ads = admanager.get()) ads->ShowInterstitial_Ad();
+        }
     } else if (other.compareTag("AI_TRIGGER")) {
         rivalCrossed(RaceCourse::carOf(other));
     }
-    if (Ads_Manager* ads = admanager.get()) ads->ShowInterstitial_Ad();
 }
 
-void CarFinishLine::playerCrossed() {
+bool CarFinishLine::playerCrossed() {
     GameManager* manager = GameManager::instance.get();
     // The level has had its end (completed, or failed when a time trial ran out): a failed level
     // stays failed until it is raced again, and no later crossing unlocks or pays anything.
-    if (manager != nullptr && (manager->completionRequested() || manager->failureRequested())) return;
+    if (manager != nullptr && (manager->completionRequested() || manager->failureRequested())) return false;
     const std::string player = ds::prefs().getString("USER_NAME");
     // A crossing that fails the level opens nothing.
     const bool failing = manager != nullptr && !manager->isLevelFinished;
@@ -240,13 +247,15 @@ void CarFinishLine::playerCrossed() {
     } else {
         unlock();
     }
+    m_playerCrossed = true;
     startRoutine(DelayToStopPlayerCar());
-    if (manager == nullptr) return;
+    if (manager == nullptr) return true;
     if (manager->isLevelFinished) {
         manager->ShowLevelCompleted();
     } else {
         manager->ShowLevelFailed();
     }
+    return true;
 }
 
 void CarFinishLine::rivalCrossed(ds::SceneObject& car) {

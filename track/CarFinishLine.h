@@ -61,6 +61,10 @@ public:
     const float* finishingTime(const std::string& carName) const;
     /// The player's recorded time, when it has one.
     const float* playerTime() const;
+    /// Whether the player's car has crossed the line (a crossing that ended the level).
+    bool playerHasCrossed() const { return m_playerCrossed; }
+    /// The player's race position by the recorded times; 0 before the player's time.
+    std::int32_t playerPosition() const;
 
     static void describe(ds::TypeBuilder<CarFinishLine>& t);
 
@@ -71,7 +75,8 @@ protected:
     void onTriggerExit(ds::Collider& other) override;
 
 private:
-    void playerCrossed();
+    /// The player's crossing; false when the level had already ended and it changed nothing.
+    bool playerCrossed();
     void record(const std::string& carName, float time, bool isPlayer);
     /// A computer car's recorded time (never the player's entry, whatever its name).
     const float* rivalTime(const std::string& carName) const;
@@ -93,6 +98,7 @@ private:
     std::int32_t m_playerRow = -1;
     /// Index of the player's entry in `carFinishingTimes`; -1 before the player's time.
     std::int32_t m_playerEntry = -1;
+    bool m_playerCrossed = false;
     /// Car volumes inside the line that came into it from behind: only they can cross it. A car
     /// that rolls back into the line from the start grid and drives on has not finished.
     std::vector<ds::Ref<ds::Collider>> m_approaching;

@@ -29,7 +29,10 @@ void CarRespawn_Flip::onStart() {
 }
 
 void CarRespawn_Flip::onLateFrame() {
-    if (transform().up().y < 0.0f) {
+    // Below level, not within rounding of it: a car on its side (a roll of exactly 90 degrees)
+    // computes an up axis a few 1e-8 either side of 0 and is not upside down.
+    constexpr float kLevel = 1e-5f;
+    if (transform().up().y < -kLevel) {
         if (!flipped) {
             flipped = true;
             startRoutine(DelayToSetRespawn());

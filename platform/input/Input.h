@@ -192,6 +192,13 @@ public:
     void setTextFocus(bool focused);
     bool textFocus() const { return m_textFocus; }
 
+    // --- Pointers held by the interface ---
+    /// Set by the UI model while the mouse button or a finger that went down on the interface is
+    /// held: a drag that starts on a slider or a button belongs to it, so what reads the raw
+    /// pointer for the scene under it (a camera rig) leaves that drag alone.
+    void setPointerOnInterface(bool held) { m_pointerOnInterface = held; }
+    bool pointerOnInterface() const { return m_pointerOnInterface; }
+
     /// The frame count of the last frameBegin (0 before the first): lets later systems check
     /// that they run after Input.
     std::uint64_t appliedFrame() const { return m_appliedFrame; }
@@ -275,6 +282,7 @@ private:
     bool m_padRemoved = false;
 
     bool m_textFocus = false;
+    bool m_pointerOnInterface = false;
     bool m_keysHidden = false;  // focus now, or at any moment of this frame
     bool m_mouseDeferring = false;  // a button changed this frame: later mouse events wait
     std::uint64_t m_appliedFrame = 0;

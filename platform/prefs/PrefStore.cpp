@@ -585,11 +585,13 @@ void PrefStore::flush() {
     if (!m_db) return;
     commitPending();
     const int rc = sqlite3_wal_checkpoint_v2(m_db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
+    if (rc != SQLITE_OK && !m_checkpointFailing) {
         // Committed data is still safe in the log; only the power-loss guarantee waits for the next flush.
+        // Said once a streak: every pause flushes, and a full disk stays full.
         Log::warning("prefs: cannot checkpoint {} ({}); will retry on the next flush", m_file.string(),
                      sqlite3_errmsg(m_db.get()));
     }
+    m_checkpointFailing = rc != SQLITE_OK;
     syncPath(m_file, false);
     // A freshly created file is only durable once its folder entry is.
     syncPath(m_file.parent_path().empty() ? fs::path(".") : m_file.parent_path(), true);

@@ -167,7 +167,8 @@ private:
     std::set<std::string, std::less<>> m_dirtyKeys;
     bool m_pendingDeleteAll = false;
     bool m_writeFailing = false;
-    bool m_unsavedWrites = false;  // a write happened while the store could not save
+    bool m_unsavedWrites = false;
+    bool m_checkpointFailing = false;  // a write happened while the store could not save
     bool m_inUseElsewhere = false;
     std::string m_notSavedReason;
     std::string m_lastError;

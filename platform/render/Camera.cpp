@@ -23,7 +23,8 @@ void Camera::describe(TypeBuilder<Camera>& t) {
         .field("orthographic", &Camera::orthographic)
         .field("orthographicSize", &Camera::orthographicSize)
         .field("targetTexture", &Camera::targetTexture)
-        .field("rect", &Camera::rect);
+        .field("rect", &Camera::rect)
+        .field("lensShift", &Camera::lensShift);
 }
 
 namespace {
@@ -54,12 +55,25 @@ Mat4 Camera::worldToCameraMatrix() const {
 }
 
 Mat4 Camera::projectionMatrix() const {
+    Mat4 projection;
     if (orthographic) {
         const float halfHeight = orthographicSize;
         const float halfWidth = halfHeight * aspect();
-        return glm::orthoRH_NO(-halfWidth, halfWidth, -halfHeight, halfHeight, nearClipPlane, farClipPlane);
+        projection = glm::orthoRH_NO(-halfWidth, halfWidth, -halfHeight, halfHeight, nearClipPlane, farClipPlane);
+    } else {
+        projection = glm::perspectiveRH_NO(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
     }
-    return glm::perspectiveRH_NO(glm::radians(fieldOfView), aspect(), nearClipPlane, farClipPlane);
+    return withLensShift(projection, lensShift);
+}
+
+Mat4 Camera::withLensShift(Mat4 projection, Vec2 shift) {
+    if (shift == Vec2(0.0f)) return projection;
+    // Normalised x and y move by twice the fraction (they span -1..1): add that much of w.
+    for (int column = 0; column < 4; ++column) {
+        projection[column][0] += 2.0f * shift.x * projection[column][3];
+        projection[column][1] += 2.0f * shift.y * projection[column][3];
+    }
+    return projection;
 }
 
 namespace {

@@ -34,6 +34,9 @@ public:
     float orthographicSize = 5.0f;  ///< half the view's height when orthographic, metres
     RenderImageRef targetTexture;   ///< empty: the screen
     Vec4 rect{0.0f, 0.0f, 1.0f, 1.0f};  ///< x, y, width, height of the viewport in 0..1 of the target
+    /// An off-centre lens: the picture moves by these fractions of the view's width and height (x
+    /// right, y up), so what the camera looks at can sit beside a panel rather than under it.
+    Vec2 lensShift{0.0f, 0.0f};
 
     /// The size of the camera's viewport in pixels: `rect` of the target image or of the screen,
     /// each side at least 1.
@@ -46,6 +49,8 @@ public:
 
     Mat4 worldToCameraMatrix() const;
     Mat4 projectionMatrix() const;
+    /// `projection` with the picture moved by `shift` (see lensShift).
+    static Mat4 withLensShift(Mat4 projection, Vec2 shift);
 
     /// The camera tagged "MainCamera", else the first active and enabled camera; nullptr if none.
     static Camera* main();

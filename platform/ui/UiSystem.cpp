@@ -110,6 +110,7 @@ void UiSystem::frameBegin(Engine& engine) {
     typeIntoFocusedField();
     handleMouse(engine);
     handleTouches(engine);
+    publishHeldPointers();
     handleQueuedClicks();
     handleNavigation(engine);
     handleShortcuts(engine);
@@ -135,6 +136,7 @@ void UiSystem::handleMouse(const Engine& engine) {
     const Vec2 point = m_input.mousePosition();
     if (m_input.getMouseButtonDown(MouseButton::Left)) {
         m_mouse.down = true;
+        m_mouse.onInterface = raycast(engine, point) != nullptr;
         press(m_mouse, selectableAt(engine, point), point);
     } else if (m_mouse.down && m_input.getMouseButtonUp(MouseButton::Left)) {
         release(m_mouse, selectableAt(engine, point));
@@ -153,6 +155,7 @@ void UiSystem::handleTouches(const Engine& engine) {
                 if (finger == nullptr) break;
                 finger->fingerId = touch.fingerId;
                 finger->down = true;
+                finger->onInterface = raycast(engine, touch.position) != nullptr;
                 press(*finger, selectableAt(engine, touch.position), touch.position);
                 break;
             }
@@ -169,6 +172,12 @@ void UiSystem::handleTouches(const Engine& engine) {
                 break;
         }
     }
+}
+
+void UiSystem::publishHeldPointers() {
+    bool held = m_mouse.down && m_mouse.onInterface;
+    for (const Pointer& finger : m_fingers) held = held || (finger.down && finger.onInterface);
+    m_input.setPointerOnInterface(held);
 }
 
 void UiSystem::handleQueuedClicks() {
@@ -222,6 +231,7 @@ void UiSystem::release(Pointer& pointer, Selectable* over) {
     Selectable* pressed = pointer.pressed.get();
     pointer.pressed.reset();
     pointer.down = false;
+    pointer.onInterface = false;
     if (pressed != nullptr && !pressed->isDestroying()) pressed->pointerUp();
     if (pressed != nullptr && pressed == over && !pressed->isDestroying() && pressed->isInteractable()) {
         pressed->pointerClick();

@@ -88,6 +88,7 @@ private:
     struct Pointer {
         int fingerId = 0;
         bool down = false;
+        bool onInterface = false;  // went down on a graphic that takes pointers
         Ref<Selectable> pressed;
     };
 
@@ -96,6 +97,8 @@ private:
     void release(Pointer& pointer, Selectable* over);
     void handleMouse(const Engine& engine);
     void handleTouches(const Engine& engine);
+    /// Tells Input whether a held pointer belongs to the interface.
+    void publishHeldPointers();
     void handleQueuedClicks();
     void typeIntoFocusedField();
     /// Return or Enter ends the edit.

@@ -183,7 +183,14 @@ std::size_t TrackArt::triangleCount() const {
 
 std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapIndex, bool scenery) {
     static std::map<std::string, std::shared_ptr<const TrackArt>> made;
+    static int madeLook = -1;
     const int look = mapLook(mapIndex);
+    // One map's art at a time: a race scene asks for its own six tracks again on every reload, but
+    // once the player moves on to another map the last one's meshes would only hold memory.
+    if (look != madeLook) {
+        made.clear();
+        madeLook = look;
+    }
     const TrackPath path = TrackPath::make(track);
     const std::string key = std::to_string(look) + ":" + track.name + ":" + std::to_string(path.points().size()) + ":" +
                             std::to_string(path.length()) + ":" + std::to_string(track.wallHeight) +

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "CommandLine.h"
 #include "app/Commands.h"
 #include "platform/prefs/PrefStore.h"
@@ -98,6 +100,37 @@ TEST_F(CommandFixture, HelpAndVersionSucceed) {
     EXPECT_THAT(out.str(), HasSubstr("dunestrike "));
 }
 
+TEST_F(CommandFixture, TheRaceReportTellsTheCarRacedAndOnlyACrossingFinishes) {
+    // A stored car the scene has none for: the game races car 0, and so does the report.
+    ASSERT_EQ(run({"--store", store, "prefs", "set", "CarID", "int", "9"}), 0) << err.str();
+    // The forest's time trial runs out with the car still on the grid.
+    EXPECT_EQ(run({"--store", store, "--seed", "3", "race", "--map", "0", "--track", "1", "--driver", "idle", "--json"}), 1)
+        << err.str();
+    const nlohmann::json report = nlohmann::json::parse(out.str());
+    EXPECT_EQ(report["outcome"], "failed");
+    EXPECT_EQ(report["car"], 0);
+    EXPECT_EQ(report["cars"][0]["finished"], false);
+    EXPECT_TRUE(report["position"].is_null());
+    EXPECT_FALSE(report.contains("wall_seconds"));
+}
+
+TEST_F(CommandFixture, TheSameRaceOnTheSameStorePrintsTheSameBytes) {
+    std::vector<std::string> printed[2];
+    for (auto& outputs : printed) {
+        std::filesystem::remove_all(dir);  // the same (fresh) store each time
+        for (const bool json : {true, false}) {
+            std::vector<std::string> args{"--store", store, "--seed", "5", "race", "--map", "0", "--track", "2",
+                                          "--max-seconds", "4"};
+            if (json) args.emplace_back("--json");
+            EXPECT_EQ(run(args), 3) << err.str();
+            outputs.push_back(out.str());
+        }
+    }
+    EXPECT_EQ(printed[0], printed[1]);
+    EXPECT_EQ(run({"--store", store, "race", "--map", "0", "--track", "2", "--max-seconds", "1", "--json", "--timing"}), 3);
+    EXPECT_TRUE(nlohmann::json::parse(out.str()).contains("wall_seconds"));
+}
+
 TEST_F(CommandFixture, PrefsListIsOneEntryALine) {
     EXPECT_EQ(run({"--store", store, "prefs", "set", "tab\tkey", "text", "two\nlines \\ and\r"}), 0) << err.str();
     EXPECT_EQ(run({"--store", store, "prefs", "set", "plain", "int", "3"}), 0) << err.str();
@@ -133,6 +166,22 @@ TEST_F(CommandFixture, ScriptStopsOnRefusedData) {
     const std::string message = err.str();
     EXPECT_THAT(message, HasSubstr(track.filename().string()));
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+TEST_F(CommandFixture, TheDataFolderMustBeAFolder) {
+    std::filesystem::create_directories(dir);
+    const auto notAFolder = dir / "data.txt";
+    std::ofstream(notAFolder) << "x";
+    for (const std::filesystem::path& data : {notAFolder, dir / "absent"}) {
+        SCOPED_TRACE(data.string());
+        ::setenv("DUNESTRIKE_DATA", data.c_str(), 1);
+        const int status = run({"--store", store, "race", "--map", "0", "--track", "0"});
+        ::unsetenv("DUNESTRIKE_DATA");
+        EXPECT_EQ(status, 2);
+        const std::string message = err.str();
+        EXPECT_THAT(message, HasSubstr(data.string()));
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
 }
 
 }  // namespace

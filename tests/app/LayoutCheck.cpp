@@ -30,8 +30,9 @@ constexpr float kPanelShareOfCanvas = 0.1f;
 /// How near (sum of channel differences, 0..765) a pixel must be to a text's colour, or to the
 /// nearest pixel to it (thin strokes of small texts never reach the full colour), to count as glyph.
 constexpr int kGlyphColourTolerance = 90;
-/// A text whose nearest pixel is further than this from its colour is not seen at all.
-constexpr int kUnseenDistance = 180;
+/// A text whose nearest pixel is further than this from its colour is not seen at all (a thin
+/// dash of a small text never gets near its full colour, but is seen).
+constexpr int kUnseenDistance = 400;
 constexpr int kLeastGlyphPixels = 4;
 
 enum class Kind { Control, Text, Icon };
@@ -260,7 +261,8 @@ std::optional<double> textContrast(const Element& text, const Frame& frame) {
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             const std::uint8_t d = at(distance, x, y);
-            if (d == 0) glyph.push_back(luminance(pixel(x, y)));
+            // The glyph's colour as drawn: its most saturated pixels, not its soft edge.
+            if (d == 0 && away(x, y) <= nearest + kGlyphColourTolerance / 3) glyph.push_back(luminance(pixel(x, y)));
             else if (d == ringDistance) ring.push_back(luminance(pixel(x, y)));
         }
     }

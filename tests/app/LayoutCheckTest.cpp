@@ -127,8 +127,10 @@ public:
         if (!ready()) return problems;
         ds::GameWindow& window = *m_session.window;
         {
-            window.window().resize(shape.width, shape.height);
-            window.syncSize();
+            // The off-screen surface keeps its size: the frame is laid out and drawn in its corner.
+            window.renderer().setViewportSize(shape.width, shape.height);
+            ds::Screen::setSize(shape.width, shape.height);
+            runtime().ui().setScreenSize(ds::Vec2(static_cast<float>(shape.width), static_cast<float>(shape.height)));
             ds::Screen::setSafeInsets(shape.insets);
             window.renderer().setDrawing(true);
             runtime().runFrame();
@@ -236,12 +238,12 @@ void checkRace(const std::string& scene) {
         race.check("paused");
         ASSERT_TRUE(race.press("ResumeButton"));
         race.engine().findObjectOfType<game::GameManager>()->ShowLevelCompleted();
-        race.frames(2);
+        race.seconds(1.0);  // the end screen shows after a short delay
         race.check("complete");
     }
     Checked failed(scene, 4.0);
     failed.engine().findObjectOfType<game::GameManager>()->ShowLevelFailed();
-    failed.frames(2);
+    failed.seconds(1.0);
     failed.check("failed");
 }
 

@@ -281,15 +281,16 @@ TEST_F(ScriptFixture, TheGarageViewOrbitsZoomsTurnsByItselfAndGlidesToEachPanels
     before = eye();
     ASSERT_EQ(run("seconds 6\n"), ScriptRunner::kAllHeld) << err.str();
     EXPECT_GT(glm::distance(eye(), before), 0.05f);
-    // A finger takes over: the touch rig turns the same camera.
+    // A finger on the car (clear of the car arrows, whose drags are theirs) takes over: the touch
+    // rig turns the same camera.
     before = eye();
-    runtime->input().queueTouch(0, ds::TouchPhase::Began, {300.0f, 300.0f});
+    runtime->input().queueTouch(0, ds::TouchPhase::Began, {600.0f, 250.0f});
     runtime->runFrame();
     for (int i = 1; i <= 10; ++i) {
-        runtime->input().queueTouch(0, ds::TouchPhase::Moved, {300.0f + 20.0f * static_cast<float>(i), 300.0f});
+        runtime->input().queueTouch(0, ds::TouchPhase::Moved, {600.0f + 20.0f * static_cast<float>(i), 250.0f});
         runtime->runFrame();
     }
-    runtime->input().queueTouch(0, ds::TouchPhase::Ended, {500.0f, 300.0f});
+    runtime->input().queueTouch(0, ds::TouchPhase::Ended, {800.0f, 250.0f});
     runtime->runFrame();
     EXPECT_GT(glm::distance(eye(), before), 0.5f);
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "garage/CameraRotate.h"
+#include "garage/GarageLens.h"
 #include "garage/GarageOrbit.h"
 #include "garage/Garage_Camera.h"
 #include "garage/TouchCam.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/widgets/OrbitCamera.h"
 
 namespace game {
@@ -46,6 +48,45 @@ TEST(CameraRotateMath, ClampAngleWrapsOnceThenClamps) {
     }
 }
 
+TEST(GarageLensMath, TallScreensWidenTheViewSoTheCarStillFitsAcross) {
+    const struct {
+        float aspect, expected;
+    } rows[] = {
+        {16.0f / 9.0f, 60.0f},  // wide: the authored view
+        {4.0f / 3.0f, 60.0f},   // 75.2 degrees across already
+        {1.0f, 75.0f},          // square: as wide as it is tall
+        {9.0f / 16.0f, 107.5f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.aspect);
+        EXPECT_NEAR(GarageLens::verticalFovFor(row.aspect, 60.0f, 75.0f), row.expected, 0.1f);
+    }
+}
+
+TEST(GarageLensMath, ThePictureMovesIntoTheLargestStripThePanelLeavesFree) {
+    const struct {
+        const char* name;
+        ds::Vec2 screen, panelMin, panelMax, expected;
+    } rows[] = {
+        // Landscape, the menu on the right: the car goes to the middle of the left part.
+        {"beside", {1280.0f, 720.0f}, {760.0f, 50.0f}, {1260.0f, 610.0f}, {(380.0f - 640.0f) / 1280.0f, 0.0f}},
+        // Portrait, the menu over the lower half: above it.
+        {"above", {720.0f, 1280.0f}, {110.0f, 60.0f}, {610.0f, 620.0f}, {0.0f, (950.0f - 640.0f) / 1280.0f}},
+        {"no panel box", {1280.0f, 720.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ds::Vec2 shift = GarageLens::shiftBeside(row.screen, row.panelMin, row.panelMax);
+        EXPECT_NEAR(shift.x, row.expected.x, 1e-5f);
+        EXPECT_NEAR(shift.y, row.expected.y, 1e-5f);
+    }
+    // The shift moves what the camera looks at by that fraction of the view.
+    const ds::Mat4 shifted = ds::Camera::withLensShift(glm::perspectiveRH_NO(1.0f, 1.5f, 0.3f, 100.0f), {-0.2f, 0.1f});
+    const ds::Vec4 clip = shifted * ds::Vec4(0.0f, 0.0f, -10.0f, 1.0f);
+    EXPECT_NEAR(clip.x / clip.w, -0.4f, 1e-5f);
+    EXPECT_NEAR(clip.y / clip.w, 0.2f, 1e-5f);
+}
+
 TEST_F(CameraFixture, DragPitchStopsAtTheLimitsAndHoldingKeepsTheTurnAway) {
     auto& orbit = camera.addComponent<CameraRotate>();
     frames(1);
@@ -62,6 +103,50 @@ TEST_F(CameraFixture, DragPitchStopsAtTheLimitsAndHoldingKeepsTheTurnAway) {
     EXPECT_FLOAT_EQ(orbit.idleTimer, 0.0f);
     EXPECT_FLOAT_EQ(orbit.xDeg, yaw);
     input.queueMouseButton(ds::MouseButton::Left, false);
+    frames(1);
+}
+
+// A slider dragged in a customisation panel must not turn the car round under it.
+TEST_F(CameraFixture, DragsThatBelongToTheInterfaceLeaveTheViewAlone) {
+    auto& orbit = camera.addComponent<CameraRotate>();
+    ds::SceneObject& rig = engine.createObject("Rig");
+    auto& touch = rig.addComponent<TouchCam>();
+    touch.CameraRig = rig;
+    touch.Camera = camera;
+    frames(1);
+    const float yaw = orbit.xDeg;
+    const float pitch = orbit.yDeg;
+    const float touchPitch = touch.xrot;
+    const float touchYaw = touch.yrot;
+    input.setPointerOnInterface(true);
+    input.queueMouseButton(ds::MouseButton::Left, true);
+    input.queueTouch(0, ds::TouchPhase::Began, {400.0f, 300.0f});
+    frames(1);
+    for (int i = 0; i < 20; ++i) {
+        input.queueMouseMove({40.0f, -40.0f});
+        input.queueTouch(0, ds::TouchPhase::Moved, {400.0f + 10.0f * static_cast<float>(i + 1), 300.0f});
+        frames(1);
+    }
+    EXPECT_FLOAT_EQ(orbit.xDeg, yaw);
+    EXPECT_FLOAT_EQ(orbit.yDeg, pitch);
+    EXPECT_FLOAT_EQ(touch.xrot, touchPitch);
+    EXPECT_FLOAT_EQ(touch.yrot, touchYaw);
+    // Nor does the held button count as idle time.
+    frames(300);
+    EXPECT_FLOAT_EQ(orbit.idleTimer, 0.0f);
+    EXPECT_FLOAT_EQ(orbit.xDeg, yaw);
+
+    // The same drag on the scene turns both rigs.
+    input.setPointerOnInterface(false);
+    for (int i = 0; i < 5; ++i) {
+        input.queueMouseMove({40.0f, 0.0f});
+        input.queueTouch(0, ds::TouchPhase::Moved, {700.0f + 10.0f * static_cast<float>(i + 1), 300.0f});
+        frames(1);
+    }
+    EXPECT_NE(orbit.xDeg, yaw);
+    EXPECT_NE(touch.yrot, touchYaw);
+    input.queueMouseButton(ds::MouseButton::Left, false);
+    input.queueTouch(0, ds::TouchPhase::Ended, {750.0f, 300.0f});
     frames(1);
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/audio/AudioListener.h"
 #include "platform/vehicle/FollowCamera.h"
 
 #include "platform/core/Log.h"
@@ -435,6 +436,35 @@ TEST_F(RaceFixture, ABoostBurnsTheFullGaugeAndRestoresTheSpeedLimit) {
     EXPECT_TRUE(m.boosterCollected);
     seconds(10.0f);
     EXPECT_NEAR(m.boosterImage->fillAmount(), 0.5f, 0.02f);  // refills in 20 s
+}
+
+TEST(EndScreenTest, AnEndScreenTakesTheDrivingControlsAwayAndEndsABurningBoost) {
+    for (const bool completed : {true, false}) {
+        SCOPED_TRACE(completed);
+        RaceWorld world;
+        GameManager& m = world.build(0, 2);
+        m.boosterImage = world.engine.createObject("Boost").addComponent<ds::Image>();
+        m.boosterImage->setFillAmount(1.0f);
+        auto* booster = m.spawnedCar->getComponent<Booster_Script>();
+        booster->boosters = world.engine.createObject("Flames");
+        m.EnableControlPanel();
+        m.Button_BoosterClicked();
+        world.frames(30);
+        ASSERT_TRUE(booster->boosters->activeSelf());
+        m.Button_Pause_Game();
+        m.Button_Resume_Game();
+        ds::AudioListener::setVolume(0.1f);  // as a pause screen leaves it
+        completed ? m.ShowLevelCompleted() : m.ShowLevelFailed();
+        world.seconds(0.5f);
+        // Modal: the pause button and the rest of the driving controls are gone with the HUD.
+        EXPECT_FALSE(m.enableControlPanel->activeSelf());
+        EXPECT_FALSE(m.isBoosterButtonClicked);
+        EXPECT_FALSE(booster->boosters->activeSelf());
+        const float gauge = m.boosterImage->fillAmount();
+        world.frames(30);
+        EXPECT_GE(m.boosterImage->fillAmount(), gauge) << "no longer burning";
+        EXPECT_FLOAT_EQ(ds::AudioListener::volume(), 1.0f);
+    }
 }
 
 TEST_F(RaceFixture, PauseStopsTheClocksAndResumeRestoresTheSound) {

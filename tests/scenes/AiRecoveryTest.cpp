@@ -4,6 +4,7 @@
 
 #include "ai/AiCarContrtoller.h"
 #include "ai/CourseFollower.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "tests/scenes/RaceFixture.h"
 
@@ -74,6 +75,24 @@ TEST(AiRecoveryTest, AFinishedCarPullsOffTheRacingLineAndStops) {
     race.run(2.0f);  // the finish line makes it kinematic now
     EXPECT_GT(race.course.distanceFromCentre(entry.car->transform().position()), 2.5f);
     EXPECT_LT(glm::length(entry.car->getComponent<ds::RigidBody>()->velocity()), speed) << "slowing to rest";
+}
+
+TEST(AiRecoveryTest, ACarBeachedOffItsWheelsIsPutBackOnTheCourse) {
+    TestCourse::Layout layout;
+    layout.obstacles = false;
+    RaceFixture race(1, layout);
+    // A post under the middle of the car holds its wheels off the road.
+    ds::SceneObject& post = race.engine.createObject("Post");
+    post.transform().setPosition({kStraightX, 1.0f, 10.0f});
+    post.addComponent<ds::BoxCollider>().size = {0.6f, 2.0f, 0.6f};
+    RaceFixture::Entry& entry = race.addAiAt({kStraightX, 2.6f, 10.0f}, ds::kQuatIdentity);
+    race.start(0.5f);
+    race.run(1.0f);
+    const float held = entry.laps->progress();
+    race.run(3.0f);
+    ASSERT_LT(std::abs(entry.laps->progress() - held), 3.0f) << "the post should hold it";
+    race.run(15.0f);
+    EXPECT_GT(entry.laps->progress() - held, 60.0f) << "racing again";
 }
 
 }  // namespace

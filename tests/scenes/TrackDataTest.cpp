@@ -110,6 +110,8 @@ TEST(MapSettingsTest, RefusesBadValues) {
         {"four rivals", "/tracks/2/rivals", "4", "tracks[2].rivals: must be within 0..3, got 4"},
         {"reward as text", "/objectives/coinsLevel_3_Reward", "\"many\"", "objectives.coinsLevel_3_Reward: expected an integer"},
         {"typo", "/objectives/timeTrailTime", "90", "objectives: unknown key 'timeTrailTime'"},
+        {"fog colour past white", "/look", "{\"fog\": [0.5, 1.5, 0.5]}", "look.fog: must be a colour within 0..1"},
+        {"fog as a word", "/look", "{\"fogDensity\": \"thick\"}", "look.fogDensity: expected a number"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -127,6 +129,11 @@ TEST(RaceContentTest, TheShippedMapsAndTracksLoad) {
     for (int map = 0; map < 3; ++map) {
         for (const MapSettings::TrackSlot& slot : content.value().map(map).tracks) {
             EXPECT_LE(static_cast<std::size_t>(slot.rivals), content.value().track(slot.track).aiSlots.size());
+        }
+        // Each map its own sky and fog.
+        for (int other = 0; other < map; ++other) {
+            EXPECT_NE(content.value().map(map).look.fog, content.value().map(other).look.fog) << map << " and " << other;
+            EXPECT_NE(content.value().map(map).look.sky, content.value().map(other).look.sky) << map << " and " << other;
         }
     }
 }

@@ -95,5 +95,27 @@ TEST_F(RespawnFixture, ACarOnItsSideIsNotFlipped) {
     EXPECT_FALSE(flip->flipped);
 }
 
+TEST(FlipRuleTest, ACarIsFlippedOnlyOnceItsUpAxisPointsDown) {
+    const struct {
+        float rollDegrees;
+        bool flipped;
+    } rows[] = {{90.0f, false}, {-90.0f, false}, {100.0f, true}, {135.0f, true}, {180.0f, true}, {-135.0f, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rollDegrees);
+        RaceWorld world;
+        world.build(0, 2);
+        ds::SceneObject& car = world.engine.createObject("Car");
+        auto& body = car.addComponent<ds::RigidBody>();
+        body.isKinematic = true;
+        auto& flip = car.addComponent<CarRespawn_Flip>();
+        world.frames(1);
+        car.transform().setEulerAngles({0.0f, 0.0f, row.rollDegrees});
+        world.frames(1);
+        EXPECT_EQ(flip.flipped, row.flipped);
+        // A flipped car is righted in that same frame; one on its side is left as it is.
+        EXPECT_EQ(car.transform().up().y > 0.99f, row.flipped);
+    }
+}
+
 }  // namespace
 }  // namespace game::testing

@@ -4,7 +4,10 @@
 #include "platform/core/Component.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Collision.h"
+#include "platform/core/Log.h"
+#include "platform/sdk/OfflineAdService.h"
 #include "platform/widgets/FloatingText.h"
+#include "services/Ads_Manager.h"
 #include "tests/race/RaceFixture.h"
 #include "track/Checking_CAR.h"
 #include "track/Destroy_Checking.h"
@@ -132,6 +135,26 @@ TEST_F(FinishFixture, APlayerNamedLikeARivalIsTheCarWithThePlayersTrigger) {
     EXPECT_EQ(wallet->totalCoins, 2000);
 }
 
+TEST_F(FinishFixture, AnInterstitialIsAskedForOnlyWhenThePlayersRaceIsOver) {
+    ds::OfflineAdService sdk;  // never started: every ask is logged as not ready
+    ds::installAdService(&sdk);
+    race(2, 3);
+    line->admanager = engine.createObject("Ads").addComponent<Ads_Manager>();
+    const auto asks = [](std::uint64_t since) {
+        int count = 0;
+        for (const ds::Log::Line& l : ds::Log::linesSince(since)) count += l.text == "Interstital Not ready" ? 1 : 0;
+        return count;
+    };
+    const std::uint64_t mark = ds::Log::mark();
+    cross(*aiTriggers[0], 50.0f);  // the player still racing
+    EXPECT_EQ(asks(mark), 0);
+    cross(*playerTrigger, 60.0f);
+    EXPECT_EQ(asks(mark), 1);
+    cross(*aiTriggers[1], 70.0f);
+    EXPECT_EQ(asks(mark), 1);
+    ds::installAdService(nullptr);
+}
+
 TEST_F(FinishFixture, OnlyAWinOpensTheNextLevelAndOffersIt) {
     const struct {
         int rivalsAhead;
@@ -163,6 +186,8 @@ TEST_F(FinishFixture, SecondPlaceEstimatesTheLaterCarsUntilTheyCross) {
     cross(*aiTriggers[0], 64.0f);
     EXPECT_EQ(row(2), (Row{"3", "Rival2", "01:02", "300", "20"}));
     EXPECT_EQ(row(3), (Row{"4", "Rival0", "01:04", "300", "20"}));
+    EXPECT_EQ(line->carPosition, 4);       // the position computed last
+    EXPECT_EQ(line->playerPosition(), 2);  // the player's, as it stood at the finish
     EXPECT_EQ(wallet->totalCoins, 2000);
     EXPECT_EQ(wallet->totalCredits, 50);
 }

@@ -674,6 +674,7 @@ void ScenePainter::draw(const Engine& engine, const Camera& camera, int targetWi
         projection = glm::perspectiveRH_NO(glm::radians(camera.fieldOfView), aspect, camera.nearClipPlane,
                                            camera.farClipPlane);
     }
+    projection = Camera::withLensShift(projection, camera.lensShift);
     const Mat4 viewProjection = projection * camera.worldToCameraMatrix();
     const Vec3 eye = camera.transform().position();
     const Frustum view = Frustum::of(viewProjection);

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "platform/core/Log.h"
+#include "platform/render/gl/SurfaceSize.h"
 
 namespace ds {
 
@@ -47,22 +48,30 @@ SdlWindow::~SdlWindow() {
     if (SDL_WasInit(0) == 0) SDL_Quit();
 }
 
-int SdlWindow::pixelWidth() const {
+namespace {
+/// The drawable's real size. In fullscreen, the GL surface's own as the windowing system reports
+/// it: without a window manager SDL takes the desktop's size for the window that nobody resized.
+/// Otherwise SDL's figure, which follows resizes as they are made.
+std::pair<int, int> drawableSize(SDL_Window* window, bool fullscreen) {
+    if (fullscreen) {
+        if (const auto surface = currentSurfaceSize()) return *surface;
+    }
     int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(m_window, &w, &h);
-    return w;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    return {w, h};
 }
+}  // namespace
 
-int SdlWindow::pixelHeight() const {
-    int w = 0, h = 0;
-    SDL_GL_GetDrawableSize(m_window, &w, &h);
-    return h;
-}
+int SdlWindow::pixelWidth() const { return drawableSize(m_window, m_fullscreen).first; }
+
+int SdlWindow::pixelHeight() const { return drawableSize(m_window, m_fullscreen).second; }
 
 float SdlWindow::pixelScale() const {
-    int points = 0, h = 0;
+    // SDL's own two figures: pointer events come in its points, whatever the surface's size.
+    int points = 0, h = 0, pixels = 0;
     SDL_GetWindowSize(m_window, &points, &h);
-    return points > 0 ? static_cast<float>(pixelWidth()) / static_cast<float>(points) : 1.0f;
+    SDL_GL_GetDrawableSize(m_window, &pixels, &h);
+    return points > 0 ? static_cast<float>(pixels) / static_cast<float>(points) : 1.0f;
 }
 
 std::pair<int, int> SdlWindow::pointSize() const {

@@ -13,6 +13,7 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
+#include "platform/ui/UiPolyline.h"
 
 namespace ds {
 
@@ -106,6 +107,9 @@ void UiPainter::paintTree(const SceneObject& object, const UiPlacement& placemen
     if (const Text* text = object.getComponent<Text>(); text != nullptr && text->isActiveAndEnabled()) {
         paintLabel(text->text, static_cast<float>(text->fontSize), text->alignment, text->color, placement.rect,
                    placement, out, text->outlineColor, text->outlineWidth);
+    }
+    if (const UiPolyline* line = object.getComponent<UiPolyline>(); line != nullptr && line->isActiveAndEnabled()) {
+        paintPolyline(*line, placement, out);
     }
     // A RawImage samples a texture of its own: the renderer draws it between the corners made
     // before it and those after, so it keeps its place in the stack (unturned, in its bounds).
@@ -384,6 +388,30 @@ void UiPainter::paintInputField(const InputField& field, const UiPlacement& plac
     const UiRect caret{Vec2(std::min(caretX + 1.0f, inner.max().x - 2.0f), rect.center().y - caretHeight * 0.5f),
                        Vec2(2.0f, caretHeight)};
     quad(placement, caret, caret, sourceFor(""), kFieldTextColor, out);
+}
+
+void UiPainter::paintPolyline(const UiPolyline& line, const UiPlacement& placement, std::vector<UiVertex>& out) {
+    const std::size_t n = line.points.size();
+    if (n < 2 || line.color.a <= 0.0f || line.width <= 0.0f) return;
+    const UiRect& rect = placement.rect;
+    const Source white = sourceFor("");
+    const float page = static_cast<float>(white.page);
+    const auto at = [&](std::size_t i) { return rect.min + line.points[i % n] * rect.size; };
+    const float half = line.width * 0.5f;
+    const auto vertex = [&](Vec2 p) { return UiVertex{placement.screenPoint(p), white.uvMin, line.color, page}; };
+    const std::size_t segments = line.closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const Vec2 a = at(i), b = at(i + 1);
+        const Vec2 along = b - a;
+        const float length = glm::length(along);
+        if (length <= 1e-4f) continue;
+        // Each segment runs half a width past its ends, so the joins close without gaps.
+        const Vec2 d = along / length * half;
+        const Vec2 side(-d.y, d.x);
+        const UiVertex p0 = vertex(a - d + side), p1 = vertex(a - d - side), p2 = vertex(b + d - side), p3 = vertex(b + d + side);
+        pushTriangle(out, p0, p1, p2);
+        pushTriangle(out, p0, p2, p3);
+    }
 }
 
 void UiPainter::paintFocusRing(const UiPlacement& placement, std::vector<UiVertex>& out) {

@@ -19,6 +19,7 @@ class Selectable;
 class Slider;
 class Text;
 class Toggle;
+class UiPolyline;
 enum class TextAlignment;
 
 /// The texture a UI vertex samples.
@@ -89,6 +90,7 @@ private:
     void paintToggle(const Toggle& toggle, const UiPlacement& placement, std::vector<UiVertex>& out);
     void paintInputField(const InputField& field, const UiPlacement& placement, std::vector<UiVertex>& out);
     void paintFocusRing(const UiPlacement& placement, std::vector<UiVertex>& out);
+    void paintPolyline(const UiPolyline& line, const UiPlacement& placement, std::vector<UiVertex>& out);
 
     Source sourceFor(std::string_view sprite);
     void quad(const UiPlacement& placement, const UiRect& local, const UiRect& uvArea, const Source& source,

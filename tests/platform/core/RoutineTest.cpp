@@ -41,6 +41,29 @@ public:
 
 DS_DEFINE_COMPONENT(Waiter, Component)
 
+/// Writes its per-frame hooks and its routine's resumptions into a shared journal.
+class FrameJournal : public Component {
+    DS_COMPONENT(FrameJournal)
+public:
+    std::vector<std::string>* journal = nullptr;
+
+    Routine waits() {
+        co_await NextFrame{};
+        note("routine after a frame");
+        co_await WaitSeconds{0.0};
+        note("routine after 0 s");
+    }
+
+protected:
+    void onFrame() override { note("onFrame"); }
+    void onLateFrame() override { note("onLateFrame"); }
+
+private:
+    void note(const std::string& what) { journal->push_back(object().name() + ":" + what); }
+};
+
+DS_DEFINE_COMPONENT(FrameJournal, Component)
+
 namespace {
 
 using testing::ElementsAre;
@@ -54,6 +77,20 @@ struct RoutineFixture : testing::Test {
         for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
     }
 };
+
+TEST_F(RoutineFixture, WaitsResumeAfterEveryOnFrameAndBeforeAnyOnLateFrame) {
+    std::vector<std::string> journal;
+    // The routine's owner comes first, so a resumption before the others' onFrame would show.
+    FrameJournal& owner = engine.createObject("a").addComponent<FrameJournal>();
+    FrameJournal& other = engine.createObject("b").addComponent<FrameJournal>();
+    owner.journal = &journal;
+    other.journal = &journal;
+    owner.startRoutine(owner.waits());
+    frames(2);
+    EXPECT_THAT(journal, ElementsAre("a:onFrame", "b:onFrame", "a:routine after a frame", "a:onLateFrame",
+                                     "b:onLateFrame", "a:onFrame", "b:onFrame", "a:routine after 0 s", "a:onLateFrame",
+                                     "b:onLateFrame"));
+}
 
 TEST_F(RoutineFixture, RunsAtOnceUpToTheFirstWait) {
     waiter.startRoutine(waiter.waitSeconds(1.0, 1));

@@ -168,6 +168,62 @@ TEST_F(RigidBodyTest, LoneColliderStaysOnTheObjectAsTheCentreOfMassMovesOffAndBa
     }
 }
 
+// Contacts pair the two sides' frictions to the surface friction of 0.6.
+constexpr float kGroundFriction = 0.6f;
+
+TEST_F(RigidBodyTest, ABoxOnASlopeStaysBelowTheFrictionAngleAndSlidesAboveIt) {
+    const float frictionAngle = glm::degrees(std::atan(kGroundFriction));  // about 31 degrees
+    const struct {
+        float slopeDegrees;
+        bool slides;
+    } rows[] = {{frictionAngle - 11.0f, false}, {frictionAngle - 4.0f, false}, {frictionAngle + 6.0f, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.slopeDegrees);
+        Engine e;
+        SceneObject& slope = e.createObject("Slope");
+        slope.transform().setEulerAngles(Vec3(row.slopeDegrees, 0.0f, 0.0f));
+        slope.addComponent<BoxCollider>().size = Vec3(20.0f, 1.0f, 60.0f);
+        // Resting on the slope's top face, its faces parallel to it.
+        SceneObject& box = e.createObject("Box");
+        box.transform().setRotation(slope.transform().rotation());
+        box.transform().setPosition(slope.transform().rotation() * Vec3(0.0f, 0.5f + 0.25f + 0.001f, 0.0f));
+        box.addComponent<BoxCollider>().size = Vec3(1.0f, 0.5f, 1.0f);
+        RigidBody& body = box.addComponent<RigidBody>();
+        body.drag = 0.0f;
+        for (int i = 0; i < 25; ++i) e.runFrame(kStep);  // settled on the face
+        const Vec3 settled = body.position();
+        for (int i = 0; i < 150; ++i) e.runFrame(kStep);
+        const float moved = glm::length(body.position() - settled);
+        if (row.slides) {
+            EXPECT_GT(moved, 1.0f);
+        } else {
+            EXPECT_LT(moved, 0.05f);
+        }
+    }
+}
+
+TEST_F(RigidBodyTest, ABodySlidingAtSpeedStopsWhereFrictionSaysItShould) {
+    for (const float speed : {5.0f, 10.0f, 20.0f}) {
+        SCOPED_TRACE(speed);
+        Engine e;
+        SceneObject& floor = e.createObject("Ground");
+        floor.transform().setPosition(Vec3(0.0f, -0.5f, 0.0f));
+        floor.addComponent<BoxCollider>().size = Vec3(400.0f, 1.0f, 400.0f);
+        SceneObject& box = e.createObject("Box");
+        box.transform().setPosition(Vec3(0.0f, 0.25f, 0.0f));
+        box.addComponent<BoxCollider>().size = Vec3(1.0f, 0.5f, 1.0f);
+        RigidBody& body = box.addComponent<RigidBody>();
+        body.drag = 0.0f;
+        for (int i = 0; i < 10; ++i) e.runFrame(kStep);
+        const Vec3 start = body.position();
+        body.setVelocity(Vec3(0.0f, 0.0f, speed));
+        for (int i = 0; i < 500 && (i < 2 || glm::length(body.velocity()) > 0.01f); ++i) e.runFrame(kStep);
+        const float expected = speed * speed / (2.0f * kGroundFriction * 9.81f);
+        EXPECT_NEAR(body.position().z - start.z, expected, 0.1f * expected);
+        EXPECT_LT(glm::length(body.velocity()), 0.05f) << "at rest";
+    }
+}
+
 TEST_F(RigidBodyTest, RestsOnTheGroundAndTeleportsWhenItsTransformIsSet) {
     ground();
     RigidBody& body = sphereBody("Ball", Vec3(0.0f, 2.0f, 0.0f), 0.5f);

@@ -536,6 +536,24 @@ TEST_F(PrefsFixture, FailedWritesStayInMemoryAreLoggedOnceAndRetried) {
     EXPECT_EQ(store().getInt("x"), 2);
 }
 
+// Every pause flushes: a checkpoint that keeps failing is said once, not on every pause.
+TEST_F(PrefsFixture, AFailingCheckpointIsReportedOncePerStreak) {
+    store().setInt("laps", 1);
+    auto other = std::make_unique<RawDb>(path());
+    other->exec("BEGIN IMMEDIATE");
+    const std::uint64_t mark = Log::mark();
+    for (int i = 0; i < 3; ++i) store().flush();
+    EXPECT_EQ(linesContaining(mark, "cannot checkpoint"), 1u);
+    other->exec("COMMIT");
+    other.reset();
+    store().flush();
+    other = std::make_unique<RawDb>(path());
+    other->exec("BEGIN IMMEDIATE");
+    store().flush();
+    EXPECT_EQ(linesContaining(mark, "cannot checkpoint"), 2u);
+    other->exec("COMMIT");
+}
+
 TEST_F(PrefsFixture, UnwritableLocationRunsMemoryOnly) {
     close();
     writeBytes(dir() / "blocker", "a file where a folder should be");

@@ -218,18 +218,27 @@ TEST_F(UiFixture, ASliderFollowsTheDraggingPointer) {
 
     mouseDown({540, 100});
     EXPECT_FLOAT_EQ(slider.value(), 0.25f);
+    // The drag is the interface's for as long as it is held, wherever the pointer goes.
+    EXPECT_TRUE(input.pointerOnInterface());
     mouseMove({740, 400});  // off the track vertically: it still follows
     EXPECT_FLOAT_EQ(slider.value(), 0.75f);
     mouseMove({2000, 100});
     EXPECT_FLOAT_EQ(slider.value(), 1.0f);
+    EXPECT_TRUE(input.pointerOnInterface());
     mouseUp({2000, 100});
+    EXPECT_FALSE(input.pointerOnInterface());
     mouseMove({440, 100});  // no longer held
     EXPECT_FLOAT_EQ(slider.value(), 1.0f);
     EXPECT_THAT(heard, ElementsAre(0.25f, 0.75f, 1.0f));
+    // Held down over nothing of the interface, a drag is the scene's.
+    mouseDown({100, 600});
+    EXPECT_FALSE(input.pointerOnInterface());
+    mouseUp({100, 600});
 
     // A finger drags it the same way.
     input.queueTouch(1, TouchPhase::Began, {840, 100});
     frame();
+    EXPECT_TRUE(input.pointerOnInterface());
     input.queueTouch(1, TouchPhase::Moved, {640, 110});
     frame();
     EXPECT_FLOAT_EQ(slider.value(), 0.5f);

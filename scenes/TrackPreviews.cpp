@@ -1,0 +1,39 @@
+#include "scenes/TrackPreviews.h"
+
+#include "frontend/SavedKeys.h"
+#include "platform/core/Engine.h"
+#include "platform/prefs/PrefStore.h"
+#include "platform/ui/UiPolyline.h"
+#include "platform/ui/Image.h"
+#include "scenes/RaceContent.h"
+#include "scenes/SceneStyle.h"
+
+namespace scenes {
+
+DS_DEFINE_COMPONENT(TrackPreviews, ds::Component)
+
+void TrackPreviews::describe(ds::TypeBuilder<TrackPreviews>&) {}
+
+void TrackPreviews::onEnable() {
+    const RaceContent* content = RaceContent::shared();
+    const int map = ds::prefs().getInt(game::SavedKeys::kSelectedMap, 0);
+    for (ds::Ref<ds::Image>& card : cards) {
+        if (ds::Image* image = card.get()) image->color = MapColours::plate(map);
+    }
+    if (ds::Image* image = page.get()) {
+        const ds::Color shade = MapColours::backdrop(map);
+        image->color = {shade.r, shade.g, shade.b, 0.94f};
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ds::UiPolyline* line = lines[i].get();
+        if (line == nullptr) continue;
+        line->points.clear();
+        if (content == nullptr || map < 0 || map > 2 || i >= MapSettings::kTrackCount) continue;
+        const TrackSettings& track = content->track(content->map(map).tracks[i].track);
+        line->closed = track.closed;
+        // The course seen from above: x to the right, z (forward) up the picture.
+        line->fit(track.points);
+    }
+}
+
+}  // namespace scenes
