@@ -12,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/BulletHeap.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsTimings.h"
 #include "platform/vehicle/Autopilot.h"
 #include "scenes/AiCarTemplate.h"
 #include "scenes/PlayerCarTemplate.h"
@@ -100,14 +101,32 @@ void BM_RacePhysicsStep(benchmark::State& state) {
     for (int i = 0; i < 600; ++i) race.engine.runFrame(kFrame);  // everyone up to speed
     const std::uint64_t before = ds::test::allocationCount();
     const std::uint64_t bulletBefore = ds::detail::BulletHeap::systemAllocations();
+    ds::detail::PhysicsTimings& timings = ds::detail::PhysicsTimings::current();
+    timings.enabled = true;
+    timings.reset();
     std::int64_t steps = 0;
+    double wall = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         race.engine.runFrame(ds::Time::kFixedDeltaTime);
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ++steps;
     }
+    timings.enabled = false;
     const std::uint64_t allocations = ds::test::allocationCount() - before;
     state.counters["allocs_per_step"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps));
+    // Microseconds per step by phase. The rays are made by game components, so "game" is the
+    // frame less the physics step and the rays: components' own work and the engine's passes.
+    const double perStep = 1e6 / static_cast<double>(steps);
+    const double physics = timings.sync + timings.collision + timings.solver + timings.integrate + timings.writeBack;
+    state.counters["us_rays"] = timings.rays * perStep;
+    state.counters["rays_per_step"] = static_cast<double>(timings.rayCount) / static_cast<double>(steps);
+    state.counters["us_contacts"] = timings.collision * perStep;
+    state.counters["us_solver"] = timings.solver * perStep;
+    state.counters["us_integrate"] = timings.integrate * perStep;
+    state.counters["us_bookkeeping"] = (timings.sync + timings.writeBack) * perStep;
+    state.counters["us_game"] = (wall - physics - timings.rays) * perStep;
     // Bullet's own blocks (through the physics layer's heap, not operator new).
     state.counters["bullet_allocs_per_step"] = benchmark::Counter(
         static_cast<double>(ds::detail::BulletHeap::systemAllocations() - bulletBefore) / static_cast<double>(steps));

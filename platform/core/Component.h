@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 #include "platform/core/Reflection.h"
 #include "platform/core/Ref.h"
@@ -109,5 +111,25 @@ public:
         c.onRenderImage(source, destination);
     }
 };
+
+/// Whether `c` is a T (or derives from one): what `dynamic_cast<const T*>(&c) != nullptr` says.
+/// That cast compares type names up the class hierarchy, and component lookups made every
+/// physics step spent a tenth of a race in it; its answer depends only on the component's
+/// dynamic type, so each T keeps the answers it has worked out by type.
+template <class T>
+bool isComponentOf(const Component& c) {
+    struct Known {
+        const std::type_info* type;
+        bool is;
+    };
+    thread_local std::vector<Known> known;
+    const std::type_info* type = &typeid(c);
+    for (const Known& k : known) {
+        if (k.type == type) return k.is;
+    }
+    const bool is = dynamic_cast<const T*>(&c) != nullptr;
+    known.push_back(Known{type, is});
+    return is;
+}
 
 }  // namespace ds

@@ -251,7 +251,7 @@ template <class T>
 T* Engine::findObjectOfType(FindOptions options) const {
     for (Component* c : m_components) {
         if (passes(*c, options)) {
-            if (T* typed = dynamic_cast<T*>(c)) return typed;
+            if (isComponentOf<T>(*c)) return static_cast<T*>(c);
         }
     }
     return nullptr;
@@ -262,7 +262,7 @@ std::vector<T*> Engine::findObjectsOfType(FindOptions options) const {
     std::vector<T*> out;
     for (Component* c : m_components) {
         if (passes(*c, options)) {
-            if (T* typed = dynamic_cast<T*>(c)) out.push_back(typed);
+            if (isComponentOf<T>(*c)) out.push_back(static_cast<T*>(c));
         }
     }
     return out;

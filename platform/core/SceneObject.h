@@ -90,7 +90,7 @@ private:
     Component& attach(std::unique_ptr<Component> component);
     template <class T>
     static bool matches(const Component& c) {
-        return !c.isDestroying() && dynamic_cast<const T*>(&c) != nullptr;
+        return !c.isDestroying() && isComponentOf<T>(c);
     }
 
     Engine* m_engine;

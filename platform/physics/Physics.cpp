@@ -1,6 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -255,10 +256,30 @@ const std::vector<ColliderState*>& overlapping(WorldImpl& w, const Vec3& center,
     return found;
 }
 
+/// Adds the query's time to the physics timings when they are on.
+class QueryTimer {
+public:
+    QueryTimer() : m_timings(detail::PhysicsTimings::current()) {
+        if (m_timings.enabled) m_start = std::chrono::steady_clock::now();
+    }
+    ~QueryTimer() {
+        if (!m_timings.enabled) return;
+        m_timings.rays += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        m_timings.rayCount += 1;
+    }
+    QueryTimer(const QueryTimer&) = delete;
+    QueryTimer& operator=(const QueryTimer&) = delete;
+
+private:
+    detail::PhysicsTimings& m_timings;
+    std::chrono::steady_clock::time_point m_start;
+};
+
 }  // namespace
 
 RaycastHit Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
                             QueryTriggers triggers) {
+    const QueryTimer timer;
     WorldImpl* w = detail::activeWorld();
     btVector3 from, to;
     float length = 0.0f;
@@ -273,6 +294,7 @@ RaycastHit Physics::raycast(const Vec3& origin, const Vec3& direction, float max
 
 std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                             std::uint32_t layerMask, QueryTriggers triggers) {
+    const QueryTimer timer;
     std::vector<RaycastHit> hits;
     WorldImpl* w = detail::activeWorld();
     btVector3 from, to;
@@ -296,6 +318,7 @@ std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& dire
 
 std::vector<Ref<Collider>> Physics::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
                                                   QueryTriggers triggers) {
+    const QueryTimer timer;
     std::vector<Ref<Collider>> out;
     WorldImpl* w = detail::activeWorld();
     if (w == nullptr) return out;
@@ -308,6 +331,7 @@ std::vector<Ref<Collider>> Physics::overlapSphere(const Vec3& center, float radi
 
 std::size_t Physics::overlapSphere(const Vec3& center, float radius, std::span<Ref<Collider>> results,
                                    std::uint32_t layerMask, QueryTriggers triggers) {
+    const QueryTimer timer;
     WorldImpl* w = detail::activeWorld();
     if (w == nullptr) return 0;
     detail::refreshStructure(*w);

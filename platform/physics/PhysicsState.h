@@ -16,6 +16,7 @@
 #include "platform/core/Ref.h"
 #include "platform/physics/BulletHeap.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsTimings.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -172,6 +173,16 @@ private:
     WorldImpl* m_world;
 };
 
+/// Bullet's world, with its collision and solver phases timed when PhysicsTimings is on.
+class TimedDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void performDiscreteCollisionDetection() override;
+
+protected:
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+};
+
 struct WorldImpl {
     explicit WorldImpl(PhysicsWorld& owner);
     ~WorldImpl();
@@ -189,7 +200,7 @@ struct WorldImpl {
     Dispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    TimedDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     OverlapFilter filter{*this};
 
     std::vector<BodyState*> bodies;         // creation order

@@ -1,7 +1,9 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/core/Engine.h"
@@ -420,6 +422,33 @@ bool Dispatcher::needsCollision(const btCollisionObject* body0, const btCollisio
     if (b0 == nullptr || b1 == nullptr || b0 == b1) return true;
     const auto& linked = b0->jointedWithoutContact;
     return std::find(linked.begin(), linked.end(), b1) == linked.end();
+}
+
+PhysicsTimings& PhysicsTimings::current() {
+    static PhysicsTimings timings;
+    return timings;
+}
+
+namespace {
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+}  // namespace
+
+void TimedDynamicsWorld::performDiscreteCollisionDetection() {
+    PhysicsTimings& timings = PhysicsTimings::current();
+    if (!timings.enabled) return btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    const auto start = std::chrono::steady_clock::now();
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    timings.collision += secondsSince(start);
+}
+
+void TimedDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
+    PhysicsTimings& timings = PhysicsTimings::current();
+    if (!timings.enabled) return btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    const auto start = std::chrono::steady_clock::now();
+    btDiscreteDynamicsWorld::solveConstraints(solverInfo);
+    timings.solver += secondsSince(start);
 }
 
 WorldImpl::WorldImpl(PhysicsWorld& owner) : self(&owner) {
@@ -1177,18 +1206,45 @@ PhysicsWorld& PhysicsWorld::of(Scene& scene) {
     return world;
 }
 
-PhysicsWorld* PhysicsWorld::find(const Scene& scene) { return dynamic_cast<PhysicsWorld*>(scene.physics()); }
+// Every query asks for the active scene's world: an exact type check costs a pointer compare,
+// where a dynamic_cast walks the hierarchy comparing type names.
+PhysicsWorld* PhysicsWorld::find(const Scene& scene) {
+    PhysicsHook* hook = scene.physics();
+    if (hook == nullptr || typeid(*hook) != typeid(PhysicsWorld)) return nullptr;
+    return static_cast<PhysicsWorld*>(hook);
+}
 
 void PhysicsWorld::simulate(float stepSeconds) {
     WorldImpl& w = *m_impl;
+    detail::PhysicsTimings& timings = detail::PhysicsTimings::current();
+    const bool timed = timings.enabled;
+    std::chrono::steady_clock::time_point start;
+    if (timed) start = std::chrono::steady_clock::now();
     detail::syncBeforeStep(w);
     detail::syncJoints(w, stepSeconds);
     detail::refreshJointLinks(w);
     detail::applyPushes(w);
+    std::chrono::steady_clock::time_point stepStart;
+    double inBullet = 0;
+    if (timed) {
+        stepStart = std::chrono::steady_clock::now();
+        timings.sync += std::chrono::duration<double>(stepStart - start).count();
+        inBullet = timings.collision + timings.solver;
+    }
     // One internal step of exactly stepSeconds: no sub-stepping, no interpolation.
     w.world.stepSimulation(stepSeconds, 0, stepSeconds);
+    std::chrono::steady_clock::time_point backStart;
+    if (timed) {
+        backStart = std::chrono::steady_clock::now();
+        const double bullet = std::chrono::duration<double>(backStart - stepStart).count();
+        timings.integrate += bullet - (timings.collision + timings.solver - inBullet);
+    }
     detail::writeBack(w);
     detail::gatherContacts(w);
+    if (timed) {
+        timings.writeBack += detail::secondsSince(backStart);
+        timings.steps += 1;
+    }
     w.steps += 1;
 }
 

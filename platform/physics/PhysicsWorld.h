@@ -23,7 +23,7 @@ class PhysicsWorldAccess;
 /// when different, of its body's object, pair by pair in the creation order of the colliders
 /// (lower first), the lower side first. Solid pairs report only their start; trigger pairs
 /// report start and end. Same seed and inputs give the same run, bit for bit, on one machine.
-class PhysicsWorld : public PhysicsHook {
+class PhysicsWorld final : public PhysicsHook {
 public:
     PhysicsWorld();
     ~PhysicsWorld() override;

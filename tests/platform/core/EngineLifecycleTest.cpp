@@ -9,6 +9,20 @@ namespace ds::test {
 
 DS_DEFINE_COMPONENT(Recorder, Component)
 
+// A small hierarchy for type lookups: a base, one kind derived from it, one unrelated.
+class Vehicle : public Component {
+    DS_COMPONENT(Vehicle)
+};
+class Truck : public Vehicle {
+    DS_COMPONENT(Truck)
+};
+class Signpost : public Component {
+    DS_COMPONENT(Signpost)
+};
+DS_DEFINE_COMPONENT(Vehicle, Component)
+DS_DEFINE_COMPONENT(Truck, Vehicle)
+DS_DEFINE_COMPONENT(Signpost, Component)
+
 namespace {
 
 using testing::ElementsAre;
@@ -189,6 +203,29 @@ TEST_F(LifecycleFixture, DestroyingOneComponentLeavesTheRestOfTheObject) {
     EXPECT_FALSE(firstRef);
     EXPECT_TRUE(secondRef);
     EXPECT_EQ(o.components().size(), 1u);
+}
+
+// Lookups remember per type what each component type is; the answers must stay those of a
+// cast whichever order the types are first met in.
+TEST_F(LifecycleFixture, TypeLookupsFindBasesAndSkipOtherTypesInAnyOrder) {
+    SceneObject& post = engine.createObject("post");
+    Signpost& sign = post.addComponent<Signpost>();
+    SceneObject& truck = engine.createObject("truck");
+    Truck& lorry = truck.addComponent<Truck>();
+    SceneObject& car = engine.createObject("car", &truck);
+    Vehicle& plain = car.addComponent<Vehicle>();
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from what the first learnt
+        EXPECT_EQ(post.getComponent<Vehicle>(), nullptr);
+        EXPECT_EQ(post.getComponent<Signpost>(), &sign);
+        EXPECT_EQ(truck.getComponent<Vehicle>(), &lorry);
+        EXPECT_EQ(truck.getComponent<Signpost>(), nullptr);
+        EXPECT_EQ(car.getComponent<Truck>(), nullptr);
+        EXPECT_EQ(car.getComponent<Vehicle>(), &plain);
+        EXPECT_EQ(car.getComponentInParent<Truck>(), &lorry);
+        EXPECT_EQ(truck.getComponentsInChildren<Vehicle>().size(), 2u);
+        EXPECT_EQ(engine.findObjectOfType<Truck>(), &lorry);
+        EXPECT_EQ(engine.findObjectsOfType<Vehicle>().size(), 2u);
+    }
 }
 
 TEST_F(LifecycleFixture, TeardownMayDestroyMore) {
