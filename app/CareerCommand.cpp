@@ -385,20 +385,11 @@ void addCareerOptions(CLI::App& career, CareerOptions& options) {
 int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options, std::ostream& out,
               std::ostream& err, bool (*stopRequested)()) {
     const auto wallStart = std::chrono::steady_clock::now();
-    auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
-    if (!content.ok()) {
-        err << fmt::format("dunestrike: {}\n", content.error().message);
-        return kBadInput;
-    }
-    scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
-    auto created = GameRuntime::create(runtimeOptions);
-    if (!created.ok()) {
-        err << fmt::format("dunestrike: {}\n", created.error().message);
-        return kBadInput;
-    }
-    GameRuntime& runtime = *created.value();
+    auto game = openHeadlessGame(runtimeOptions, err);
+    if (!game) return kBadInput;
+    GameRuntime& runtime = *game->runtime;
     Player player(runtime, stopRequested);
-    Career career(player, content.value(), options, out);
+    Career career(player, game->content, options, out);
     career.runtimePtr = &runtime;
     ds::PrefStore& store = runtime.prefs();
     const double simulatedStart = runtime.engine().time().unscaledTime();

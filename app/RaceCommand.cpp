@@ -14,6 +14,7 @@
 
 #include "ai/AiCarContrtoller.h"
 #include "app/Arguments.h"
+#include "app/RaceStart.h"
 #include "garage/CoinsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -28,7 +29,6 @@
 #include "race/Level_Objective_AI.h"
 #include "race/Level_Objective_Rewards.h"
 #include "scenes/CarTemplates.h"
-#include "scenes/RaceContent.h"
 #include "scenes/TrackInfo.h"
 #include "track/CarFinishLine.h"
 #include "track/Checking_CAR.h"
@@ -145,19 +145,9 @@ void addRaceOptions(CLI::App& race, RaceOptions& options) {
 int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, std::ostream& out, std::ostream& err,
             bool (*stopRequested)()) {
     const auto wallStart = std::chrono::steady_clock::now();
-    // The data first: a refused file is bad input, reported before anything runs.
-    auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
-    if (!content.ok()) {
-        err << fmt::format("dunestrike: {}\n", content.error().message);
-        return kBadInput;
-    }
-    scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
-    auto created = GameRuntime::create(runtimeOptions);
-    if (!created.ok()) {
-        err << fmt::format("dunestrike: {}\n", created.error().message);
-        return kBadInput;
-    }
-    GameRuntime& runtime = *created.value();
+    auto game = openHeadlessGame(runtimeOptions, err);
+    if (!game) return kBadInput;
+    GameRuntime& runtime = *game->runtime;
     ds::Engine& engine = runtime.engine();
     ds::PrefStore& store = runtime.prefs();
 

@@ -1,5 +1,7 @@
 #include "app/RaceStart.h"
 
+#include <fmt/format.h>
+
 #include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
@@ -7,6 +9,21 @@
 #include "race/GameManager.h"
 
 namespace app {
+
+std::optional<HeadlessGame> openHeadlessGame(const RuntimeOptions& options, std::ostream& err) {
+    auto content = scenes::RaceContent::load(options.dataDir);
+    if (!content.ok()) {
+        err << fmt::format("dunestrike: {}\n", content.error().message);
+        return std::nullopt;
+    }
+    scenes::RaceContent::setDataDirectory(options.dataDir);
+    auto created = GameRuntime::create(options);
+    if (!created.ok()) {
+        err << fmt::format("dunestrike: {}\n", created.error().message);
+        return std::nullopt;
+    }
+    return HeadlessGame{std::move(content).value(), std::move(created).value()};
+}
 
 ds::Status startRace(GameRuntime& runtime, int map, int track, bool autopilot) {
     ds::Engine& engine = runtime.engine();
