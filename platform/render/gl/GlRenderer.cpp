@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 
+#if defined(__GLIBC__)
 #include <malloc.h>
+#endif
 #include <string>
 
 #include "platform/render/Camera.h"
@@ -145,8 +147,11 @@ void GlRenderer::setViewportSize(int widthPixels, int heightPixels) {
 void GlRenderer::sceneLoaded(Engine&, Scene&) {
     m_scene.forgetMeshes();
     // A scene load frees the last scene's meshes, objects and GPU copies; hand the freed pages
-    // back, so the next scene grows into them rather than on top of them.
+    // back, so the next scene grows into them rather than on top of them. (glibc only: the
+    // browser's allocator has no such call.)
+#if defined(__GLIBC__)
     malloc_trim(0);
+#endif
 }
 
 void GlRenderer::setQuality(RenderQuality quality) {
