@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#include <string>
 
 #include "platform/render/Camera.h"
 #include "platform/render/InterfaceSprites.h"
