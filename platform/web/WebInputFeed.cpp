@@ -39,10 +39,10 @@ EM_JS(void, ds_web_text_entry, (int on), {
     if (!entry.dsListening) {
         entry.dsListening = true;
         entry.addEventListener('input', function() {
-            if (entry.value) { var text = entry.value; entry.value = ''; ccall('ds_web_typed', null, ['string'], [text]); }
+            if (entry.value) { var text = entry.value; entry.value = ""; ccall('ds_web_typed', null, ['string'], [text]); }
         });
     }
-    if (on) { entry.value = ''; entry.focus({ preventScroll: true }); }
+    if (on) { entry.value = ""; entry.focus({ preventScroll: true }); }
     else if (document.activeElement === entry) entry.blur();
 });
 
