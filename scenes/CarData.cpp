@@ -20,11 +20,15 @@ namespace {
 
 std::string shown(float v) { return fmt::format("{}", v); }
 
-void positive(JsonFields& fields, std::string_view key, float value) {
+/// Reads the required number `key` into `value` and checks that it is above 0.
+void positive(JsonFields& fields, std::string_view key, float& value) {
+    fields.number(key, value, true);
     fields.check(std::isfinite(value) && value > 0.0f, key, "> 0", shown(value));
 }
 
-void share(JsonFields& fields, std::string_view key, float value) {
+/// Reads the required number `key` into `value` and checks that it is a share, 0..1.
+void share(JsonFields& fields, std::string_view key, float& value) {
+    fields.number(key, value, true);
     fields.check(value >= 0.0f && value <= 1.0f, key, "within 0..1", shown(value));
 }
 
@@ -79,12 +83,10 @@ ds::Result<GarageCar> parseGarageCar(const nlohmann::json& json, std::string_vie
     top.text("name", car.name, true);
     top.integer("price", car.price, true);
     top.check(car.price >= 0, "price", ">= 0 coins", std::to_string(car.price));
-    top.number("massKg", car.massKg, true);
     positive(top, "massKg", car.massKg);
     top.vector3("centerOfMass", car.centerOfMass, true);
     top.number("angularDrag", car.angularDrag, true);
     collider(top, "collider", car.collider);
-    top.number("topSpeedKmh", car.topSpeedKmh, true);
     positive(top, "topSpeedKmh", car.topSpeedKmh);
     top.number("maxReverseSpeedKmh", car.maxReverseSpeedKmh, true);
     section(top, "engine", [&car](JsonFields& e) {
@@ -115,50 +117,35 @@ ds::Result<GarageCar> parseGarageCar(const nlohmann::json& json, std::string_vie
         e.check(!car.gearRatios.empty() && std::all_of(car.gearRatios.begin(), car.gearRatios.end(),
                                                        [](float r) { return r > 0.0f; }),
                 "gearRatios", "one or more ratios > 0", fmt::format("{} ratios", car.gearRatios.size()));
-        e.number("reverseRatio", car.reverseRatio, true);
         positive(e, "reverseRatio", car.reverseRatio);
-        e.number("finalDrive", car.finalDrive, true);
         positive(e, "finalDrive", car.finalDrive);
     });
     section(top, "brakes", [&car](JsonFields& b) {
-        b.number("brakeForceN", car.brakeForceN, true);
         positive(b, "brakeForceN", car.brakeForceN);
         b.number("handbrakeForceN", car.handbrakeForceN, true);
     });
     section(top, "grip", [&car](JsonFields& g) {
-        g.number("tyreFriction", car.tyreFriction, true);
         positive(g, "tyreFriction", car.tyreFriction);
-        g.number("handbrakeGrip", car.handbrakeGrip, true);
         share(g, "handbrakeGrip", car.handbrakeGrip);
         g.number("rollingResistance", car.rollingResistance, true);
     });
     section(top, "suspension", [&car](JsonFields& s) {
-        s.number("wheelRadius", car.wheelRadius, true);
         positive(s, "wheelRadius", car.wheelRadius);
-        s.number("wheelbase", car.wheelbase, true);
         positive(s, "wheelbase", car.wheelbase);
-        s.number("trackWidth", car.trackWidth, true);
         positive(s, "trackWidth", car.trackWidth);
-        s.number("restLength", car.restLength, true);
         positive(s, "restLength", car.restLength);
-        s.number("springNPerM", car.springNPerM, true);
         positive(s, "springNPerM", car.springNPerM);
         s.number("damperNsPerM", car.damperNsPerM, true);
         s.number("antiRollNPerM", car.antiRollNPerM, true);
     });
     section(top, "steering", [&car](JsonFields& s) {
-        s.number("maxSteerAngle", car.maxSteerAngle, true);
         positive(s, "maxSteerAngle", car.maxSteerAngle);
         s.number("highSpeedSteerAngle", car.highSpeedSteerAngle, true);
-        s.number("steerLimitSpeedKmh", car.steerLimitSpeedKmh, true);
         positive(s, "steerLimitSpeedKmh", car.steerLimitSpeedKmh);
-        s.number("steerSpeed", car.steerSpeed, true);
         positive(s, "steerSpeed", car.steerSpeed);
     });
     section(top, "autopilot", [&car](JsonFields& a) {
-        a.number("brakingMps2", car.autopilotBraking, true);
         positive(a, "brakingMps2", car.autopilotBraking);
-        a.number("cornerSpeedScale", car.autopilotCornerSpeedScale, true);
         positive(a, "cornerSpeedScale", car.autopilotCornerSpeedScale);
     });
     if (ds::Status s = finish(top); !s.ok()) return s.error();
@@ -172,18 +159,14 @@ ds::Result<RivalTeam> parseRivalTeam(const nlohmann::json& json, std::string_vie
     if (ds::Status s = schema(top, RivalTeam::kSchemaVersion); !s.ok()) return s.error();
     section(top, "build", [&team](JsonFields& b) {
         RivalTeam::Build& build = team.build;
-        b.number("bodyMassKg", build.bodyMassKg, true);
         positive(b, "bodyMassKg", build.bodyMassKg);
-        b.number("wheelMassKg", build.wheelMassKg, true);
         positive(b, "wheelMassKg", build.wheelMassKg);
         collider(b, "collider", build.collider);
-        b.number("accelerationForce", build.accelerationForce, true);
         positive(b, "accelerationForce", build.accelerationForce);
         b.number("turnTorque", build.turnTorque, true);
         b.number("brakeForce", build.brakeForce, true);
         b.number("frictionForce", build.frictionForce, true);
         b.number("dragAmount", build.dragAmount, true);
-        b.number("suspensionForce", build.suspensionForce, true);
         positive(b, "suspensionForce", build.suspensionForce);
         b.number("suspensionDamper", build.suspensionDamper, true);
         b.number("wheelGap", build.wheelGap, true);
@@ -212,7 +195,6 @@ ds::Result<RivalTeam> parseRivalTeam(const nlohmann::json& json, std::string_vie
         s.number("topSpeed", team.seedSpread.topSpeed, true);
         s.check(team.seedSpread.topSpeed >= 0.0f && team.seedSpread.topSpeed <= 0.03f, "topSpeed", "within 0..0.03",
                 shown(team.seedSpread.topSpeed));
-        s.number("leadDistance", team.seedSpread.leadDistance, true);
         share(s, "leadDistance", team.seedSpread.leadDistance);
         s.number("lineOffsetM", team.seedSpread.lineOffsetM, true);
         s.check(team.seedSpread.lineOffsetM >= 0.0f && team.seedSpread.lineOffsetM <= 3.0f, "lineOffsetM",
