@@ -27,10 +27,10 @@
 #include "race/LevelFail_Objective.h"
 #include "race/Level_Objective_AI.h"
 #include "race/Level_Objective_Rewards.h"
-#include "race/RaceTexts.h"
 #include "race/Track_Controller.h"
 #include "track/Booster_Script.h"
 #include "track/CarFinishLine.h"
+#include "track/RaceTexts.h"
 #include "track/RespawnSystem.h"
 #include "track/Speedometer.h"
 #include "track/Vehicle_Obstacle.h"
@@ -39,7 +39,7 @@ namespace game {
 
 ds::Ref<GameManager> GameManager::instance;
 
-DS_DEFINE_COMPONENT(GameManager, ds::Component)
+DS_DEFINE_COMPONENT(GameManager, RaceReport)
 
 namespace {
 
@@ -195,6 +195,7 @@ void GameManager::onCreate() {
         return;
     }
     instance = this;
+    current = *this;
 }
 
 int GameManager::validatedTrackIndex() const {
