@@ -6,15 +6,14 @@
 
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BulletConvert.h"
-#include "platform/physics/Physics.h"
 #include "platform/physics/WorldParts.h"
 
 namespace ds::detail {
 
 // Field and pose changes made since the last step, and the structure they imply.
 void syncBeforeStep(WorldImpl& w) {
-    if (Physics::gravity() != w.appliedGravity) {
-        w.appliedGravity = Physics::gravity();
+    if (w.gravity != w.appliedGravity) {
+        w.appliedGravity = w.gravity;
         w.world.setGravity(toBt(w.appliedGravity));
         for (BodyState* b : w.bodies) applyGravityFlag(w, *b);
     }

@@ -89,7 +89,7 @@ WorldImpl::WorldImpl(PhysicsWorld& owner) : self(&owner) {
     world.setForceUpdateAllAabbs(false);
     world.getSolverInfo().m_numIterations = kSolverIterations;
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    appliedGravity = Physics::gravity();
+    appliedGravity = gravity;
     world.setGravity(toBt(appliedGravity));
     liveWorlds().push_back(this);
 }
@@ -196,6 +196,10 @@ void PhysicsWorld::deliverEvents() {
     }
     w.eventCount = 0;
 }
+
+Vec3 PhysicsWorld::gravity() const { return m_impl->gravity; }
+
+void PhysicsWorld::setGravity(const Vec3& metresPerSecondSquared) { m_impl->gravity = metresPerSecondSquared; }
 
 std::uint64_t PhysicsWorld::stepCount() const { return m_impl->steps; }
 std::size_t PhysicsWorld::bodyCount() const { return m_impl->bodies.size(); }
