@@ -61,6 +61,10 @@ struct ColliderState {
     std::unique_ptr<btCollisionObject> object;             // standalone: static or trigger
     int tableIndex = -1;
     Pose pose;  // standalone: world pose the object was placed at
+    // The transform's change count when its scale last matched builtScale, and when its pose
+    // last matched `pose`; an unchanged count spares reading them (Transform::changeCount).
+    std::uint32_t scaleSeen = 0;
+    std::uint32_t poseSeen = 0;
     bool refusedLogged = false;
 };
 
