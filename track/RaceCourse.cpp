@@ -7,7 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
-#include "race/GameManager.h"
+#include "track/RaceReport.h"
 #include "track/CarFinishLine.h"
 #include "track/Checking_CAR.h"
 
@@ -89,10 +89,10 @@ void RaceCourse::measure(ds::SceneObject& car) {
 void RaceCourse::update() {
     if (m_course.empty()) return;
     std::erase_if(m_cars, [](const Car& c) { return !c.object; });
-    const GameManager* manager = GameManager::instance.get();
-    if (manager == nullptr) return;
-    if (ds::SceneObject* player = manager->spawnedCar.get()) measure(*player);
-    for (const ds::Ref<ds::SceneObject>& ai : manager->AICars) {
+    const RaceReport* race = RaceReport::current.get();
+    if (race == nullptr) return;
+    if (ds::SceneObject* player = race->playerCar().get()) measure(*player);
+    for (const ds::Ref<ds::SceneObject>& ai : race->rivalCars()) {
         if (ds::SceneObject* car = ai.get(); car != nullptr && car->activeInHierarchy()) measure(*car);
     }
 }
