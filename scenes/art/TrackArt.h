@@ -30,8 +30,9 @@ struct TrackArt {
     std::size_t triangleCount() const;
 };
 
-/// Whether a track gets its scenery (hills and props): only a renderer looks at it, and making it
-/// is most of the cost of a track's art, so runs that draw nothing leave it out by default.
+/// Whether a track gets its surfaces and scenery (road, walls, ground, hills and props): only a
+/// renderer looks at them, and they are most of a race's memory and of the cost of its art, so
+/// runs that draw nothing leave them out by default.
 enum class Scenery { IfDrawn, Always };
 
 /// Makes a track's art from its data for map `mapIndex` (deterministic: the seed comes from the
