@@ -273,11 +273,6 @@ std::optional<double> textContrast(const Element& text, const Frame& frame) {
 
 }  // namespace
 
-double contrastRatio(const std::uint8_t* a, const std::uint8_t* b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 std::vector<std::string> checkLayout(const ds::Engine& engine, const ds::UiSystem& ui, const ds::FontAtlas& font,
                                      const ds::SpriteAtlas& sprites, const Frame& frame, float thumbPixels) {
     const Vec2 screen(static_cast<float>(frame.width), static_cast<float>(frame.height));

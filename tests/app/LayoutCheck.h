@@ -40,7 +40,4 @@ inline constexpr double kLeastContrast = 4.5;
 std::vector<std::string> checkLayout(const ds::Engine& engine, const ds::UiSystem& ui, const ds::FontAtlas& font,
                                      const ds::SpriteAtlas& sprites, const Frame& frame, float thumbPixels);
 
-/// The WCAG contrast ratio of two sRGB colours (0..255 channels).
-double contrastRatio(const std::uint8_t* a, const std::uint8_t* b);
-
 }  // namespace app::test
