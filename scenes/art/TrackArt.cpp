@@ -282,6 +282,37 @@ ds::Mesh boostPad() {
     return m;
 }
 
+DS_DEFINE_COMPONENT(TrackDressing, ds::Component)
+
+void TrackDressing::whenShown(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
+                              Scenery scenery) {
+    if (built.controller == nullptr) return;
+    ds::SceneObject& root = built.controller->object();
+    if (root.activeInHierarchy()) {
+        dressTrack(built, track, mapIndex, scenery);
+        return;
+    }
+    // Added to an inactive object, it waits: onCreate runs when the track is first shown.
+    auto& dressing = root.addComponent<TrackDressing>();
+    dressing.m_track = track;
+    dressing.m_mapIndex = mapIndex;
+    dressing.m_scenery = scenery;
+    if (built.finishLine != nullptr) dressing.m_finishLine = *built.finishLine;
+    if (built.lapLine != nullptr) dressing.m_lapLine = *built.lapLine;
+    for (ds::SceneObject* rival : built.rivals) {
+        dressing.m_rivals.push_back(rival != nullptr ? ds::Ref<ds::SceneObject>(*rival) : ds::Ref<ds::SceneObject>());
+    }
+}
+
+void TrackDressing::onCreate() {
+    TrackBuilder::Built built;
+    built.controller = getComponent<game::Track_Controller>();
+    built.finishLine = m_finishLine.get();
+    built.lapLine = m_lapLine.get();
+    for (const auto& rival : m_rivals) built.rivals.push_back(rival.get());
+    dressTrack(built, m_track, m_mapIndex, m_scenery);
+}
+
 void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex, Scenery scenery) {
     if (built.controller == nullptr) return;
     ds::SceneObject& root = built.controller->object();

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/render/Mesh.h"
 #include "scenes/TrackBuilder.h"
+#include "scenes/TrackSettings.h"
 #include "scenes/art/Props.h"
-
-namespace scenes {
-struct TrackSettings;
-}
 
 namespace scenes::art {
 
@@ -45,6 +44,28 @@ std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapInde
 /// the computer cars. Call once, right after `TrackBuilder::build`.
 void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
                 Scenery scenery = Scenery::IfDrawn);
+
+/// On a built track's object: dresses it (dressTrack) the first time it is shown. A map's scene
+/// builds all six of its tracks and races one, so the art of the other five (hills, woods and
+/// their GPU copies, most of a race's memory) is never made.
+class TrackDressing : public ds::Component {
+    DS_COMPONENT(TrackDressing)
+public:
+    /// Dresses `built` when its object is first active: at once if it is already.
+    static void whenShown(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
+                          Scenery scenery = Scenery::IfDrawn);
+
+protected:
+    void onCreate() override;
+
+private:
+    TrackSettings m_track;
+    int m_mapIndex = 0;
+    Scenery m_scenery = Scenery::IfDrawn;
+    ds::Ref<game::CarFinishLine> m_finishLine;
+    ds::Ref<ds::SceneObject> m_lapLine;
+    std::vector<ds::Ref<ds::SceneObject>> m_rivals;
+};
 
 /// The finish line's own meshes in its frame (x across the road, z along it): the chequered strip
 /// and the gantry over it, for a road `width` metres wide.
