@@ -22,17 +22,21 @@
 #include "garage/Vehicle_Selection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/vehicle/CourseTracker.h"
+#include "platform/vehicle/RacingLine.h"
 #include "race/GameManager.h"
 #include "race/Level_Objective_AI.h"
 #include "race/Level_Objective_Rewards.h"
 #include "save/SavedKeys.h"
 #include "scenes/RaceContent.h"
 #include "scenes/GameScenes.h"
+#include "scenes/TrackInfo.h"
 #include "track/CarFinishLine.h"
 
 namespace app {
@@ -46,6 +50,15 @@ constexpr int kMaps = 3;
 constexpr int kTracks = 6;
 /// Game seconds a race may take before the career counts it as failed.
 constexpr double kRaceLimitSeconds = 900.0;
+// A car that has made less progress along the course than this in that long is not racing any
+// more: the slowest bend is taken at over 10 m/s, and the autopilot backs out of a jam in seconds.
+constexpr float kStuckProgress = 60.0f;  // m
+constexpr double kStuckSeconds = 10.0;
+constexpr float kProgressWindow = 60.0f;  // m of course searched round the car's last place
+// A car this far under the road where it is has fallen off a raised stretch of it; on the ground
+// below, the autopilot would follow the course at the foot of the road's side to the end.
+constexpr float kBelowRoad = 2.0f;       // m
+constexpr double kFallenSeconds = 2.0;
 /// Game seconds a menu step (a scene load, a page) may take.
 constexpr double kStepLimitSeconds = 20.0;
 constexpr const char* kDriverName = "Career Driver";
@@ -114,6 +127,15 @@ public:
         if (button == nullptr || !button->isActiveAndEnabled()) return false;
         m_runtime.ui().queueClick(*button);
         frame();
+        return true;
+    }
+
+    /// Clicks the button `name` in the next frame, as `press` does, without running that frame.
+    bool tap(std::string_view name) {
+        ds::SceneObject* object = engine().findActiveObject(name);
+        ds::Button* button = object != nullptr ? object->getComponent<ds::Button>() : nullptr;
+        if (button == nullptr || !button->isActiveAndEnabled()) return false;
+        m_runtime.ui().queueClick(*button);
         return true;
     }
 
@@ -282,9 +304,39 @@ struct Career {
         }
         const double start = player.engine().time().time();
         bool completed = false;
+        // A car caught where the autopilot cannot race it on (landed beside a raised road, say,
+        // where it crawls along the foot of the wall) is put back on the road with the respawn
+        // button, as a player would.
+        const auto* trackInfo = player.engine().findObjectOfType<scenes::TrackInfo>();
+        const ds::RacingLine line = trackInfo != nullptr ? trackInfo->racingLine : ds::RacingLine{};
+        std::optional<float> lineAt;
+        float progress = 0.0f, progressMark = 0.0f;
+        double markSince = start;
         const bool ended = player.until([&] {
             const game::GameManager* m = manager.get();
             if (m == nullptr) return true;
+            const ds::SceneObject* car = m->spawnedCar.get();
+            if (car != nullptr && !line.empty()) {
+                const ds::Vec3 at = car->transform().position();
+                const double now = player.engine().time().time();
+                ds::RacingLine::Location here = lineAt ? line.nearest(at, *lineAt, kProgressWindow) : line.nearest(at);
+                if (glm::length(here.position - at) > kProgressWindow) {
+                    // Put back by a respawn: found afresh, the jump no progress.
+                    here = line.nearest(at);
+                } else if (lineAt) {
+                    progress += ds::CourseTracker::signedStep(line, *lineAt, here.distance);
+                }
+                lineAt = here.distance;
+                // Under the road's level: fallen off a raised stretch.
+                const bool below = at.y < here.position.y - kBelowRoad;
+                if (progress - progressMark > kStuckProgress && !below) {
+                    progressMark = progress;
+                    markSince = now;
+                } else if (now - markSince > (below ? kFallenSeconds : kStuckSeconds) && player.tap("RespawnButton")) {
+                    progressMark = progress;
+                    markSince = now;
+                }
+            }
             if (const ds::SceneObject* s = m->showLevelCompleteGO.get(); s != nullptr && s->activeSelf()) {
                 completed = true;
                 return true;

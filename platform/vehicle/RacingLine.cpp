@@ -236,4 +236,33 @@ float RacingLine::lowestTargetSpeed(float distance, float span) const {
     return lowest;
 }
 
+float RacingLine::brakingSpeed(float distance, float span, float deceleration, float scale, float ceiling) const {
+    float fastest = std::numeric_limits<float>::infinity();
+    if (segmentCount() == 0) return fastest;
+    const auto allow = [&](float target, float ahead) {
+        if (target >= ceiling) return;
+        const float slow = scale * target;
+        fastest = std::min(fastest, std::sqrt(slow * slow + 2.0f * deceleration * std::max(ahead, 0.0f)));
+    };
+    allow(at(distance).targetSpeed, 0.0f);
+    // Every point within the stretch, walking forward from the segment after `distance`.
+    const float start = wrap(distance);
+    std::size_t segment = segmentAt(start);
+    float travelled = m_start[segment + 1] - start;
+    while (travelled <= span) {
+        const std::size_t point = (segment + 1) % m_points.size();
+        if (!m_closed && point == 0) break;
+        allow(m_points[point].targetSpeed, travelled);
+        if (segment + 1 < segmentCount()) {
+            ++segment;
+        } else if (m_closed) {
+            segment = 0;
+        } else {
+            break;
+        }
+        travelled += m_start[segment + 1] - m_start[segment];
+    }
+    return fastest;
+}
+
 }  // namespace ds

@@ -52,6 +52,11 @@ public:
     float forwardDistance(float from, float to) const;
     /// The lowest target speed over the stretch [distance, distance + span] (m/s).
     float lowestTargetSpeed(float distance, float span) const;
+    /// The fastest a car at `distance` may go and still slow, braking at `deceleration` (m/s²), to
+    /// `scale` × the target speed of every point within `span` metres ahead whose target is below
+    /// `ceiling` (m/s): a point d metres on with target s allows sqrt((scale·s)² + 2·deceleration·d).
+    /// +infinity when no such point lies within the stretch.
+    float brakingSpeed(float distance, float span, float deceleration, float scale, float ceiling) const;
 
 private:
     RacingLine(std::vector<RacingLinePoint> points, bool closed);
