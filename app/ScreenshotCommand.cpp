@@ -12,7 +12,7 @@
 #include "app/RaceStart.h"
 #include "app/SaveNotice.h"
 #include "effects/FastMotionBlur.h"
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/gl/GameWindow.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -154,8 +154,8 @@ ds::Result<ScreenshotSession> prepareScreenshot(const RuntimeOptions& runtimeOpt
         // Asked first, so an unknown scene is one line, not the engine's warning and this error.
         const ds::Engine& engine = runtime.engine();
         if (scene.buildIndex >= 0 ? !engine.hasScene(scene.buildIndex) : !engine.hasScene(scene.name)) {
-            return ds::Error{fmt::format("--scene: no scene {} in the build (build indices 0..{})", options.scene,
-                                         engine.sceneCountInBuild() - 1)};
+            return ds::Error{fmt::format("--scene: no scene {} in the build (build indices 0..{}, or {})", options.scene,
+                                         scenes::SceneList::kComingSoon, scenes::SceneList::kShopName)};
         }
         const bool known = scene.buildIndex >= 0 ? runtime.engine().loadScene(scene.buildIndex)
                                                  : runtime.engine().loadScene(scene.name);

@@ -29,9 +29,6 @@ public:
     static constexpr float kPinchNear = 0.6f;
     static constexpr float kPinchFar = 1.6f;
 
-    /// The distance the pinch limits are fractions of (measured at start).
-    float restDistance() const { return m_restDistance; }
-
     static void describe(ds::TypeBuilder<TouchCam>& t);
 
 protected:

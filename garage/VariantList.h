@@ -24,13 +24,6 @@ struct VariantList {
             if (ds::SceneObject* o = entry.get()) o->setActive(shown);
         }
     }
-    /// The index of the object currently shown, or -1.
-    static std::int32_t shownIndex(const std::vector<ds::Ref<ds::SceneObject>>& list) {
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (const ds::SceneObject* o = list[i].get(); o != nullptr && o->activeSelf()) return static_cast<std::int32_t>(i);
-        }
-        return -1;
-    }
 };
 
 }  // namespace game

@@ -2,6 +2,6 @@
 
 namespace ds {
 
-void NullAudioBackend::submit(const AudioMix&) { ++m_submitCount; }
+void NullAudioBackend::submit(const AudioMix&) {}
 
 }  // namespace ds

@@ -10,11 +10,6 @@ namespace ds {
 class NullAudioBackend final : public AudioBackend {
 public:
     void submit(const AudioMix& mix) override;
-    /// Number of mixes received.
-    std::uint64_t submitCount() const { return m_submitCount; }
-
-private:
-    std::uint64_t m_submitCount = 0;
 };
 
 }  // namespace ds

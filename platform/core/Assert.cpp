@@ -10,4 +10,9 @@ void assertFailed(const char* condition, const char* message, const char* file, 
     std::abort();
 }
 
+void emptyRefDereferenced() {
+    std::fprintf(stderr, "dereferenced an empty Ref (its target is gone); test it or use get() first\n");
+    std::abort();
+}
+
 }  // namespace ds::detail

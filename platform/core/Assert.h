@@ -2,6 +2,8 @@
 
 namespace ds::detail {
 [[noreturn]] void assertFailed(const char* condition, const char* message, const char* file, int line);
+/// A Ref dereferenced while empty, in any build; out of line, so the check costs one compare.
+[[noreturn]] void emptyRefDereferenced();
 }
 
 /// Programmer errors. On in every build but Release; in Release the code after the check degrades

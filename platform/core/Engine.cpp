@@ -51,12 +51,6 @@ void Engine::registerScene(int buildIndex, std::string name, SceneBuilder builde
     m_sceneEntries.push_back(SceneEntry{buildIndex, std::move(name), std::move(builder)});
 }
 
-int Engine::sceneCountInBuild() const {
-    int count = 0;
-    for (const SceneEntry& e : m_sceneEntries) count = std::max(count, e.buildIndex + 1);
-    return count;
-}
-
 const Engine::SceneEntry* Engine::findScene(int buildIndex) const {
     for (const SceneEntry& e : m_sceneEntries) {
         if (e.buildIndex == buildIndex && buildIndex >= 0) return &e;

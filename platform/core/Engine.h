@@ -85,8 +85,6 @@ public:
 
     // --- Scenes ---
     void registerScene(int buildIndex, std::string name, SceneBuilder builder);
-    /// Number of scenes with a build index (0..count-1 must all be registered to be loadable).
-    int sceneCountInBuild() const;
     /// True when a scene of that build index or name is registered.
     bool hasScene(int buildIndex) const { return findScene(buildIndex) != nullptr; }
     bool hasScene(std::string_view name) const { return findScene(name) != nullptr; }
@@ -190,7 +188,6 @@ private:
     void registerComponent(Component& component);
     void refreshComponent(Component& component);
     void refreshHierarchy(SceneObject& object, bool parentActive);
-    void stopRoutinesInTree(SceneObject& object);
     void markDestroying(SceneObject& object);
     void queueStart(Component& component);
     void runPendingStarts();

@@ -92,9 +92,12 @@ public:
         using Base = detail::SlotBase<T>;
         return static_cast<T*>(detail::SlotTable<Base>::instance().get(m_id));
     }
+    /// The target; the target must be there. Checked in every build: past this point the
+    /// caller's code would run on a null pointer, and nothing after it could degrade from that.
+    /// Where the target may be gone, test the Ref or use get().
     T* operator->() const {
         T* target = get();
-        DS_ASSERT(target != nullptr, "dereferenced an empty Ref; test it first");
+        if (target == nullptr) [[unlikely]] detail::emptyRefDereferenced();
         return target;
     }
     T& operator*() const { return *operator->(); }

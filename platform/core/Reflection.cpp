@@ -138,7 +138,6 @@ Result<Component*> resolveComponent(const nlohmann::json& j, const SettingsConte
     return Error{fmt::format("object '{}' has no {}", j.get<std::string>(), targetType.name())};
 }
 
-const TypeInfo& componentBaseType() { return Component::staticType(); }
 
 }  // namespace detail
 

@@ -73,7 +73,6 @@ const nlohmann::json& jsonAt(const nlohmann::json& j, std::size_t index);
 Result<Component*> resolveComponent(const nlohmann::json& j, const SettingsContext& context,
                                     const TypeInfo& targetType);
 Result<SceneObject*> resolveObject(const nlohmann::json& j, const SettingsContext& context);
-const TypeInfo& componentBaseType();
 }  // namespace detail
 
 template <>

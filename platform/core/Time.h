@@ -20,7 +20,6 @@ public:
     double time() const { return m_time; }
     double unscaledTime() const { return m_unscaledTime; }
     std::uint64_t frameCount() const { return m_frameCount; }
-    bool inPhysicsStep() const { return m_inPhysicsStep; }
 
     float timeScale() const { return m_timeScale; }
     /// Negative values are clamped to 0 (paused).

@@ -278,7 +278,6 @@ bool Input::applyTouch(const Event& event) {
 
 // --- Queries ---------------------------------------------------------------------------------------
 
-bool Input::anyKeyDown() const { return (!m_keysHidden && m_keys.down.any()) || m_mouse.down.any(); }
 
 bool Input::anyKey() const { return (!m_keysHidden && m_keys.held.any()) || m_mouse.held.any(); }
 

@@ -101,15 +101,12 @@ public:
     bool getKey(Key key) const { return !m_keysHidden && m_keys.held[index(key)]; }
     /// The key went up this frame.
     bool getKeyUp(Key key) const { return !m_keysHidden && m_keys.up[index(key)]; }
-    /// Any key or mouse button went down this frame (keys not while a text field has focus).
-    bool anyKeyDown() const;
     /// Any key or mouse button is held (keys not while a text field has focus).
     bool anyKey() const;
 
     /// Key state regardless of text focus: for the UI model, which edits the focused field.
     bool getKeyDownUnfiltered(Key key) const { return m_keys.down[index(key)]; }
     bool getKeyUnfiltered(Key key) const { return m_keys.held[index(key)]; }
-    bool getKeyUpUnfiltered(Key key) const { return m_keys.up[index(key)]; }
 
     // --- Mouse (0 left, 1 right, 2 middle; other numbers read false). Touches never set these. ---
     bool getMouseButtonDown(int button) const { return mouseFlag(m_mouse.down, button); }

@@ -279,7 +279,6 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file, Access access) 
     StoreLock::Refusal refusal;
     store->m_lock = StoreLock::acquire(file, &refusal);
     if (!store->m_lock) {
-        store->m_inUseElsewhere = refusal.failure == StoreLock::Failure::InUse;
         // Without the lock a second writer cannot be ruled out: writing could lose its progress.
         return cannotSave(refusal.message);
     }

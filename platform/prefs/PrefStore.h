@@ -118,8 +118,6 @@ public:
     /// Why writes of this session cannot reach the file (they stay in memory), in words for the
     /// player; empty while they can. Set when opening for writing failed, or always for ReadOnly.
     const std::string& notSavedReason() const { return m_notSavedReason; }
-    /// True when another copy of the game held the store's lock at open.
-    bool inUseElsewhere() const { return m_inUseElsewhere; }
     /// True when something written this session is not in the file: writes to a store that cannot
     /// save, or writes still pending after a failed commit. A command asked to save checks it last.
     bool changesNotSaved() const;
@@ -169,7 +167,6 @@ private:
     bool m_writeFailing = false;
     bool m_unsavedWrites = false;
     bool m_checkpointFailing = false;  // a write happened while the store could not save
-    bool m_inUseElsewhere = false;
     std::string m_notSavedReason;
     std::string m_lastError;
     std::shared_ptr<StoreLock> m_lock;

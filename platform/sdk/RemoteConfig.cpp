@@ -22,7 +22,6 @@ Task<DependencyStatus> OfflineRemoteConfig::checkAndFixDependenciesAsync() {
 }
 
 Task<TaskDone> OfflineRemoteConfig::fetchAsync(std::chrono::seconds /*cacheExpiration*/) {
-    ++m_fetchCount;
     const bool online = Network::reachability() != NetworkReachability::NotReachable;
     const TaskStatus task = m_outcome.fetchTask.value_or(online ? TaskStatus::Completed : TaskStatus::Faulted);
     const LastFetchStatus status = m_outcome.fetchStatus.value_or(online ? LastFetchStatus::Success : LastFetchStatus::Failure);

@@ -62,7 +62,6 @@ public:
 
     void setOutcome(Outcome outcome) { m_outcome = outcome; }
     const Outcome& outcome() const { return m_outcome; }
-    int fetchCount() const { return m_fetchCount; }
     int activateCount() const { return m_activateCount; }
 
     Task<DependencyStatus> checkAndFixDependenciesAsync() override;
@@ -73,7 +72,6 @@ public:
 private:
     Outcome m_outcome;
     ConfigInfo m_info;
-    int m_fetchCount = 0;
     int m_activateCount = 0;
 };
 

@@ -48,15 +48,6 @@ UiRect PortraitRect::rectIn(const UiRect& parent) const {
     return anchoredRect(parent, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
 }
 
-UiRect RectTransform::parentRectOf(const SceneObject& object, Vec2 screenPixels) {
-    const Canvas* root = Canvas::rootCanvasOf(object);
-    if (root == nullptr) return UiRect{Vec2(0.0f), screenPixels};
-    if (&root->object() == &object || object.parent() == nullptr) return UiRect{Vec2(0.0f), root->canvasSize(screenPixels)};
-    return placementOf(*object.parent(), screenPixels).rect;
-}
-
-UiRect RectTransform::canvasRect(Vec2 screenPixels) const { return placementOf(object(), screenPixels).rect; }
-
 UiRect RectTransform::screenRect(Vec2 screenPixels) const {
     return placementOf(object(), screenPixels).screenBounds();
 }

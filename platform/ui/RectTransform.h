@@ -46,15 +46,9 @@ public:
 
     /// This element's rectangle inside `parent`, both in the same units.
     UiRect rectIn(const UiRect& parent) const;
-    /// This element's rectangle in canvas units (the canvas's bottom-left is 0,0).
-    UiRect canvasRect(Vec2 screenPixels) const;
     /// The box this element covers in window pixels for a window of `screenPixels`: its
     /// rectangle, or the box around it when it or an element above it is turned or scaled.
     UiRect screenRect(Vec2 screenPixels) const;
-
-    /// The rectangle (canvas units) that an element on `object` is laid out in: that of the
-    /// nearest RectTransform above it, else the whole canvas (the window without one).
-    static UiRect parentRectOf(const SceneObject& object, Vec2 screenPixels);
 
     static void describe(TypeBuilder<RectTransform>& t);
 };

@@ -39,7 +39,6 @@ Routine CountdownDisplay::countDown() {
     }
     showLabel(true, goText);
     m_counting = false;
-    ++m_finished;
     onFinished.invoke();
     co_await WaitSeconds{goSeconds};
     // A new count may have started from the finish handler; leave its label alone.

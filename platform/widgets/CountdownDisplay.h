@@ -27,8 +27,6 @@ public:
 
     void startCounting();
     bool isCounting() const { return m_counting; }
-    /// Counts run to the end so far.
-    std::int32_t finishedCount() const { return m_finished; }
 
     static void describe(TypeBuilder<CountdownDisplay>& t);
 
@@ -40,7 +38,6 @@ private:
     void showLabel(bool shown, const std::string& text);
 
     bool m_counting = false;
-    std::int32_t m_finished = 0;
 };
 
 }  // namespace ds

@@ -28,8 +28,6 @@ public:
 
     /// Texts made so far, oldest first (kept for scripts and tests; the labels themselves go).
     const std::vector<std::string>& history() const { return m_history; }
-    /// Labels on screen now.
-    std::size_t liveCount() const { return m_live.size(); }
 
     static void describe(TypeBuilder<FloatingText>& t);
 

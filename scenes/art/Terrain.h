@@ -36,7 +36,6 @@ public:
     /// The chunk a point falls in (row-major, `chunkColumns()` across).
     int chunkOf(float x, float z) const;
     int chunkColumns() const { return m_chunkColumns; }
-    int chunkCount() const { return m_chunkColumns * m_chunkRows; }
     /// One mesh per chunk, named `name` + "_" + chunk number; uv in ground-texture repeats.
     std::vector<ds::Mesh> chunks(const std::string& name) const;
     /// A flat frame round the grid, out to `reach` metres past it, level with the grid's edge

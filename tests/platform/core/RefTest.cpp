@@ -41,5 +41,18 @@ TEST(RefTest, EmptyWhenTheEngineGoes) {
     EXPECT_FALSE(ref);
 }
 
+// The check is not an assert: release builds stop with the same line instead of running on null.
+TEST(RefDeathTest, DereferencingAFreedTargetStopsWithAMessage) {
+    EXPECT_DEATH(
+        {
+            Engine engine;
+            Ref<SceneObject> ref = engine.createObject("gone");
+            engine.destroy(*ref);
+            engine.runFrame(1.0f / 60.0f);
+            (void)ref->name();
+        },
+        "dereferenced an empty Ref");
+}
+
 }  // namespace
 }  // namespace ds::test
