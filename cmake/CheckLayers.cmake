@@ -2,7 +2,9 @@
 #   cmake -DROOT=<source dir> -DGRAPH=<graph.cmake> [-DSTAMP=<file>] -P CheckLayers.cmake
 # A source file (.cpp) of a target may include the headers of the target and of every library
 # its target links, with those libraries' PUBLIC dependencies. A header of a library may include
-# only what the library links PUBLIC: its users see the header but not its private links.
+# only what the library links PUBLIC: its users see the header but not its private links. A header
+# listed among the library's own sources is private to it: it sees what the library's sources see,
+# and no other target may include it.
 # With -DPLANT=<file> -DPLANT_AS=<path in the tree>, only that file is checked, as if it were
 # at that path (the tests plant a wrong include this way without touching the tree).
 cmake_minimum_required(VERSION 3.25)
@@ -92,6 +94,10 @@ function(check_file file real target allowed)
       endif()
       continue()
     endif()
+    if(NOT owner STREQUAL target AND resolved IN_LIST LAYER_${owner}_SOURCES)
+      string(APPEND problems "  ${file} includes ${resolved}: a private header of ${owner}\n")
+      continue()
+    endif()
     if(owner IN_LIST allowed)
       continue()
     endif()
@@ -131,7 +137,9 @@ else()
       file(GLOB_RECURSE headers RELATIVE ${ROOT} ${ROOT}/${LAYER_${target}_FOLDER}/*.h)
       foreach(header ${headers})
         owner_of("${header}" owner)
-        if(owner STREQUAL target)
+        if(owner STREQUAL target AND header IN_LIST LAYER_${target}_SOURCES)
+          check_file("${header}" "${header}" ${target} "${allowed}")
+        elseif(owner STREQUAL target)
           check_file("${header}" "${header}" ${target} "${visible}")
         endif()
       endforeach()
