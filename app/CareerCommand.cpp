@@ -33,6 +33,7 @@
 #include "race/GameManager.h"
 #include "race/Level_Objective_AI.h"
 #include "race/Level_Objective_Rewards.h"
+#include "save/SavedKeys.h"
 #include "scenes/RaceContent.h"
 #include "scenes/GameScenes.h"
 #include "scenes/TrackInfo.h"
@@ -179,8 +180,8 @@ struct Career {
         return std::nullopt;
     }
 
-    int coins() { return prefs().getInt("TotalCoins"); }
-    int credits() { return prefs().getInt("TotalCredits"); }
+    int coins() { return prefs().getInt(game::SavedKeys::kTotalCoins); }
+    int credits() { return prefs().getInt(game::SavedKeys::kTotalCredits); }
     bool owned(int car) { return car == 0 || prefs().getInt(fmt::format("Car{}", car)) == 3; }
 
     /// The best car the player owns or can pay for now.
@@ -192,7 +193,7 @@ struct Career {
         return best;
     }
 
-    bool wantsGarage() { return bestAffordableCar() != prefs().getInt("CarID"); }
+    bool wantsGarage() { return bestAffordableCar() != prefs().getInt(game::SavedKeys::kCarId); }
 
     /// From the loading scene (or a race's home button) to the menu's main page, past the title
     /// page and, on a fresh store, the name page.
@@ -238,7 +239,7 @@ struct Career {
             coinsSpent += price;
             buyPaint(target);
         }
-        if (prefs().getInt("CarID") != target) return fail(fmt::format("car {} is not the selected car", target));
+        if (prefs().getInt(game::SavedKeys::kCarId) != target) return fail(fmt::format("car {} is not the selected car", target));
         return true;
     }
 
@@ -355,7 +356,7 @@ struct Career {
         result.attempt = attempt;
         result.completed = ended && completed;
         result.timedOut = !ended;
-        result.car = prefs().getInt("CarID");
+        result.car = prefs().getInt(game::SavedKeys::kCarId);
         result.raceSeconds = live->finishTime > 0.0f ? live->finishTime : player.engine().time().time() - start;
         if (const game::CarFinishLine* finish = live->finishLine.get();
             finish != nullptr && finish->isGameFinished && game::CarFinishLine::isRaceLevel(map, track)) {
@@ -445,8 +446,8 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     career.runtimePtr = &runtime;
     ds::PrefStore& store = runtime.prefs();
     const double simulatedStart = runtime.engine().time().unscaledTime();
-    const int coinsAtStart = store.getInt("TotalCoins");
-    const int creditsAtStart = store.getInt("TotalCredits");
+    const int coinsAtStart = store.getInt(game::SavedKeys::kTotalCoins);
+    const int creditsAtStart = store.getInt(game::SavedKeys::kTotalCredits);
 
     int exitStatus = kDone;
     std::string stoppedAt;
@@ -516,9 +517,9 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     if (!stoppedAt.empty()) problems.push_back(stoppedAt);
     const int coinsExpected = coinsAtStart + career.coinsEarned - career.coinsSpent;
     const int creditsExpected = creditsAtStart + career.creditsEarned - career.creditsSpent;
-    if (store.getInt("TotalCoins") != coinsExpected || store.getInt("TotalCredits") != creditsExpected) {
+    if (store.getInt(game::SavedKeys::kTotalCoins) != coinsExpected || store.getInt(game::SavedKeys::kTotalCredits) != creditsExpected) {
         problems.push_back(fmt::format("the wallet holds {} coins {} credits, the rows and purchases make {} coins {} credits",
-                                       store.getInt("TotalCoins"), store.getInt("TotalCredits"), coinsExpected,
+                                       store.getInt(game::SavedKeys::kTotalCoins), store.getInt(game::SavedKeys::kTotalCredits), coinsExpected,
                                        creditsExpected));
     }
     std::vector<std::string> missing;
@@ -552,8 +553,8 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
                                 {"credits_earned", career.creditsEarned},
                                 {"coins_spent", career.coinsSpent},
                                 {"credits_spent", career.creditsSpent},
-                                {"coins", store.getInt("TotalCoins")},
-                                {"credits", store.getInt("TotalCredits")},
+                                {"coins", store.getInt(game::SavedKeys::kTotalCoins)},
+                                {"credits", store.getInt(game::SavedKeys::kTotalCredits)},
                                 {"cars_owned", cars},
                                 {"simulated_s", std::round(simulatedSeconds * 10.0) / 10.0},
                                 {"ok", problems.empty()},
@@ -566,8 +567,8 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
         out << fmt::format("career: {} of {} levels completed in {} races; earned {} coins {} credits, spent {} coins {} "
                            "credits; wallet {} coins {} credits; cars owned{}; simulated {}\n",
                            levelsDone, kMaps * kTracks, career.races, career.coinsEarned, career.creditsEarned,
-                           career.coinsSpent, career.creditsSpent, store.getInt("TotalCoins"),
-                           store.getInt("TotalCredits"), owned, clock(simulatedSeconds));
+                           career.coinsSpent, career.creditsSpent, store.getInt(game::SavedKeys::kTotalCoins),
+                           store.getInt(game::SavedKeys::kTotalCredits), owned, clock(simulatedSeconds));
         for (const std::string& p : problems) out << "career: " << p << '\n';
     }
     err << fmt::format("career: {:.2f} s wall\n", wallSeconds);
