@@ -9,6 +9,7 @@
 #include "platform/core/Math.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarController.h"
+#include "save/SavedKeys.h"
 
 /// Small helpers shared by the files GameManager's code lives in; not for use elsewhere.
 namespace game::manager {
@@ -16,8 +17,8 @@ namespace game::manager {
 constexpr ds::Color kRowGreen{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr ds::Color kWarningRed{1.0f, 0.0f, 0.0f, 1.0f};
 
-inline int storedMap() { return ds::prefs().getInt("SELECTED_MAP", 0); }
-inline int storedTrack() { return ds::prefs().getInt("SELECTED_TRACK", 0); }
+inline int storedMap() { return ds::prefs().getInt(SavedKeys::kSelectedMap, 0); }
+inline int storedTrack() { return ds::prefs().getInt(SavedKeys::kSelectedTrack, 0); }
 
 inline void show(const ds::Ref<ds::SceneObject>& object, bool shown) {
     if (ds::SceneObject* o = object.get()) o->setActive(shown);
