@@ -34,6 +34,7 @@ constexpr float kBraking = 5.0f;           // m/s² the look ahead assumes
 constexpr float kMinLook = 15.0f;          // m
 constexpr float kMaxLook = 90.0f;          // m
 constexpr float kResetAhead = 8.0f;        // m
+constexpr std::size_t kCrawlSamples = 16;  // progress samples over the crawl window
 constexpr int kOthersRefresh = 50;         // steps between looks for the other cars
 constexpr float kPlanMargin = 10.0f;       // m looked beyond the braking distance
 
@@ -55,6 +56,8 @@ void CourseFollower::describe(ds::TypeBuilder<CourseFollower>& t) {
         .field("progressLossLimit", &CourseFollower::progressLossLimit)
         .field("pullOffOffset", &CourseFollower::pullOffOffset)
         .field("stuckResetSeconds", &CourseFollower::stuckResetSeconds)
+        .field("crawlSeconds", &CourseFollower::crawlSeconds)
+        .field("crawlDistance", &CourseFollower::crawlDistance)
         .field("sideOffset", &CourseFollower::sideOffset)
         .field("cornerSpeedScale", &CourseFollower::cornerSpeedScale)
         .field("plannedBraking", &CourseFollower::plannedBraking)
@@ -163,9 +166,34 @@ void CourseFollower::guardDirection(float dt) {
 void CourseFollower::resetWhenBeached(float dt) {
     ds::SceneObject* followed = car.get();
     ds::RigidBody* body = followed != nullptr ? followed->getComponent<ds::RigidBody>() : nullptr;
+    const AiCarContrtoller* controller = followed != nullptr ? followed->getComponent<AiCarContrtoller>() : nullptr;
     if (body == nullptr || body->isKinematic || m_pullingOff) {
         m_stillSeconds = 0.0f;
+        m_crawlSeconds = 0.0f;
+        m_crawlSamples.clear();
         return;
+    }
+    // The crawl window runs only while the car is racing: held on the grid it is not slow. The
+    // stuck recovery switches the controller off while it reverses; that is racing, and failing.
+    const ReverseWhenStuck* stuck = followed->getComponent<ReverseWhenStuck>();
+    const bool racing = controller != nullptr && (controller->enabled() || (stuck != nullptr && stuck->TakingReverse));
+    if (!racing || crawlSeconds <= 0.0f) {
+        m_crawlSeconds = 0.0f;
+        m_crawlSamples.clear();
+    } else {
+        // Progress sampled a few times a second: the window slides, so a crawl that starts
+        // mid-window is caught `crawlSeconds` after it starts, not up to twice that.
+        m_crawlSeconds += dt;
+        const float sampleEvery = crawlSeconds / static_cast<float>(kCrawlSamples);
+        if (m_crawlSeconds >= sampleEvery) {
+            m_crawlSeconds -= sampleEvery;
+            m_crawlSamples.push_back(m_tracker.driven);
+            if (m_crawlSamples.size() > kCrawlSamples) m_crawlSamples.erase(m_crawlSamples.begin());
+            if (m_crawlSamples.size() == kCrawlSamples && m_tracker.driven - m_crawlSamples.front() < crawlDistance) {
+                putBackOnCourse(*followed, *body);
+                return;
+            }
+        }
     }
     // Progress is a few metres either way while it rocks in place.
     if (std::abs(m_tracker.driven - m_stillFrom) > 5.0f) {
@@ -175,14 +203,22 @@ void CourseFollower::resetWhenBeached(float dt) {
     }
     m_stillSeconds += dt;
     if (m_stillSeconds < stuckResetSeconds) return;
+    putBackOnCourse(*followed, *body);
+}
+
+void CourseFollower::putBackOnCourse(ds::SceneObject& followed, ds::RigidBody& body) {
     // A little further on, clear of whatever it was caught on.
     const ds::RacingLine::Location here = m_course.at(m_tracker.lineDistance + kResetAhead);
-    followed->transform().setPosition(here.position + rightOf(here.direction) * sideOffset + ds::kUp * 1.0f);
-    followed->transform().setRotation(ds::quatLookRotation(flat(here.direction)));
-    body->setVelocity(ds::Vec3(0.0f));
-    body->setAngularVelocity(ds::Vec3(0.0f));
+    followed.transform().setPosition(here.position + rightOf(here.direction) * sideOffset + ds::kUp * 1.0f);
+    followed.transform().setRotation(ds::quatLookRotation(flat(here.direction)));
+    body.setVelocity(ds::Vec3(0.0f));
+    body.setAngularVelocity(ds::Vec3(0.0f));
     m_stillSeconds = 0.0f;
     m_turnSide = 0.0f;
+    // Restarting from rest takes a few seconds: the next window starts here.
+    m_crawlSeconds = 0.0f;
+    m_crawlSamples.clear();
+    m_stillFrom = m_tracker.driven;
 }
 
 float CourseFollower::passingOffset(bool& brake) {

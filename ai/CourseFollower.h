@@ -8,6 +8,7 @@
 #include "platform/vehicle/RacingLine.h"
 
 namespace ds {
+class RigidBody;
 class SceneObject;
 }
 
@@ -40,6 +41,11 @@ public:
     /// s without any progress (the stuck reversing having failed: beached on a wall's top, say)
     /// before the car is put back on the course where it is, facing the way it goes.
     float stuckResetSeconds = 12.0f;
+    /// A car that has made less than `crawlDistance` m of progress in `crawlSeconds` s of racing
+    /// (crashed and limping, or grinding along a wall) is put back on the course the same way:
+    /// the stuck rule alone waits for no progress at all and leaves it crawling.
+    float crawlSeconds = 6.0f;
+    float crawlDistance = 30.0f;
     /// m to the right of the course line (negative: left): a driver's own line through the bends.
     float sideOffset = 0.0f;
     /// × the course's target speed through its bends: how hard the driver takes them (the course
@@ -74,6 +80,8 @@ protected:
 private:
     void guardDirection(float dt);
     void resetWhenBeached(float dt);
+    /// Puts the car back on the course a little ahead of where it is, facing the way it goes.
+    void putBackOnCourse(ds::SceneObject& followed, ds::RigidBody& body);
     /// The offset to pass the nearest car in the way; sets `brake` when there is no room.
     float passingOffset(bool& brake);
     void refreshOthers();
@@ -90,6 +98,8 @@ private:
     float m_againstSeconds = 0.0f;
     float m_stillSeconds = 0.0f;
     float m_stillFrom = 0.0f;
+    float m_crawlSeconds = 0.0f;               // s since the last progress sample
+    std::vector<float> m_crawlSamples;         // progress, oldest first, over the crawl window
     float m_turnSide = 0.0f;
     float m_lateral = 0.0f;
     bool m_pullingOff = false;

@@ -97,5 +97,33 @@ TEST(AiRecoveryTest, ACarBeachedOffItsWheelsIsPutBackOnTheCourse) {
     EXPECT_GT(entry.laps->progress() - held, 60.0f) << "racing again";
 }
 
+TEST(AiRecoveryTest, ACarCrawlingAlongIsPutBackOnTheCourse) {
+    TestCourse::Layout layout;
+    layout.obstacles = false;
+    RaceFixture race(1, layout);
+    // An engine too weak to do more than creep (a wrecked car, say): it makes progress, far too
+    // little for a race, but never stands still long enough for the stuck rule.
+    RaceFixture::Entry& entry = race.addAiAt({kStraightX, 0.8f, -60.0f}, ds::kQuatIdentity);
+    auto* controller = entry.car->getComponent<Torvane::AiCarContrtoller>();
+    controller->accelerationForce = 10.0f;
+    auto* follower = controller->TargetTransform->getComponent<Torvane::CourseFollower>();
+    race.start(0.5f);
+    const float from = entry.laps->progress();
+    race.run(0.5f * follower->crawlSeconds);
+    const float crawled = entry.laps->progress() - from;
+    ASSERT_GT(crawled, 3.0f) << "it should creep, not stand";
+    ASSERT_LT(crawled, 0.25f * follower->crawlDistance);
+    // Within the crawl window it is moved ahead: one frame's step far longer than creeping gives.
+    float largestStep = 0.0f;
+    ds::Vec3 last = entry.car->transform().position();
+    for (int frame = 0; frame < 60 * 6; ++frame) {
+        race.frame();
+        const ds::Vec3 now = entry.car->transform().position();
+        largestStep = std::max(largestStep, glm::length(now - last));
+        last = now;
+    }
+    EXPECT_GT(largestStep, 5.0f) << "put back on the course ahead";
+}
+
 }  // namespace
 }  // namespace scenes::test
