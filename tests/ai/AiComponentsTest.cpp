@@ -10,6 +10,7 @@
 #include "ai/GravityCustom.h"
 #include "ai/RandomTargetPosition.h"
 #include "ai/ReferencesAI.h"
+#include "ai/Sensors.h"
 #include "ai/SkidMarksAi.h"
 #include "ai/SkidTrail.h"
 #include "ai/VehicleEditorAI.h"
@@ -269,6 +270,44 @@ TEST_F(AiFixture, RandomTargetJumpsAlongTheDiagonalWhenTouched) {
     step(60);
     EXPECT_TRUE(ds::Log::containsSince(mark, "yes"));
     EXPECT_NE(target.transform().position(), ds::Vec3(0.0f));
+}
+
+TEST_F(AiFixture, SensorsSteerRoundWallsAndSteepSlopesButDriveOverRisingRoad) {
+    // A plane 6 m ahead across a ray cast level at 1 m: vertical, a steep bank, a ramp.
+    struct Row {
+        float riseDegrees;
+        bool obstacle;
+    };
+    const Row rows[] = {{90.0f, true}, {60.0f, true}, {25.0f, false}};
+    float x = 0.0f;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.riseDegrees);
+        x += 50.0f;  // each case on its own, out of the others' rays
+        const float rise = glm::radians(row.riseDegrees);
+        const Vec3 up{0.0f, std::sin(rise), std::cos(rise)};  // along the plane, away from the car
+        const Vec3 foot{x, 0.0f, 6.0f - 1.0f / std::tan(rise)};  // at 1 m up the plane is 6 m ahead
+        auto mesh = std::make_shared<ds::TriangleMesh>();
+        mesh->positions = {foot + Vec3(-5, 0, 0), foot + Vec3(5, 0, 0), foot + Vec3(5, 0, 0) + up * 10.0f,
+                           foot + Vec3(-5, 0, 0) + up * 10.0f};
+        mesh->indices = {0, 2, 1, 0, 3, 2};  // facing the car: rays see front faces only
+        engine.createObject("Surface").addComponent<ds::MeshCollider>().sharedMesh = mesh;
+
+        ds::SceneObject& car = engine.createObject("Car");
+        car.transform().setPosition({x, 1.0f, 0.0f});
+        auto& sensors = car.addComponent<Sensors>();
+        sensors.sensorLength = 20.0f;
+        for (const float side : {-0.5f, 0.0f, 0.5f}) {
+            ds::SceneObject& point = engine.createObject("SensorPoint", &car);
+            point.transform().setLocalPosition({side, 0.0f, 0.0f});
+            Sensor sensor;
+            sensor.sensorPoint = point;
+            sensors.sensorArray.push_back(sensor);
+        }
+        step();
+        ASSERT_TRUE(sensors.sensorArray[1].hit) << "the ray should reach the surface";
+        EXPECT_NEAR(sensors.sensorArray[1].hit.distance, 6.0f, 0.2f);
+        EXPECT_EQ(sensors.obstacleInPath, row.obstacle);
+    }
 }
 
 }  // namespace
