@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Arguments.h"
+#include "app/CareerRespawn.h"
 #include "app/RaceStart.h"
 #include "garage/Car_Shop.h"
 #include "garage/CoinsManager.h"
@@ -50,15 +51,9 @@ constexpr int kMaps = 3;
 constexpr int kTracks = 6;
 /// Game seconds a race may take before the career counts it as failed.
 constexpr double kRaceLimitSeconds = 900.0;
-// A car that has made less progress along the course than this in that long is not racing any
-// more: the slowest bend is taken at over 10 m/s, and the autopilot backs out of a jam in seconds.
-constexpr float kStuckProgress = 60.0f;  // m
-constexpr double kStuckSeconds = 10.0;
 constexpr float kProgressWindow = 60.0f;  // m of course searched round the car's last place
-// A car this far under the road where it is has fallen off a raised stretch of it; on the ground
-// below, the autopilot would follow the course at the foot of the road's side to the end.
+// A car this far under the road where it is has fallen off a raised stretch of it.
 constexpr float kBelowRoad = 2.0f;       // m
-constexpr double kFallenSeconds = 2.0;
 /// Game seconds a menu step (a scene load, a page) may take.
 constexpr double kStepLimitSeconds = 20.0;
 constexpr const char* kDriverName = "Career Driver";
@@ -310,8 +305,8 @@ struct Career {
         const auto* trackInfo = player.engine().findObjectOfType<scenes::TrackInfo>();
         const ds::RacingLine line = trackInfo != nullptr ? trackInfo->racingLine : ds::RacingLine{};
         std::optional<float> lineAt;
-        float progress = 0.0f, progressMark = 0.0f;
-        double markSince = start;
+        float progress = 0.0f;
+        CareerRespawn respawn(start);
         const bool ended = player.until([&] {
             const game::GameManager* m = manager.get();
             if (m == nullptr) return true;
@@ -329,13 +324,7 @@ struct Career {
                 lineAt = here.distance;
                 // Under the road's level: fallen off a raised stretch.
                 const bool below = at.y < here.position.y - kBelowRoad;
-                if (progress - progressMark > kStuckProgress && !below) {
-                    progressMark = progress;
-                    markSince = now;
-                } else if (now - markSince > (below ? kFallenSeconds : kStuckSeconds) && player.tap("RespawnButton")) {
-                    progressMark = progress;
-                    markSince = now;
-                }
+                if (respawn.due(progress, below, now) && player.tap("RespawnButton")) respawn.pressed(progress, now);
             }
             if (const ds::SceneObject* s = m->showLevelCompleteGO.get(); s != nullptr && s->activeSelf()) {
                 completed = true;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <fmt/format.h>
 
+#include "app/CareerRespawn.h"
 #include "platform/prefs/PrefStore.h"
 #include "tests/app/CommandLine.h"
 
@@ -52,6 +53,52 @@ TEST(CareerCommandTest, PlaysOnFromTheSavedProgressChecksItselfAndRepeatsForASee
         if (run == 0) firstRun = out;
         else EXPECT_EQ(out, firstRun);
         std::filesystem::remove(store);
+    }
+}
+
+TEST(CareerRespawnTest, PressesWhenTheCarStopsRacingOrFallsUnderTheRoad) {
+    // A car driven at `speed` m/s for 40 s (the respawn leaves it as it was), stopping at
+    // `stopsAt` s, under the road from `fallsAt` s: when the driver first presses respawn (game
+    // seconds, within [earliest, latest]) and how often in all.
+    struct Row {
+        const char* what;
+        float speed;
+        double stopsAt;
+        double fallsAt;
+        double earliest;
+        double latest;
+        std::size_t presses;
+    };
+    constexpr double kNever = 1e9;
+    const Row rows[] = {
+        {"racing", 20.0f, kNever, kNever, 0.0, 0.0, 0},
+        {"slow but racing: 70 m in 10 s", 7.0f, kNever, kNever, 0.0, 0.0, 0},
+        {"crawling: 50 m in 10 s, again each 10 s", 5.0f, kNever, kNever, 10.0, 10.2, 3},
+        // Marks every 60 m: the last one before the stop at about 12.4 s.
+        {"stopped after 15 s, again 10 s on", 20.0f, 15.0, kNever, 22.0, 22.6, 2},
+        // Still driving on the ground below: at most 2 s after its last progress on the road.
+        {"fallen off at 20 s, again every 2 s", 20.0f, kNever, 20.0, 20.1, 22.0, 10},
+        // Fast enough below to pass a 60 m mark within 2 s: that is no progress either.
+        {"fallen off at 40 m/s", 40.0f, kNever, 20.0, 20.1, 22.0, 9},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CareerRespawn respawn(0.0);
+        std::vector<double> presses;
+        float progress = 0.0f;
+        for (int step = 1; step <= 400; ++step) {
+            const double now = step * 0.1;
+            if (now <= row.stopsAt) progress += row.speed * 0.1f;
+            if (respawn.due(progress, now > row.fallsAt, now)) {
+                presses.push_back(now);
+                respawn.pressed(progress, now);
+            }
+        }
+        ASSERT_EQ(presses.size(), row.presses);
+        if (!presses.empty()) {
+            EXPECT_GE(presses.front(), row.earliest);
+            EXPECT_LE(presses.front(), row.latest);
+        }
     }
 }
 
