@@ -32,7 +32,7 @@ struct Race {
 
     Race() {
         ds::Physics::setGravity({0.0f, -9.81f, 0.0f});
-        ds::installInput(&input);
+        ds::installInput(engine, &input);
         engine.addSystem(input);
         const ds::Template& ai = scenes::AiCarTemplate::registerWith(engine);
         const ds::Template& player = scenes::PlayerCarTemplate::registerWith(engine);
@@ -58,7 +58,7 @@ struct Race {
         for (int i = 0; i < 60; ++i) engine.runFrame(kFrame);
         for (ds::SceneObject* car : aiCars) scenes::AiCarTemplate::release(*car);
     }
-    ~Race() { ds::installInput(nullptr); }
+    ~Race() { ds::installInput(engine, nullptr); }
 
     bool finished(int laps) const {
         for (const auto* c : counters) {

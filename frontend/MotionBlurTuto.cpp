@@ -24,7 +24,7 @@ void MotionBlurTuto::describe(ds::TypeBuilder<MotionBlurTuto>& t) {
 }
 
 void MotionBlurTuto::onStart() {
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     if (ds::SceneObject* panel = motionBlurGO.get()) panel->setActive(store.getInt(SavedKeys::kMotionBlurPanel, 0) == 0);
     // Written back at once, so the key exists after the first race even if nothing is pressed.
     motionBlurID = store.getInt(SavedKeys::kMotionBlur, motionBlurID);
@@ -41,11 +41,11 @@ void MotionBlurTuto::onFrame() {
 
 void MotionBlurTuto::Change_selected_MotionBlur(std::int32_t id) {
     motionBlurID = id;
-    ds::prefs().setInt(SavedKeys::kMotionBlur, id);
+    ds::prefs(engine()).setInt(SavedKeys::kMotionBlur, id);
 }
 
 void MotionBlurTuto::Button_OkClicked() {
-    ds::prefs().setInt(SavedKeys::kMotionBlurPanel, 1);
+    ds::prefs(engine()).setInt(SavedKeys::kMotionBlurPanel, 1);
     startRoutine(DelayToShowLevelObjective());
 }
 

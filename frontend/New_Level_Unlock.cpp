@@ -27,14 +27,14 @@ void New_Level_Unlock::onCreate() {
     const New_Level_Unlock* current = instance.get();
     if (current == nullptr || current->isDestroying()) {
         instance = *this;
-        ds::engine().keepAcrossLoads(object());
+        engine().keepAcrossLoads(object());
     } else {
-        ds::engine().destroy(object());
+        engine().destroy(object());
     }
 }
 
 void New_Level_Unlock::onStart() {
-    const ds::PrefStore& store = ds::prefs();
+    const ds::PrefStore& store = ds::prefs(engine());
     for (std::int32_t map = 0; map <= 3; ++map) {
         bool mapHasCompleted = false;
         for (std::int32_t level = 0; level <= 5; ++level) {
@@ -50,7 +50,7 @@ void New_Level_Unlock::onStart() {
 }
 
 void New_Level_Unlock::EndOfLevel(std::int32_t map, std::int32_t level) {
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     store.setInt(SavedKeys::completed(map, level), 1);
     store.flush();
     if (level <= 4) setShown(unlockedLevelIcons, level + map + 1, true);

@@ -160,14 +160,14 @@ int GameManager::sceneOfMap(int map) {
 void GameManager::onCreate() {
     GameManager* live = instance.get();
     if (live != nullptr && live != this) {
-        ds::engine().destroy(*this);
+        engine().destroy(*this);
         return;
     }
     instance = this;
 }
 
 int GameManager::validatedTrackIndex() const {
-    const int t = storedTrack();
+    const int t = storedTrack(*this);
     if (t >= 0 && static_cast<std::size_t>(t) < track_Controller.size()) return t;
     // A damaged or hand-edited save: race the first track rather than index past the list.
     ds::Log::warningOnce("GameManager.SELECTED_TRACK",
@@ -181,8 +181,8 @@ Track_Controller* GameManager::selectedTrackObject() const {
 }
 
 void GameManager::onStart() {
-    ds::Engine& engine = ds::engine();
-    ds::PrefStore& store = ds::prefs();
+    ds::Engine& engine = this->engine();
+    ds::PrefStore& store = ds::prefs(engine);
 
     finishLine = engine.findObjectOfType<CarFinishLine>();
     coinManager = engine.findObjectOfType<CoinsManager>();
@@ -239,12 +239,12 @@ void GameManager::onStart() {
 
     if (ds::CarController* controller = carControllerOf(spawnedCar)) carInitialSpeed = controller->maxForwardSpeedKmh;
     engine.time().setTimeScale(1.0f);
-    ds::analytics().logLevelStart(finishLine ? finishLine->levelIndex : 0);
+    ds::analytics(engine).logLevelStart(finishLine ? finishLine->levelIndex : 0);
 }
 
 void GameManager::ChangeDefualtObjectiveValues() {
-    const int map = storedMap();
-    const int track = storedTrack();
+    const int map = storedMap(*this);
+    const int track = storedTrack(*this);
     if (map == 1 && track == 1) timeTrialTime = 90.0f;
     if (map == 1 && track == 4) timeTrialTime = 110.0f;
     if (map == 2 && track == 1) topSpeedValue = 140.0f;
@@ -273,15 +273,15 @@ void GameManager::EnableControlPanel() {
 }
 
 void GameManager::UpdateCarControls() {
-    const bool wheel = ds::prefs().getInt("SELECT_CONTROL", 0) == 1;
+    const bool wheel = ds::prefs(engine()).getInt("SELECT_CONTROL", 0) == 1;
     show(steerWheelGO, wheel);
     show(LRButtonsGO, !wheel);
 }
 
 void GameManager::ChnageSkyBox() {
     // Only the forest has a night: the desert and the snow keep the sky their scene was built with.
-    if (storedMap() != 0) return;
-    const int track = storedTrack();
+    if (storedMap(*this) != 0) return;
+    const int track = storedTrack(*this);
     const bool night = track == 2 || track == 4;
     ds::RenderSettings& sky = object().scene().service<ds::RenderSettings>();
     sky.skybox = night ? nightSkyBox : dayLightskyBox;

@@ -51,18 +51,18 @@ bool CarFinishLine::isRaceLevel(std::int32_t map, std::int32_t level) {
     }
 }
 
-void CarFinishLine::onStart() { admanager = ds::engine().findObjectOfType<Ads_Manager>(); }
+void CarFinishLine::onStart() { admanager = engine().findObjectOfType<Ads_Manager>(); }
 
 void CarFinishLine::EndOfLevel(std::int32_t map, std::int32_t level) {
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     store.setInt(fmt::format("{}LEVEL{}", map, level), 3);
     store.setInt(fmt::format("{}LevelID", map), level);
     store.flush();
 }
 
 void CarFinishLine::MapFinished(std::int32_t levelIndexOfMap) {
-    ds::prefs().setInt(fmt::format("MAP{}", levelIndexOfMap), 3);
-    ds::prefs().flush();
+    ds::prefs(engine()).setInt(fmt::format("MAP{}", levelIndexOfMap), 3);
+    ds::prefs(engine()).flush();
 }
 
 const float* CarFinishLine::finishingTime(const std::string& carName) const {
@@ -223,7 +223,7 @@ bool CarFinishLine::playerCrossed() {
     // The level has had its end (completed, or failed when a time trial ran out): a failed level
     // stays failed until it is raced again, and no later crossing unlocks or pays anything.
     if (manager != nullptr && (manager->completionRequested() || manager->failureRequested())) return false;
-    const std::string player = ds::prefs().getString("USER_NAME");
+    const std::string player = ds::prefs(engine()).getString("USER_NAME");
     // A crossing that fails the level opens nothing.
     const bool failing = manager != nullptr && !manager->isLevelFinished;
     const auto unlock = [this, failing] {

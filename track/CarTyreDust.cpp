@@ -18,15 +18,15 @@ void CarTyreDust::describe(ds::TypeBuilder<CarTyreDust>& t) {
 }
 
 void CarTyreDust::onStart() {
-    gameManager = ds::engine().findObjectOfType<GameManager>();
-    sceneName = ds::engine().activeScene().name();
+    gameManager = engine().findObjectOfType<GameManager>();
+    sceneName = engine().activeScene().name();
 }
 
 void CarTyreDust::onFrame() {
     const GameManager* manager = gameManager.get();
     const Speedometer* gauge = manager != nullptr ? manager->speedometer.get() : nullptr;
     const float speed = gauge != nullptr ? gauge->speed : 0.0f;
-    const int map = ds::prefs().getInt("SELECTED_MAP", 0);
+    const int map = ds::prefs(engine()).getInt("SELECTED_MAP", 0);
     const auto dust = [&](const ds::Ref<ds::SceneObject>& effect, int effectMap) {
         if (ds::SceneObject* o = effect.get()) o->setActive(map == effectMap && speed > 60.0f);
     };

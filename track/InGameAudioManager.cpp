@@ -18,7 +18,7 @@ void InGameAudioManager::describe(ds::TypeBuilder<InGameAudioManager>& t) {
 void InGameAudioManager::onCreate() {
     InGameAudioManager* live = instance.get();
     if (live != nullptr && live != this) {
-        ds::engine().destroy(object());
+        engine().destroy(object());
         return;
     }
     instance = this;

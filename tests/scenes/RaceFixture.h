@@ -27,13 +27,13 @@ public:
     explicit RaceFixture(std::uint64_t seed = 1, TestCourse::Layout layout = {})
         : engine(ds::Engine::Options{.seed = seed}) {
         ds::Physics::setGravity({0.0f, -9.81f, 0.0f});
-        ds::installInput(&input);
+        ds::installInput(engine, &input);
         engine.addSystem(input);
         aiTemplate = &AiCarTemplate::registerWith(engine);
         playerTemplate = &PlayerCarTemplate::registerWith(engine);
         course = TestCourse::build(engine.activeScene(), layout);
     }
-    ~RaceFixture() { ds::installInput(nullptr); }
+    ~RaceFixture() { ds::installInput(engine, nullptr); }
     RaceFixture(const RaceFixture&) = delete;
     RaceFixture& operator=(const RaceFixture&) = delete;
 

@@ -25,8 +25,8 @@ int countSince(std::uint64_t mark, std::string_view text) {
 /// watched video, and the ad manager, over the offline SDK with short delays. Started.
 struct AdsFixture : testing::Test {
     AdsFixture() {
-        ds::installPrefs(store.get());
-        ds::installAdService(&sdk);
+        ds::installPrefs(engine, store.get());
+        ds::installAdService(engine, &sdk);
         engine.addSystem(sdk);
         ds::OfflineAdSettings settings;
         settings.initSeconds = 0.1;
@@ -36,7 +36,7 @@ struct AdsFixture : testing::Test {
         store->setInt("TotalCredits", 5);
         store->setInt("TotalCoins", 40);
     }
-    ~AdsFixture() override { ds::installAdService(nullptr); }
+    ~AdsFixture() override { ds::installAdService(engine, nullptr); }
 
     void build() {
         ds::Engine::ConstructionBatch batch(engine);
@@ -105,7 +105,7 @@ TEST_F(AdsFixture, RewardedVideoSequences) {
         store->setInt("TotalCredits", 5);
         store->setInt("TotalCoins", 40);
         ds::OfflineAdService fresh(sdk.settings());  // each scene load starts from a fresh SDK here
-        ds::installAdService(&fresh);
+        ds::installAdService(engine, &fresh);
         engine.addSystem(fresh);
         build();
         runFor(0.5);
@@ -139,7 +139,7 @@ TEST_F(AdsFixture, RewardedVideoSequences) {
         for (ds::SceneObject* o : engine.allObjects()) engine.destroy(*o);
         engine.runFrame(kFrame);
         engine.removeSystem(fresh);
-        ds::installAdService(&sdk);
+        ds::installAdService(engine, &sdk);
     }
 }
 

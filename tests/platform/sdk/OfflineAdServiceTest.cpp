@@ -300,15 +300,16 @@ TEST(ServiceEventTest, BoundHandlersGoWithTheirComponent) {
 }
 
 TEST(AdServiceTest, NoInstalledServiceMeansNoAds) {
-    installAdService(nullptr);
-    EXPECT_FALSE(adService().isInterstitialReady());
-    adService().showRewardedVideo();  // harmless
-    {
-        OfflineAdService service;
-        installAdService(&service);
-        EXPECT_EQ(&adService(), &service);
-    }
-    EXPECT_FALSE(adService().isRewardedVideoAvailable());  // uninstalled with its destruction
+    Engine engine;
+    Engine other;
+    EXPECT_FALSE(adService(engine).isInterstitialReady());
+    adService(engine).showRewardedVideo();  // harmless
+    OfflineAdService service;
+    installAdService(engine, &service);
+    EXPECT_EQ(&adService(engine), &service);
+    EXPECT_NE(&adService(other), &service);  // installed for one engine only
+    installAdService(engine, nullptr);
+    EXPECT_FALSE(adService(engine).isRewardedVideoAvailable());
 }
 
 }  // namespace
