@@ -54,7 +54,7 @@ void GameRuntime::startSession() {
     // Services: house ads with no network, analytics as JSON lines beside the store.
     ds::OfflineAdSettings adSettings;
     adSettings.closesByItself = m_options.headless;
-    m_ads = std::make_unique<ds::OfflineAdService>(adSettings);
+    m_ads = std::make_unique<ds::OfflineAdService>(*m_engine, adSettings);
     ds::installAdService(*m_engine, m_ads.get());
     m_engine->addSystem(*m_ads);
     m_analytics =

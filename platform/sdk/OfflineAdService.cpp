@@ -47,11 +47,6 @@ bool validAppKey(std::string_view key) {
     return true;
 }
 
-std::uint64_t currentFrame() {
-    Engine* engine = Engine::currentOrNull();
-    return engine != nullptr ? engine->time().frameCount() : 0;
-}
-
 RectTransform& place(SceneObject& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
     auto& rect = object.addComponent<RectTransform>();
     rect.anchorMin = anchorMin;
@@ -75,12 +70,12 @@ Text& label(SceneObject& parent, const char* name, std::string text, Vec2 positi
 
 }  // namespace
 
-OfflineAdService::OfflineAdService(OfflineAdSettings settings) : m_settings(settings) {}
+OfflineAdService::OfflineAdService(Engine& engine, OfflineAdSettings settings) : m_engine(engine), m_settings(settings) {}
 
 OfflineAdService::~OfflineAdService() = default;
 
 void OfflineAdService::schedule(double delaySeconds, std::function<void()> run) {
-    m_tasks.push_back(Task{m_now + std::max(0.0, delaySeconds), currentFrame(), m_nextSequence++, std::move(run)});
+    m_tasks.push_back(Task{m_now + std::max(0.0, delaySeconds), m_engine.time().frameCount(), m_nextSequence++, std::move(run)});
 }
 
 void OfflineAdService::runDueTasks(std::uint64_t frame) {
@@ -220,7 +215,7 @@ void OfflineAdService::show(AdKind kind) {
         return;
     }
     const std::optional<AdOutcome> outcome = std::exchange(m_nextShow, std::nullopt);
-    if (s.failure == AdFailure::ShowFailed || outcome == AdOutcome::ShowFailed || Engine::currentOrNull() == nullptr) {
+    if (s.failure == AdFailure::ShowFailed || outcome == AdOutcome::ShowFailed) {
         s.stage = Stage::Empty;  // a failed show uses the ad up, as real networks do
         fail(AdError{kShowFailed, "the ad could not be shown"});
         return;
@@ -259,7 +254,7 @@ void OfflineAdService::allowClose() {
 void OfflineAdService::closePanel(bool ranToEnd) {
     const AdKind kind = m_showingKind;
     if (SceneObject* panel = m_panel.get(); panel != nullptr && !panel->isDestroying()) {
-        if (Engine* engine = Engine::currentOrNull()) engine->destroy(*panel);
+        m_engine.destroy(*panel);
     }
     m_panel.reset();
     m_closeButton.reset();
@@ -295,7 +290,7 @@ void OfflineAdService::updateCloseLabel() {
 }
 
 void OfflineAdService::buildPanel(AdKind kind) {
-    Engine& engine = *Engine::currentOrNull();
+    Engine& engine = m_engine;
     const Promotion& promotion = kPromotions[static_cast<std::size_t>(m_promotion)];
     m_promotion = (m_promotion + 1) % static_cast<int>(kPromotions.size());
 
@@ -357,18 +352,18 @@ void OfflineAdService::loadBanner(BannerSize, BannerPosition position) {
     const AdFailure failure = m_bannerFailure;
     schedule(m_settings.fillDelaySeconds, [this, generation, position, failure] {
         if (generation != m_bannerGeneration) return;  // destroyed or asked again meanwhile
-        if (failure == AdFailure::NoFill || Engine::currentOrNull() == nullptr) {
+        if (failure == AdFailure::NoFill) {
             m_events.bannerLoadFailed.invoke(AdError{kNoFill, "no fill"});
             return;
         }
-        if (SceneObject* old = m_banner.get()) Engine::currentOrNull()->destroy(*old);
+        if (SceneObject* old = m_banner.get()) m_engine.destroy(*old);
         buildBanner(position);
         m_events.bannerLoaded.invoke();
     });
 }
 
 void OfflineAdService::buildBanner(BannerPosition position) {
-    Engine& engine = *Engine::currentOrNull();
+    Engine& engine = m_engine;
     SceneObject& root = engine.createObject(kBannerName);
     root.addComponent<Canvas>().sortingOrder = kBannerSortingOrder;
     place(root, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
@@ -389,7 +384,7 @@ void OfflineAdService::buildBanner(BannerPosition position) {
 void OfflineAdService::destroyBanner() {
     ++m_bannerGeneration;
     if (SceneObject* banner = m_banner.get(); banner != nullptr && !banner->isDestroying()) {
-        if (Engine* engine = Engine::currentOrNull()) engine->destroy(*banner);
+        m_engine.destroy(*banner);
     }
     m_banner.reset();
 }

@@ -64,7 +64,7 @@ struct AdsFixture : testing::Test {
 
     std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
     ds::Engine engine;
-    ds::OfflineAdService sdk;
+    ds::OfflineAdService sdk{engine};
     CoinsManager* wallet = nullptr;
     StoreManager* shop = nullptr;
     Ads_Manager* ads = nullptr;
@@ -104,7 +104,7 @@ TEST_F(AdsFixture, RewardedVideoSequences) {
         SCOPED_TRACE(row.name);
         store->setInt("TotalCredits", 5);
         store->setInt("TotalCoins", 40);
-        ds::OfflineAdService fresh(sdk.settings());  // each scene load starts from a fresh SDK here
+        ds::OfflineAdService fresh(engine, sdk.settings());  // each scene load starts from a fresh SDK here
         ds::installAdService(engine, &fresh);
         engine.addSystem(fresh);
         build();

@@ -136,7 +136,7 @@ TEST_F(FinishFixture, APlayerNamedLikeARivalIsTheCarWithThePlayersTrigger) {
 }
 
 TEST_F(FinishFixture, AnInterstitialIsAskedForOnlyWhenThePlayersRaceIsOver) {
-    ds::OfflineAdService sdk;  // never started: every ask is logged as not ready
+    ds::OfflineAdService sdk{engine};  // never started: every ask is logged as not ready
     ds::installAdService(engine, &sdk);
     race(2, 3);
     line->admanager = engine.createObject("Ads").addComponent<Ads_Manager>();

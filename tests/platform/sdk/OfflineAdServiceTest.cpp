@@ -73,7 +73,7 @@ struct AdFixture : testing::Test {
 
     OfflineAdSettings settings;
     Engine engine;
-    OfflineAdService service;
+    OfflineAdService service{engine};
     EventLog log;
 };
 
@@ -175,7 +175,7 @@ TEST_F(AdFixture, ConfiguredFailuresAndCutShortShowsPayNothing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Engine engine2;  // a fresh SDK per row
-        OfflineAdService sdk(settings);
+        OfflineAdService sdk(engine2, settings);
         engine2.addSystem(sdk);
         std::vector<std::string> names;
         int rewards = 0;
@@ -304,7 +304,7 @@ TEST(AdServiceTest, NoInstalledServiceMeansNoAds) {
     Engine other;
     EXPECT_FALSE(adService(engine).isInterstitialReady());
     adService(engine).showRewardedVideo();  // harmless
-    OfflineAdService service;
+    OfflineAdService service(engine);
     installAdService(engine, &service);
     EXPECT_EQ(&adService(engine), &service);
     EXPECT_NE(&adService(other), &service);  // installed for one engine only
