@@ -54,7 +54,18 @@ struct CarRecord {
     double finishedAt = -1.0;  ///< s from the start to its finish, -1 while it has not finished
     int overtakes = 0;         ///< cars it went past while both were racing
     std::vector<int> order = {};  ///< per other car: +1 ahead of it, -1 behind, 0 not yet known
+    ds::Ref<game::Checking_CAR> flag = {};  ///< a computer car's finish flag, once found
 };
+
+/// A computer car's finish flag, looked up once: a search of the car's tree every frame cost
+/// more than the rest of the race's watching.
+const game::Checking_CAR* flagOf(CarRecord& car) {
+    if (!car.flag) {
+        const ds::SceneObject* o = car.object.get();
+        car.flag = o != nullptr ? o->getComponentInChildren<game::Checking_CAR>(true) : nullptr;
+    }
+    return car.flag.get();
+}
 
 std::string textOf(const ds::Ref<ds::Text>& label) {
     const ds::Text* t = label.get();
@@ -107,8 +118,7 @@ void watch(std::vector<CarRecord>& cars, double seconds, float courseLength) {
         if (car.finishedAt >= 0.0) continue;
         bool finished = false;
         if (car.ai) {
-            const ds::SceneObject* o = car.object.get();
-            const auto* flag = o != nullptr ? o->getComponentInChildren<game::Checking_CAR>(true) : nullptr;
+            const game::Checking_CAR* flag = car.object ? flagOf(car) : nullptr;
             finished = flag != nullptr && flag->finished;
         } else {
             finished = courseLength > 0.0f && car.distance >= courseLength;

@@ -12,7 +12,7 @@
 #include "app/RaceStart.h"
 #include "app/SaveNotice.h"
 #include "effects/FastMotionBlur.h"
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/gl/GameWindow.h"
 #include "platform/render/gl/GlRenderer.h"

@@ -31,7 +31,6 @@ struct Race {
     std::vector<scenes::TestLapCounter*> counters;
 
     Race() {
-        ds::Physics::setGravity({0.0f, -9.81f, 0.0f});
         ds::installInput(engine, &input);
         engine.addSystem(input);
         const ds::Template& ai = scenes::AiCarTemplate::registerWith(engine);

@@ -13,9 +13,11 @@ function(dunestrike_warnings target)
   endif()
 endfunction()
 
-# One static library per layer; sources are listed by the caller.
+# One static library per layer; sources are listed by the caller. Its links are its layer's
+# arrows: cmake/Layers.cmake checks every include against them.
 function(dunestrike_library target)
   add_library(${target} STATIC ${ARGN})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   dunestrike_warnings(${target})
+  dunestrike_layer(${target})
 endfunction()

@@ -1,6 +1,6 @@
 #include "frontend/AudioManager.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"

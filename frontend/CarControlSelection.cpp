@@ -1,6 +1,6 @@
 #include "frontend/CarControlSelection.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/prefs/PrefStore.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "frontend/DateTimeExtension.h"
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
@@ -62,19 +62,18 @@ void Daily_Reward::GetReward() {
 
 ds::Routine Daily_Reward::CountdownRoutine() {
     const auto saved = DateTimeExtension::GetSavedDate(engine());
-    // In whole seconds: a saved moment centuries away is a difference the clock's ticks cannot hold.
-    auto remaining = DateTimeExtension::millisecondsBetween(engine().clock().now(), saved);
-    const bool waiting = remaining > std::chrono::milliseconds::zero();
-    if (ds::SceneObject* button = RewardButton.get()) button->setActive(!waiting);
-    if (!waiting) {
-        if (ds::Text* label = txt_timer.get()) label->text = "Collect Reward!!";
-    }
+    // Looked at again every second, so a reward that falls due while the menu stays open turns the
+    // countdown into the collect button there and then.
     while (true) {
-        if (remaining <= std::chrono::milliseconds::zero()) {
+        // In whole seconds: a saved moment centuries away is a difference the clock's ticks cannot hold.
+        const auto remaining = DateTimeExtension::millisecondsBetween(engine().clock().now(), saved);
+        const bool waiting = remaining > std::chrono::milliseconds::zero();
+        if (ds::SceneObject* button = RewardButton.get()) button->setActive(!waiting);
+        if (!waiting) {
+            if (ds::Text* label = txt_timer.get()) label->text = "Collect Reward!!";
             ds::Log::info("StopCoroutine");
             co_return;
         }
-        remaining = DateTimeExtension::millisecondsBetween(engine().clock().now(), saved);
         if (ds::Text* label = txt_timer.get()) label->text = countdownText(remaining);
         co_await ds::WaitSeconds{1.0};
     }

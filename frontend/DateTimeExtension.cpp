@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"

@@ -1,6 +1,6 @@
 #include "frontend/GameSettingsManager.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"

@@ -1,6 +1,6 @@
 #include "frontend/Level_Loader.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/prefs/PrefStore.h"
 
 namespace game {

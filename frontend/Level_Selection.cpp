@@ -1,7 +1,7 @@
 #include "frontend/Level_Selection.h"
 
 #include "frontend/Level_Loader.h"
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"

@@ -1,6 +1,6 @@
 #include "frontend/Level_UI_Manager.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "frontend/Track_ID.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"

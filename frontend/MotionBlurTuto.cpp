@@ -1,6 +1,6 @@
 #include "frontend/MotionBlurTuto.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/PostProcessVolume.h"
 #include "race/GameManager.h"

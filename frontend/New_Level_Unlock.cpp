@@ -1,6 +1,6 @@
 #include "frontend/New_Level_Unlock.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"
 

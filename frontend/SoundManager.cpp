@@ -1,6 +1,6 @@
 #include "frontend/SoundManager.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Image.h"

@@ -1,6 +1,6 @@
 #include "frontend/TrackSelectionController.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"

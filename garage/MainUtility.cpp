@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"

@@ -1,6 +1,6 @@
 #include "garage/Vehicle_Selection.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "garage/CoinsManager.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"

@@ -31,7 +31,7 @@ namespace game {
 
 ds::Ref<GameManager> GameManager::instance;
 
-DS_DEFINE_COMPONENT(GameManager, ds::Component)
+DS_DEFINE_COMPONENT(GameManager, RaceReport)
 
 using namespace manager;
 
@@ -164,6 +164,7 @@ void GameManager::onCreate() {
         return;
     }
     instance = this;
+    current = *this;
 }
 
 int GameManager::validatedTrackIndex() const {

@@ -7,6 +7,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/Template.h"
 #include "platform/render/Material.h"
+#include "track/RaceReport.h"
 
 namespace ds {
 class CountdownDisplay;
@@ -30,8 +31,9 @@ class Track_Controller;
 /// The race manager of a race scene: turns the menu's choices into a running race (car, track,
 /// steering input), starts it when the countdown ends, runs the selected level's objectives every
 /// frame, makes and writes the end screens' rows and pays their rewards, and handles the in-race
-/// buttons. Other race components reach it through `instance`.
-class GameManager : public ds::Component {
+/// buttons. Other race components reach it through `instance`; the track's through the race
+/// report it implements.
+class GameManager : public RaceReport {
     DS_COMPONENT(GameManager)
 public:
     /// The live race manager of the current scene; empty once its scene is gone.
@@ -181,6 +183,22 @@ public:
     static int sceneOfMap(int map);
 
     static void describe(ds::TypeBuilder<GameManager>& t);
+
+    // --- The race as the track sees it ---
+    ds::Ref<ds::SceneObject> playerCar() const override { return spawnedCar; }
+    ds::SceneObject* startPoint() const override { return spawnPoint.get(); }
+    const std::vector<ds::Ref<ds::SceneObject>>& rivalCars() const override { return AICars; }
+    float raceClock() const override { return finishTime; }
+    Speedometer* raceSpeedometer() const override;
+    bool levelPassed() const override { return isLevelFinished; }
+    bool endScreenAsked() const override { return m_completionRequested || m_failureRequested; }
+    std::int32_t raceRowCount() const override { return static_cast<std::int32_t>(LC_AI_List.size()); }
+    void lapPassed() override { ++lapCount; }
+    void boosterPicked() override;
+    void writeRaceRow(std::string position, std::string carName, std::string time, std::int32_t coins,
+                      std::int32_t credits, std::int32_t row, bool paid) override;
+    void playerRaceOver() override;
+    void showEndScreen() override;
 
 protected:
     void onCreate() override;

@@ -14,7 +14,7 @@
 #include "race/LevelFail_Objective.h"
 #include "race/Level_Objective_AI.h"
 #include "race/Level_Objective_Rewards.h"
-#include "race/RaceTexts.h"
+#include "track/RaceTexts.h"
 
 namespace game {
 

@@ -17,7 +17,7 @@
 #include "platform/vehicle/EngineSound.h"
 #include "platform/vehicle/FollowCamera.h"
 #include "race/GameManagerHelpers.h"
-#include "race/RaceTexts.h"
+#include "track/RaceTexts.h"
 #include "track/Booster_Script.h"
 #include "track/Speedometer.h"
 #include "track/Vehicle_Obstacle.h"

@@ -174,7 +174,8 @@ void buildGarage(MenuContext& context) {
 
     // --- The customisation menu: five tabs, five panels, one buy control ---
     ds::SceneObject& menu = UiKit::panel(canvas, "customizeMenu", {1010.0f, 330.0f}, {500.0f, 560.0f}, kPanelColor);
-    UiKit::portrait(menu, {360.0f, 340.0f}, {500.0f, 560.0f});
+    // Upright, wider: five thumb-sized tabs across it.
+    UiKit::portrait(menu, {360.0f, 340.0f}, {600.0f, 560.0f});
     chooser.customizeMenu = menu;
     auto& tabs = menu.addComponent<game::Customization_UI_Control>();
     tabs.goldSprite = MenuSprites::kGoldTab;
@@ -197,11 +198,13 @@ void buildGarage(MenuContext& context) {
     for (int i = 0; i < 5; ++i) {
         tabButtons[i] = &UiKit::button(menu, tabNames[i], tabCaptions[i], {50.0f + 100.0f * static_cast<float>(i), 520.0f},
                                        {94.0f, 56.0f});
+        UiKit::portrait(tabButtons[i]->object(), {68.0f + 116.0f * static_cast<float>(i), 520.0f}, {114.0f, 56.0f});
         tabButtons[i]->getComponent<ds::Image>()->sprite = MenuSprites::kGoldTab;
         // The tab sprites carry their own colours.
         tabButtons[i]->getComponent<ds::Image>()->color = {1.0f, 1.0f, 1.0f, 1.0f};
         MenuBindings::sound(*tabButtons[i], sound, 2);
         panels[i] = &UiKit::panel(menu, panelNames[i], {250.0f, 270.0f}, {480.0f, 400.0f}, {0.0f, 0.0f, 0.0f, 0.0f});
+        UiKit::portrait(*panels[i], {300.0f, 270.0f}, {480.0f, 400.0f});
     }
     tabs.paintButton = *tabButtons[0];
     tabs.rimsButton = *tabButtons[1];
@@ -257,10 +260,12 @@ void buildGarage(MenuContext& context) {
     shop.lightsPriceTexts = lights.prices;
 
     ds::Button& buyItem = UiKit::button(menu, "buyButton", "BUY", {130.0f, 40.0f}, {200.0f, 60.0f});
+    UiKit::portrait(buyItem.object(), {160.0f, 40.0f}, {200.0f, 60.0f});
     call(buyItem, shop, &game::Car_Shop::BuyItem);
     MenuBindings::sound(buyItem, sound, 3);
     shop.buyButton = buyItem.object();
     ds::Button& back = UiKit::backKey(UiKit::button(menu, "Button_BackClicked", "BACK", {370.0f, 40.0f}, {200.0f, 60.0f}));
+    UiKit::portrait(back.object(), {440.0f, 40.0f}, {200.0f, 60.0f});
     call(back, texture, &game::Texture_Selection::ButtonIfNotBuy);
     call(back, tabs, &game::Customization_UI_Control::Button_BackClicked);
     back.onClick.addListener([shopRef = ds::Ref<game::Car_Shop>(shop)] {

@@ -223,14 +223,14 @@ void addSettings(MenuContext& context) {
 
     const ds::Color clear{0.0f, 0.0f, 0.0f, 0.0f};
     ds::SceneObject& audio = UiKit::panel(page, "audioPanel", {400.0f, 240.0f}, {760.0f, 340.0f}, clear);
-    UiKit::label(audio, "SoundCaption", "SOUND", {120.0f, 240.0f}, {200.0f, 40.0f}, 26);
-    ds::Slider& soundSlider = UiKit::slider(audio, "soundSlider", {440.0f, 240.0f});
-    ds::Image& soundFill = UiKit::image(audio, "yellowImageSound", "", {440.0f, 200.0f}, {400.0f, 12.0f}, kHighlightColor);
+    UiKit::label(audio, "SoundCaption", "SOUND", {120.0f, 255.0f}, {200.0f, 40.0f}, 26);
+    ds::Slider& soundSlider = UiKit::slider(audio, "soundSlider", {440.0f, 255.0f});
+    ds::Image& soundFill = UiKit::image(audio, "yellowImageSound", "", {440.0f, 215.0f}, {400.0f, 12.0f}, kHighlightColor);
     soundFill.imageType = ds::ImageType::Filled;
     soundFill.fillMethod = ds::FillMethod::Horizontal;
-    UiKit::label(audio, "MusicCaption", "MUSIC", {120.0f, 120.0f}, {200.0f, 40.0f}, 26);
-    ds::Slider& musicSlider = UiKit::slider(audio, "musicSlider", {440.0f, 120.0f});
-    ds::Image& musicFill = UiKit::image(audio, "yellowImageMusic", "", {440.0f, 80.0f}, {400.0f, 12.0f}, kHighlightColor);
+    UiKit::label(audio, "MusicCaption", "MUSIC", {120.0f, 115.0f}, {200.0f, 40.0f}, 26);
+    ds::Slider& musicSlider = UiKit::slider(audio, "musicSlider", {440.0f, 115.0f});
+    ds::Image& musicFill = UiKit::image(audio, "yellowImageMusic", "", {440.0f, 75.0f}, {400.0f, 12.0f}, kHighlightColor);
     musicFill.imageType = ds::ImageType::Filled;
     musicFill.fillMethod = ds::FillMethod::Horizontal;
     game::SoundManager& sound = *context.sound;
@@ -268,7 +268,7 @@ void addSettings(MenuContext& context) {
     ds::Button& close = UiKit::backKey(UiKit::button(page, "CloseSettings", "CLOSE", {400.0f, 50.0f}, {200.0f, 60.0f}));
     MenuBindings::hide(close, *context.utility, page);
     ds::Button& open = UiKit::iconButton(*context.mainMenu, "SettingsButton", "gear", {60.0f, 660.0f}, {80.0f, 80.0f});
-    UiKit::portrait(open.object(), {60.0f, 1220.0f}, {80.0f, 80.0f});
+    UiKit::portrait(open.object(), {70.0f, 1220.0f}, {80.0f, 80.0f});
     MenuBindings::show(open, *context.utility, page);
     MenuBindings::sound(open, sound, 0);
 }
@@ -281,12 +281,12 @@ void addDailyReward(MenuContext& context) {
     // The gift, its countdown and its collect control: one column under the settings, clear of
     // the car arrows.
     ds::Button& gift = UiKit::iconButton(mainMenu, "giftButton", "gift", {70.0f, 555.0f}, {100.0f, 90.0f});
-    UiKit::portrait(gift.object(), {70.0f, 1110.0f}, {100.0f, 90.0f});
+    UiKit::portrait(gift.object(), {70.0f, 1104.0f}, {100.0f, 90.0f});
     daily.giftButton = gift.object();
     daily.txt_timer = UiKit::label(mainMenu, "txt_timer", "", {90.0f, 488.0f}, {160.0f, 32.0f}, 22);
-    UiKit::portrait(daily.txt_timer->object(), {90.0f, 1043.0f}, {160.0f, 32.0f});
+    UiKit::portrait(daily.txt_timer->object(), {90.0f, 1030.0f}, {160.0f, 32.0f});
     ds::Button& collect = UiKit::button(mainMenu, "RewardButton", "COLLECT", {110.0f, 430.0f}, {200.0f, 64.0f});
-    UiKit::portrait(collect.object(), {110.0f, 985.0f}, {200.0f, 64.0f});
+    UiKit::portrait(collect.object(), {110.0f, 955.0f}, {200.0f, 64.0f});
     // The control pays through the wallet, then sets the next moment and restarts the countdown.
     collect.onClick.bind(payout, &game::DailyRewardPayout::Pay);
     collect.onClick.bind(daily, &game::Daily_Reward::GetReward);
@@ -386,16 +386,16 @@ void buildMenuScene(ds::Scene& scene) {
     // The store page is the one link the game opens; its address is the manager's setting.
     ds::UrlOpener::setAllowedHosts({std::string(kStorePageHost)});
     UiKit::portrait(menu.userNameText->object(), {360.0f, 1130.0f}, {300.0f, 40.0f});
-    ds::Button& rate = UiKit::button(mainMenu, "Button_RateGame", "RATE US", {1170.0f, 470.0f}, {180.0f, 64.0f});
-    UiKit::portrait(rate.object(), {620.0f, 1030.0f}, {180.0f, 64.0f});
+    ds::Button& rate = UiKit::button(mainMenu, "Button_RateGame", "RATE US", {1170.0f, 460.0f}, {180.0f, 64.0f});
+    UiKit::portrait(rate.object(), {620.0f, 990.0f}, {180.0f, 64.0f});
     rate.onClick.bind(menu, &game::MenuManager::Button_RateGame);
     MenuBindings::sound(rate, *context.sound, 0);
 
     ds::SceneObject& namePage = UiKit::panel(canvas, "createNamePage", {640.0f, 360.0f}, {1280.0f, 720.0f}, kPanelColor);
-    UiKit::label(namePage, "Prompt", "ENTER YOUR NAME", {640.0f, 470.0f}, {600.0f, 60.0f}, 40);
-    ds::InputField& nameField = UiKit::inputField(namePage, "inputField", {640.0f, 380.0f});
+    UiKit::label(namePage, "Prompt", "ENTER YOUR NAME", {640.0f, 480.0f}, {600.0f, 60.0f}, 40);
+    ds::InputField& nameField = UiKit::inputField(namePage, "inputField", {640.0f, 390.0f});
     nameField.characterLimit = 0;
-    ds::Button& saveName = UiKit::button(namePage, "ButtonSaveName", "SAVE", {640.0f, 270.0f});
+    ds::Button& saveName = UiKit::button(namePage, "ButtonSaveName", "SAVE", {640.0f, 260.0f});
     saveName.onClick.bind(menu, &game::MenuManager::ButtonSaveName);
     MenuBindings::sound(saveName, *context.sound, 1);
     menu.createNamePage = namePage;

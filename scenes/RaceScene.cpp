@@ -543,12 +543,13 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     manager.levelFailObjectiveHolder = rowHolder(failed);
     manager.showLevelFailedGO = failed;
     failed.setActive(false);
-    ds::SceneObject& pause = UiKit::panel(canvas, "PauseScreen", {640.0f, 360.0f}, {600.0f, 400.0f}, kPanelColor);
-    ds::Button& resume = clickSound(UiKit::button(pause, "ResumeButton", "RESUME", {300.0f, 260.0f}));
+    ds::SceneObject& pause = UiKit::panel(canvas, "PauseScreen", {640.0f, 360.0f}, {600.0f, 440.0f}, kPanelColor);
+    // A thumb's height apart on any screen.
+    ds::Button& resume = clickSound(UiKit::button(pause, "ResumeButton", "RESUME", {300.0f, 345.0f}));
     resume.onClick.bind(manager, &game::GameManager::Button_Resume_Game);
-    clickSound(UiKit::button(pause, "RestartButton", "RESTART", {300.0f, 160.0f}))
+    clickSound(UiKit::button(pause, "RestartButton", "RESTART", {300.0f, 220.0f}))
         .onClick.bind(manager, &game::GameManager::Button_RestartGame);
-    clickSound(UiKit::button(pause, "HomeButton", "HOME", {300.0f, 60.0f}))
+    clickSound(UiKit::button(pause, "HomeButton", "HOME", {300.0f, 95.0f}))
         .onClick.bind(manager, &game::GameManager::Button_GoToHome);
     pause.setActive(false);
     // The pause button shows the pause screen over the hidden driving controls; resume swaps back.

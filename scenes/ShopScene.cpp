@@ -41,20 +41,21 @@ void buildShopScene(ds::Scene& scene) {
     for (int i = 0; i < kPacks; ++i) {
         const std::string n = std::to_string(i);
         const float x = 300.0f + 340.0f * static_cast<float>(i);
-        // Upright: coins in the left column, credits in the right, one pack a row.
-        const float row = 880.0f - 185.0f * static_cast<float>(i);
+        // Upright: coins in the left column, credits in the right, one pack a row, every row held
+        // to the middle of the screen (a row in the top third would follow the top edge instead).
+        const float row = 840.0f - 185.0f * static_cast<float>(i);
         ds::SceneObject& coinPack = UiKit::panel(canvas, "CoinPack" + n, {x, 430.0f}, {300.0f, 150.0f}, kPanelColor);
         UiKit::portrait(coinPack, {185.0f, row}, {300.0f, 150.0f});
-        UiKit::label(coinPack, "Caption", "COINS", {150.0f, 120.0f}, {260.0f, 30.0f}, 22);
-        store.coinAmountText.emplace_back(UiKit::label(coinPack, "coinAmountText" + n, "", {150.0f, 80.0f}, {260.0f, 40.0f}, 32));
-        UiKit::button(coinPack, "GiveCoinReward_WatchAd" + n, "GET", {150.0f, 28.0f}, {160.0f, 44.0f})
+        UiKit::label(coinPack, "Caption", "COINS", {90.0f, 112.0f}, {160.0f, 30.0f}, 22);
+        store.coinAmountText.emplace_back(UiKit::label(coinPack, "coinAmountText" + n, "", {90.0f, 62.0f}, {160.0f, 40.0f}, 32));
+        UiKit::button(coinPack, "GiveCoinReward_WatchAd" + n, "GET", {230.0f, 75.0f}, {110.0f, 110.0f})
             .onClick.bind(ads, &game::Ads_Manager::Button_CoinPackClicked, i);
         ds::SceneObject& creditPack = UiKit::panel(canvas, "CreditPack" + n, {x, 250.0f}, {300.0f, 150.0f}, kPanelColor);
         UiKit::portrait(creditPack, {535.0f, row}, {300.0f, 150.0f});
-        UiKit::label(creditPack, "Caption", "CREDITS", {150.0f, 120.0f}, {260.0f, 30.0f}, 22);
+        UiKit::label(creditPack, "Caption", "CREDITS", {90.0f, 112.0f}, {160.0f, 30.0f}, 22);
         store.creditAmountText.emplace_back(
-            UiKit::label(creditPack, "creditAmountText" + n, "", {150.0f, 80.0f}, {260.0f, 40.0f}, 32));
-        UiKit::button(creditPack, "GiveCreditReward_WatchAd" + n, "GET", {150.0f, 28.0f}, {160.0f, 44.0f})
+            UiKit::label(creditPack, "creditAmountText" + n, "", {90.0f, 62.0f}, {160.0f, 40.0f}, 32));
+        UiKit::button(creditPack, "GiveCreditReward_WatchAd" + n, "GET", {230.0f, 75.0f}, {110.0f, 110.0f})
             .onClick.bind(ads, &game::Ads_Manager::Button_CreditPackClicked, i);
     }
 

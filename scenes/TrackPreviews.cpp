@@ -1,6 +1,6 @@
 #include "scenes/TrackPreviews.h"
 
-#include "frontend/SavedKeys.h"
+#include "save/SavedKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/UiPolyline.h"

@@ -144,6 +144,8 @@ ds::Button& UiKit::button(ds::SceneObject& parent, std::string name, std::string
     plate.sprite = kButtonSprite;
     plate.imageType = ds::ImageType::Sliced;
     auto& button = object.addComponent<ds::Button>();
+    // A thumb must be able to press it on any screen: a dense or small one grows it about its centre.
+    object.getComponent<ds::RectTransform>()->minimumMillimetres = kThumbMillimetres;
     ds::SceneObject& captionObject = parent.scene().createObject("Text", &object);
     auto& rect = captionObject.addComponent<ds::RectTransform>();
     rect.anchorMin = {0.0f, 0.0f};
@@ -213,8 +215,14 @@ ds::Image& UiKit::image(ds::SceneObject& parent, std::string name, std::string s
 ds::Slider& UiKit::slider(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size) {
     ds::SceneObject& object = parent.scene().createObject(std::move(name), &parent);
     place(object, centre, size);
-    object.addComponent<ds::Image>().color = {0.25f, 0.27f, 0.32f, 1.0f};
-    return object.addComponent<ds::Slider>();
+    // The rectangle is the touch area, grown to a thumb where the screen needs it; the slider
+    // draws its own slim bar in the middle, so the picture keeps the size asked for.
+    auto& area = object.addComponent<ds::Image>();
+    area.color = {0.0f, 0.0f, 0.0f, 0.0f};
+    object.getComponent<ds::RectTransform>()->minimumMillimetres = kThumbMillimetres;
+    auto& slider = object.addComponent<ds::Slider>();
+    slider.barThickness = size.y;
+    return slider;
 }
 
 ds::InputField& UiKit::inputField(ds::SceneObject& parent, std::string name, ds::Vec2 centre, ds::Vec2 size) {
@@ -224,6 +232,7 @@ ds::InputField& UiKit::inputField(ds::SceneObject& parent, std::string name, ds:
     plate.color = {0.9f, 0.9f, 0.92f, 1.0f};
     plate.sprite = kPanelSprite;
     plate.imageType = ds::ImageType::Sliced;
+    object.getComponent<ds::RectTransform>()->minimumMillimetres = kThumbMillimetres;
     return object.addComponent<ds::InputField>();
 }
 

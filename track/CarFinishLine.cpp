@@ -13,9 +13,8 @@
 #include "platform/render/Camera.h"
 #include "platform/vehicle/BodyPause.h"
 #include "platform/vehicle/EngineSound.h"
-#include "platform/vehicle/FollowCamera.h"
-#include "race/GameManager.h"
-#include "race/RaceTexts.h"
+#include "track/RaceReport.h"
+#include "track/RaceTexts.h"
 #include "services/Ads_Manager.h"
 #include "track/Checking_CAR.h"
 #include "track/RaceCourse.h"
@@ -127,9 +126,9 @@ void CarFinishLine::record(const std::string& carName, float time, bool isPlayer
 
 void CarFinishLine::writeRow(std::int32_t position, const std::string& name, const std::string& time,
                              std::int32_t coins, std::int32_t credits, bool paid, bool isPlayer) {
-    GameManager* manager = GameManager::instance.get();
+    RaceReport* manager = RaceReport::current.get();
     if (manager == nullptr) return;
-    const auto rows = static_cast<std::int32_t>(manager->LC_AI_List.size());
+    const auto rows = static_cast<std::int32_t>(manager->raceRowCount());
     std::int32_t index = position - 1;
     if (isPlayer) {
         if (index >= rows) index = rows - 1;
@@ -139,22 +138,22 @@ void CarFinishLine::writeRow(std::int32_t position, const std::string& name, con
     }
     if (index < 0) return;
     const std::string positionText = std::to_string(position);
-    manager->AI_SetLevelObjectives(positionText, name, time, coins, credits, index, paid);
+    manager->writeRaceRow(positionText, name, time, coins, credits, index, paid);
 }
 
 void CarFinishLine::DisplayPositionAndTime(const std::string& carName, const std::string& time, bool isPlayer,
                                            const ds::SceneObject* rival) {
-    GameManager* manager = GameManager::instance.get();
+    RaceReport* manager = RaceReport::current.get();
     // The crossing car has no time yet: its place is its order of arrival.
     const std::int32_t p = rankedCount() + 1;
     carPosition = p;
-    const float clock = manager != nullptr ? manager->finishTime : 0.0f;
+    const float clock = manager != nullptr ? manager->raceClock() : 0.0f;
 
     // The other cars that have not finished get a place and an estimated time behind the player.
     const auto estimateRest = [&](std::int32_t firstPosition, std::int32_t coins, std::int32_t credits) {
         if (manager == nullptr) return;
         std::int32_t k = firstPosition;
-        for (const ds::Ref<ds::SceneObject>& car : manager->AICars) {
+        for (const ds::Ref<ds::SceneObject>& car : manager->rivalCars()) {
             const ds::SceneObject* object = car.get();
             if (object == nullptr || object == rival || rivalTime(object->name()) != nullptr) continue;
             const float behind = k == 2 ? 3.0f : (k == 3 ? 5.0f : 10.0f);
@@ -194,8 +193,8 @@ void CarFinishLine::onTriggerEnter(ds::Collider& other) {
     if (!other.compareTag("CAR_TRIGGER")) return;
     // The engine falls silent only for a car that is about to finish.
     if (!drivenToLine(other)) return;
-    GameManager* manager = GameManager::instance.get();
-    ds::SceneObject* car = manager != nullptr ? manager->spawnedCar.get() : nullptr;
+    RaceReport* manager = RaceReport::current.get();
+    ds::SceneObject* car = manager != nullptr ? manager->playerCar().get() : nullptr;
     if (car == nullptr) return;
     if (auto* sound = car->getComponentInChildren<ds::EngineSound>(true)) sound->setEnabled(false);
 }
@@ -219,13 +218,13 @@ void CarFinishLine::onTriggerExit(ds::Collider& other) {
 }
 
 bool CarFinishLine::playerCrossed() {
-    GameManager* manager = GameManager::instance.get();
+    RaceReport* manager = RaceReport::current.get();
     // The level has had its end (completed, or failed when a time trial ran out): a failed level
     // stays failed until it is raced again, and no later crossing unlocks or pays anything.
-    if (manager != nullptr && (manager->completionRequested() || manager->failureRequested())) return false;
+    if (manager != nullptr && manager->endScreenAsked()) return false;
     const std::string player = ds::prefs(engine()).getString("USER_NAME");
     // A crossing that fails the level opens nothing.
-    const bool failing = manager != nullptr && !manager->isLevelFinished;
+    const bool failing = manager != nullptr && !manager->levelPassed();
     const auto unlock = [this, failing] {
         if (failing) return;
         EndOfLevel(mapIndex, levelIndex + 1);
@@ -234,7 +233,7 @@ bool CarFinishLine::playerCrossed() {
     if (isAI_Level) {
         if (isRaceLevel(mapIndex, levelIndex) && manager != nullptr) {
             isGameFinished = true;
-            const float t = manager->finishTime;
+            const float t = manager->raceClock();
             // A car is ranked once: a second pass of the line (a lap later) changes no row.
             if (playerTime() == nullptr) {
                 DisplayPositionAndTime(player, RaceTexts::clock(t), true);
@@ -250,17 +249,13 @@ bool CarFinishLine::playerCrossed() {
     m_playerCrossed = true;
     startRoutine(DelayToStopPlayerCar());
     if (manager == nullptr) return true;
-    if (manager->isLevelFinished) {
-        manager->ShowLevelCompleted();
-    } else {
-        manager->ShowLevelFailed();
-    }
+    manager->showEndScreen();
     return true;
 }
 
 void CarFinishLine::rivalCrossed(ds::SceneObject& car) {
-    GameManager* manager = GameManager::instance.get();
-    const float t = manager != nullptr ? manager->finishTime : 0.0f;
+    RaceReport* manager = RaceReport::current.get();
+    const float t = manager != nullptr ? manager->raceClock() : 0.0f;
     if (auto* flag = car.getComponentInChildren<Checking_CAR>(true)) flag->finished = true;
     // Off the racing line in the 2 s before it stops, so it blocks no one there.
     if (auto* controller = car.getComponent<Torvane::AiCarContrtoller>()) {
@@ -274,26 +269,25 @@ void CarFinishLine::rivalCrossed(ds::SceneObject& car) {
 }
 
 void CarFinishLine::onFrame() {
-    GameManager* manager = GameManager::instance.get();
+    RaceReport* manager = RaceReport::current.get();
     if (manager == nullptr) return;
     if (isGameFinished) {
-        if (ds::FollowCamera* camera = manager->vehicleCameraController.get()) camera->setEnabled(false);
-        manager->istimeCounter = true;
+        manager->playerRaceOver();
         if (ds::Camera* camera = finishCamera.get()) {
             camera->object().setActive(true);
-            if (ds::SceneObject* car = manager->spawnedCar.get()) {
+            if (ds::SceneObject* car = manager->playerCar().get()) {
                 camera->transform().lookAt(car->transform().position());
             }
         }
     }
     if (isAI_Level) {
-        m_flags.resize(manager->AICars.size());
-        for (std::size_t i = 0; i < manager->AICars.size(); ++i) {
-            const ds::SceneObject* car = manager->AICars[i].get();
+        m_flags.resize(manager->rivalCars().size());
+        for (std::size_t i = 0; i < manager->rivalCars().size(); ++i) {
+            const ds::SceneObject* car = manager->rivalCars()[i].get();
             // The search down the car is made once per car, not every frame.
             Flag& known = m_flags[i];
             if (known.car.get() != car || !known.flag) {
-                known.car = manager->AICars[i];
+                known.car = manager->rivalCars()[i];
                 known.flag = car != nullptr ? car->getComponentInChildren<Checking_CAR>() : nullptr;
             }
             const Checking_CAR* flag = known.flag.get();
@@ -304,9 +298,9 @@ void CarFinishLine::onFrame() {
 
 ds::Routine CarFinishLine::DelayToStopAICars(std::int32_t index) {
     co_await ds::WaitSeconds{2.0};
-    GameManager* manager = GameManager::instance.get();
-    if (manager == nullptr || index < 0 || static_cast<std::size_t>(index) >= manager->AICars.size()) co_return;
-    ds::SceneObject* car = manager->AICars[static_cast<std::size_t>(index)].get();
+    RaceReport* manager = RaceReport::current.get();
+    if (manager == nullptr || index < 0 || static_cast<std::size_t>(index) >= manager->rivalCars().size()) co_return;
+    ds::SceneObject* car = manager->rivalCars()[static_cast<std::size_t>(index)].get();
     if (car == nullptr) co_return;
     if (auto* body = car->getComponent<ds::RigidBody>()) body->isKinematic = true;
     if (auto* controller = car->getComponent<Torvane::AiCarContrtoller>()) controller->setEnabled(false);
@@ -314,8 +308,8 @@ ds::Routine CarFinishLine::DelayToStopAICars(std::int32_t index) {
 
 ds::Routine CarFinishLine::DelayToStopPlayerCar() {
     co_await ds::WaitSeconds{2.0};
-    GameManager* manager = GameManager::instance.get();
-    ds::SceneObject* car = manager != nullptr ? manager->spawnedCar.get() : nullptr;
+    RaceReport* manager = RaceReport::current.get();
+    ds::SceneObject* car = manager != nullptr ? manager->playerCar().get() : nullptr;
     if (car == nullptr) co_return;
     if (auto* pause = car->getComponent<ds::BodyPause>()) pause->Pause();
 }

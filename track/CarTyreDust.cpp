@@ -2,7 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"
-#include "race/GameManager.h"
+#include "track/RaceReport.h"
 #include "track/Speedometer.h"
 
 namespace game {
@@ -18,13 +18,13 @@ void CarTyreDust::describe(ds::TypeBuilder<CarTyreDust>& t) {
 }
 
 void CarTyreDust::onStart() {
-    gameManager = engine().findObjectOfType<GameManager>();
+    gameManager = engine().findObjectOfType<RaceReport>();
     sceneName = engine().activeScene().name();
 }
 
 void CarTyreDust::onFrame() {
-    const GameManager* manager = gameManager.get();
-    const Speedometer* gauge = manager != nullptr ? manager->speedometer.get() : nullptr;
+    const RaceReport* manager = gameManager.get();
+    const Speedometer* gauge = manager != nullptr ? manager->raceSpeedometer() : nullptr;
     const float speed = gauge != nullptr ? gauge->speed : 0.0f;
     const int map = ds::prefs(engine()).getInt("SELECTED_MAP", 0);
     const auto dust = [&](const ds::Ref<ds::SceneObject>& effect, int effectMap) {

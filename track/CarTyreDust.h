@@ -10,7 +10,7 @@ class SceneObject;
 
 namespace game {
 
-class GameManager;
+class RaceReport;
 
 /// On the player's car: the dust of the map's ground under the wheels above 60 km/h.
 class CarTyreDust : public ds::Component {
@@ -19,7 +19,7 @@ public:
     ds::Ref<ds::SceneObject> forestTyreDustEffect;
     ds::Ref<ds::SceneObject> desertTyreDustEffect;
     ds::Ref<ds::SceneObject> snowTyreDustEffect;
-    ds::Ref<GameManager> gameManager;
+    ds::Ref<RaceReport> gameManager;
     std::string sceneName;
 
     static void describe(ds::TypeBuilder<CarTyreDust>& t);

@@ -3,7 +3,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Collider.h"
 #include "platform/ui/Text.h"
-#include "race/GameManager.h"
+#include "track/RaceReport.h"
 
 namespace game {
 
@@ -13,7 +13,7 @@ void LapTrigger::describe(ds::TypeBuilder<LapTrigger>& t) { t.field("lapShowText
 
 void LapTrigger::onTriggerEnter(ds::Collider& other) {
     if (!other.compareTag("CAR_TRIGGER")) return;
-    if (GameManager* manager = GameManager::instance.get()) ++manager->lapCount;
+    if (RaceReport* race = RaceReport::current.get()) race->lapPassed();
 }
 
 ds::Routine LapTrigger::DelayToDisable() {

@@ -1,7 +1,7 @@
 #include "track/MiniMapTarget.h"
 
 #include "platform/core/SceneObject.h"
-#include "race/GameManager.h"
+#include "track/RaceReport.h"
 
 namespace game {
 
@@ -12,8 +12,8 @@ void MiniMapTarget::describe(ds::TypeBuilder<MiniMapTarget>& t) {
 }
 
 void MiniMapTarget::onLateFrame() {
-    const GameManager* manager = GameManager::instance.get();
-    playerTarget = manager != nullptr ? manager->spawnedCar : ds::Ref<ds::SceneObject>();
+    const RaceReport* race = RaceReport::current.get();
+    playerTarget = race != nullptr ? race->playerCar() : ds::Ref<ds::SceneObject>();
     const ds::SceneObject* car = playerTarget.get();
     if (car == nullptr) return;
     const ds::Vec3 carPosition = car->transform().position();

@@ -7,7 +7,7 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
-#include "race/GameManager.h"
+#include "track/RaceReport.h"
 #include "track/CarFinishLine.h"
 #include "track/Checking_CAR.h"
 
@@ -26,6 +26,7 @@ void RaceCourse::describe(ds::TypeBuilder<RaceCourse>& t) {
 void RaceCourse::setCourse(ds::RacingLine course) {
     m_course = std::move(course);
     m_cars.clear();
+    m_line = nullptr;
 }
 
 float RaceCourse::raceLength() const {
@@ -88,10 +89,10 @@ void RaceCourse::measure(ds::SceneObject& car) {
 void RaceCourse::update() {
     if (m_course.empty()) return;
     std::erase_if(m_cars, [](const Car& c) { return !c.object; });
-    const GameManager* manager = GameManager::instance.get();
-    if (manager == nullptr) return;
-    if (ds::SceneObject* player = manager->spawnedCar.get()) measure(*player);
-    for (const ds::Ref<ds::SceneObject>& ai : manager->AICars) {
+    const RaceReport* race = RaceReport::current.get();
+    if (race == nullptr) return;
+    if (ds::SceneObject* player = race->playerCar().get()) measure(*player);
+    for (const ds::Ref<ds::SceneObject>& ai : race->rivalCars()) {
         if (ds::SceneObject* car = ai.get(); car != nullptr && car->activeInHierarchy()) measure(*car);
     }
 }
@@ -102,13 +103,18 @@ void RaceCourse::onPhysicsStep() {
 }
 
 void RaceCourse::finishHiddenRivals() {
-    CarFinishLine* line = object().getComponentInChildren<CarFinishLine>(true);
+    if (!m_line) m_line = object().getComponentInChildren<CarFinishLine>(true);
+    CarFinishLine* line = m_line.get();
     // A shown line finishes the cars that cross it itself.
     if (line == nullptr || line->object().activeInHierarchy()) return;
     for (Car& c : m_cars) {
         ds::SceneObject* car = c.object.get();
         if (car == nullptr || c.stopping) continue;
-        const Checking_CAR* flag = car->getComponentInChildren<Checking_CAR>(true);
+        if (!c.flagLooked) {
+            c.flag = car->getComponentInChildren<Checking_CAR>(true);
+            c.flagLooked = true;
+        }
+        const Checking_CAR* flag = c.flag.get();
         if (flag == nullptr) continue;  // the player's car: only the line finishes it
         if (!flag->finished) {
             // Past the finish's place on its last lap, the way the course goes.

@@ -6,6 +6,8 @@
 #include "platform/core/Component.h"
 #include "platform/vehicle/CourseTracker.h"
 #include "platform/vehicle/RacingLine.h"
+#include "track/CarFinishLine.h"
+#include "track/Checking_CAR.h"
 
 namespace ds {
 class Collider;
@@ -14,7 +16,6 @@ class SceneObject;
 
 namespace game {
 
-class CarFinishLine;
 
 /// On a track's object: the course the cars drive and how far each car of the race (the player's
 /// and the computer cars) has driven along it. The finish line asks it whether a crossing follows
@@ -61,6 +62,9 @@ private:
         ds::CourseTracker tracker;
         float start = 0.0f;  ///< m from the player's start where it was first found
         bool stopping = false;
+        // Its finish flag, looked up once (the player's car has none).
+        ds::Ref<Checking_CAR> flag;
+        bool flagLooked = false;
     };
     const Car* find(const ds::SceneObject& car) const;
     void measure(ds::SceneObject& car);
@@ -69,6 +73,9 @@ private:
 
     ds::RacingLine m_course;
     std::vector<Car> m_cars;
+    // The track's finish line, found once: searching the whole course's tree every step cost
+    // as much as a car's physics.
+    ds::Ref<CarFinishLine> m_line;
 };
 
 }  // namespace game

@@ -5,7 +5,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
-#include "race/GameManager.h"
+#include "track/RaceReport.h"
 
 namespace game {
 
@@ -35,8 +35,8 @@ void RespawnSystem::RespawnClicked() { startRespawn(); }
 ds::SceneObject* RespawnSystem::respawnTarget() const {
     if (ds::SceneObject* point = respawnPoint.get()) return point;
     // Out of bounds before the first checkpoint: the start is the only place known to be on the track.
-    const GameManager* manager = GameManager::instance.get();
-    return manager != nullptr ? manager->spawnPoint.get() : nullptr;
+    const RaceReport* race = RaceReport::current.get();
+    return race != nullptr ? race->startPoint() : nullptr;
 }
 
 void RespawnSystem::startRespawn() {

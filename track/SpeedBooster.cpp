@@ -1,7 +1,7 @@
 #include "track/SpeedBooster.h"
 
 #include "platform/physics/Collider.h"
-#include "race/GameManager.h"
+#include "track/RaceReport.h"
 
 namespace game {
 
@@ -9,10 +9,7 @@ DS_DEFINE_COMPONENT(SpeedBooster, ds::Component)
 
 void SpeedBooster::onTriggerEnter(ds::Collider& other) {
     if (!other.compareTag("CAR_TRIGGER")) return;
-    GameManager* manager = GameManager::instance.get();
-    if (manager == nullptr) return;
-    manager->boosterCollected = true;
-    manager->destroyCount += 1.0f;
+    if (RaceReport* race = RaceReport::current.get()) race->boosterPicked();
 }
 
 }  // namespace game

@@ -24,6 +24,7 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/HoldButton.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/UiGeometry.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/core/SceneObject.h"
@@ -202,6 +203,11 @@ void start(bool saving) {
     game->runtime->ui().setScreenSize(ds::Vec2(static_cast<float>(game->renderer->viewportWidth()),
                                                static_cast<float>(game->renderer->viewportHeight())));
     game->feed = std::make_unique<ds::WebInputFeed>(engine, game->runtime->input(), *game->canvas);
+    game->feed->onTextFieldAt([game](ds::Vec2 pixels) {
+        // The same hit test as the press itself will meet in the next frame.
+        const auto* field = dynamic_cast<const ds::InputField*>(game->runtime->ui().selectableAt(game->runtime->engine(), pixels));
+        return field != nullptr && field->isInteractable();
+    });
     game->feed->onVisibility([game](bool hidden) {
         // A hidden page may never come back: make what is saved durable and copy it out now.
         if (hidden && game->runtime) {

@@ -8,6 +8,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BulletConvert.h"
 #include "platform/physics/PhysicsState.h"
+#include "platform/physics/PhysicsWorld.h"
 
 namespace ds {
 
@@ -17,8 +18,6 @@ using detail::toBt;
 using detail::WorldImpl;
 
 namespace {
-
-Vec3 g_gravity{0.0f, -9.81f, 0.0f};
 
 // Rays longer than this lose too much precision in single floats; "infinite" means this far.
 constexpr float kLongestRay = 10000.0f;
@@ -343,8 +342,14 @@ std::size_t Physics::overlapSphere(const Vec3& center, float radius, std::span<R
 
 Vec3 Physics::closestPoint(const Collider& collider, const Vec3& point) { return collider.closestPoint(point); }
 
-Vec3 Physics::gravity() { return g_gravity; }
+Vec3 Physics::gravity() {
+    const Engine* engine = Engine::currentOrNull();
+    const PhysicsWorld* world = engine != nullptr ? PhysicsWorld::find(engine->activeScene()) : nullptr;
+    return world != nullptr ? world->gravity() : PhysicsWorld::kDefaultGravity;
+}
 
-void Physics::setGravity(const Vec3& metresPerSecondSquared) { g_gravity = metresPerSecondSquared; }
+void Physics::setGravity(const Vec3& metresPerSecondSquared) {
+    if (WorldImpl* w = detail::activeWorld()) w->self->setGravity(metresPerSecondSquared);
+}
 
 }  // namespace ds

@@ -15,7 +15,7 @@ namespace ds {
 
 class Scene;
 
-/// Queries over the active scene's physics world, and the global gravity. Queries see the poses
+/// Queries over the active scene's physics world, and that world's gravity. Queries see the poses
 /// of the last world step (and colliders added since, at their current place). A collider on a
 /// layer outside `layerMask` is not seen; `triggers` says whether trigger colliders are.
 /// A ray that starts inside a collider does not report that collider. Not to be called from
@@ -48,7 +48,8 @@ public:
     /// The point of `collider` nearest to `point` (the point itself when inside).
     static Vec3 closestPoint(const Collider& collider, const Vec3& point);
 
-    /// Gravity of every world, m/s²; default (0, −9.81, 0). Takes effect at the next step.
+    /// Gravity of the active scene's world, m/s² (see PhysicsWorld::gravity); the default
+    /// (0, −9.81, 0) when there is no engine. Setting it without an engine does nothing.
     static Vec3 gravity();
     static void setGravity(const Vec3& metresPerSecondSquared);
 };

@@ -220,6 +220,7 @@ struct WorldImpl {
     std::vector<PendingEvent> events;  // the first eventCount are this step's
     std::size_t eventCount = 0;
     std::uint64_t steps = 0;
+    Vec3 gravity = PhysicsWorld::kDefaultGravity;  // as set; applied at the next step
     Vec3 appliedGravity{0.0f};
 };
 

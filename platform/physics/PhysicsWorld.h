@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/core/Math.h"
 #include "platform/core/Scene.h"
 
 namespace ds {
@@ -37,6 +38,13 @@ public:
 
     void simulate(float stepSeconds) override;
     void deliverEvents() override;
+
+    static constexpr Vec3 kDefaultGravity{0.0f, -9.81f, 0.0f};
+    /// This world's gravity, m/s²; every world starts with kDefaultGravity, and a change takes
+    /// effect at the next step. Worlds share nothing, so one scene's (or test's) setting never
+    /// reaches another.
+    Vec3 gravity() const;
+    void setGravity(const Vec3& metresPerSecondSquared);
 
     /// Steps simulated since the world was made.
     std::uint64_t stepCount() const;

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 #include <limits>
@@ -168,6 +169,13 @@ int readRows(sqlite3_stmt* query, const fs::path& file,
     return rc;
 }
 
+// SQLite's "unable to open database file" says nothing of why; the system's error does.
+std::string openError(sqlite3* db, int rc) {
+    if (db == nullptr) return sqlite3_errstr(rc);
+    const int error = sqlite3_system_errno(db);
+    return error != 0 ? fmt::format("{}: {}", sqlite3_errmsg(db), std::strerror(error)) : std::string(sqlite3_errmsg(db));
+}
+
 std::string timestampNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -298,7 +306,7 @@ bool PrefStore::readOnly(const fs::path& file, std::string& why) {
                                  nullptr);
         Db db(raw);
         if (rc != SQLITE_OK) {
-            why = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+            why = openError(db.get(), rc);
             continue;
         }
         sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
@@ -338,7 +346,7 @@ PrefStore::Attach PrefStore::attach(const fs::path& file) {
     int rc = sqlite3_open_v2(file.c_str(), &rawDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     db.reset(rawDb);
-    if (rc != SQLITE_OK) return failure(rc, db ? lastError() : std::string(sqlite3_errstr(rc)));
+    if (rc != SQLITE_OK) return failure(rc, openError(db.get(), rc));
     sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
     // Until the file proves healthy, closing must not fold its log into it: a damaged file is kept
     // exactly as found, log included, for whoever looks into it later.
@@ -382,6 +390,12 @@ PrefStore::Attach PrefStore::attach(const fs::path& file) {
         if (sqlite3_column_int(query.get(), 0) != 0) {
             return Attach{Outcome::Unavailable, "no prefs table; the file holds some other database"};
         }
+    }
+
+    // A file this process may read but not write is opened for reading without a word: said now,
+    // not at the first save, so the session is read-only from its start.
+    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+        return Attach{Outcome::Unavailable, "the file may be read but not written"};
     }
 
     // Switched only now, so a file that turned out damaged was never converted.

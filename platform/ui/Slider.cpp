@@ -19,6 +19,7 @@ void Slider::describe(TypeBuilder<Slider>& t) {
         .field("wholeNumbers", &Slider::wholeNumbers)
         .field("value", &Slider::m_value)
         .field("direction", &Slider::direction)
+        .field("barThickness", &Slider::barThickness)
         .property("normalizedValue", [](const Slider& s) { return s.normalizedValue(); })
         .operation("slideTo", &Slider::slideTo)
         .primary("value");

@@ -21,6 +21,9 @@ public:
     /// Values snap to whole numbers.
     bool wholeNumbers = false;
     SliderDirection direction = SliderDirection::LeftToRight;
+    /// How thick the drawn bar is, in the slider's own units across its direction; 0 draws the
+    /// whole rectangle. A rectangle grown to take a thumb keeps a slim bar in its middle.
+    float barThickness = 0.0f;
     /// The player's changes only.
     UiEvent<float> onValueChanged;
 

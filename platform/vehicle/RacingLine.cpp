@@ -40,6 +40,40 @@ RacingLine::RacingLine(std::vector<RacingLinePoint> points, bool closed)
     }
     m_start[m_points.size()] = sum;
     m_length = sum;
+
+    const std::size_t segments = segmentCount();
+    for (std::size_t first = 0; first < segments; first += kBlockSegments) {
+        const std::size_t end = std::min(first + kBlockSegments, segments);
+        // The block's segments end at points first .. end (the last one wraps to 0 on a loop).
+        auto pointOf = [&](std::size_t i) { return m_points[i % m_points.size()].position; };
+        Vec3 low = pointOf(first);
+        Vec3 high = low;
+        for (std::size_t i = first + 1; i <= end; ++i) {
+            low = glm::min(low, pointOf(i));
+            high = glm::max(high, pointOf(i));
+        }
+        Block block;
+        block.centre = (low + high) * 0.5f;
+        double radius = 0.0;
+        for (std::size_t i = first; i <= end; ++i) {
+            const Vec3 d = pointOf(i) - block.centre;
+            radius = std::max(radius, std::sqrt(static_cast<double>(glm::dot(d, d))));
+        }
+        block.radius = static_cast<float>(radius);
+        m_blocks.push_back(block);
+    }
+}
+
+bool RacingLine::blockIsFarther(std::size_t segment, const Vec3& position, float bestSquared) const {
+    const Block& block = m_blocks[segment / kBlockSegments];
+    const Vec3 d = position - block.centre;
+    // A lower bound of every segment's distance, short by a margin far above the rounding of
+    // nearestOnSegment (about 1e-7 of the coordinates), so a segment passed by could not have won.
+    const double margin = 0.01 + 1e-5 * (std::abs(static_cast<double>(position.x)) +
+                                         std::abs(static_cast<double>(position.y)) +
+                                         std::abs(static_cast<double>(position.z)) + block.radius);
+    const double bound = std::sqrt(static_cast<double>(glm::dot(d, d))) - block.radius - margin;
+    return bound > 0.0 && bound * bound > static_cast<double>(bestSquared);
 }
 
 std::size_t RacingLine::segmentCount() const {
@@ -101,6 +135,10 @@ RacingLine::Location RacingLine::nearest(const Vec3& position) const {
     float bestT = 0.0f;
     bool found = false;
     for (std::size_t s = 0; s < segmentCount(); ++s) {
+        if (s % kBlockSegments == 0 && found && blockIsFarther(s, position, bestSquared)) {
+            s += kBlockSegments - 1;
+            continue;
+        }
         float t = 0.0f;
         const float squared = nearestOnSegment(s, position, t);
         if (squared < bestSquared) {
@@ -124,14 +162,23 @@ RacingLine::Location RacingLine::nearest(const Vec3& position, float hintDistanc
     const float from = hintDistance - window;
     std::size_t segment = segmentAt(wrap(from));
     float covered = -(wrap(from) - m_start[segment]);
+    // Whether the block being walked through is known to lose, decided on entering it.
+    std::size_t decidedBlock = m_blocks.size();
+    bool passing = false;
     for (std::size_t visited = 0; visited < segmentCount() && covered <= 2.0f * window; ++visited) {
-        float t = 0.0f;
-        const float squared = nearestOnSegment(segment, position, t);
-        if (squared < bestSquared) {
-            bestSquared = squared;
-            bestSegment = segment;
-            bestT = t;
-            found = true;
+        if (const std::size_t block = segment / kBlockSegments; block != decidedBlock) {
+            decidedBlock = block;
+            passing = found && blockIsFarther(segment, position, bestSquared);
+        }
+        if (!passing) {
+            float t = 0.0f;
+            const float squared = nearestOnSegment(segment, position, t);
+            if (squared < bestSquared) {
+                bestSquared = squared;
+                bestSegment = segment;
+                bestT = t;
+                found = true;
+            }
         }
         covered += m_start[segment + 1] - m_start[segment];
         if (segment + 1 < segmentCount()) {

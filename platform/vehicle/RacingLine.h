@@ -62,7 +62,20 @@ private:
     float wrap(float distance) const;
     std::size_t segmentAt(float distance) const;
 
+    /// Whether no segment of the block holding `segment` can come nearer to `position` than
+    /// `bestSquared`: then a search may pass the rest of the block by without changing its answer.
+    bool blockIsFarther(std::size_t segment, const Vec3& position, float bestSquared) const;
+
+    // A sphere round each run of kBlockSegments segments, so the nearest-point searches pass
+    // most of a long course by without measuring each segment.
+    static constexpr std::size_t kBlockSegments = 16;
+    struct Block {
+        Vec3 centre{0.0f};
+        float radius = 0.0f;
+    };
+
     std::vector<RacingLinePoint> m_points;
+    std::vector<Block> m_blocks;
     std::vector<float> m_start;  // arc length at each point
     float m_length = 0.0f;
     bool m_closed = false;

@@ -66,6 +66,10 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void* user) {
         queued.finger = finger;
         queued.phase = phase;
         queued.position = feed.canvas().toPixels(static_cast<double>(touch.targetX), static_cast<double>(touch.targetY));
+        if (phase == TouchPhase::Began) feed.pointerDown(touch.identifier, queued.position);
+        if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) {
+            feed.pointerUp(touch.identifier, phase == TouchPhase::Ended);
+        }
         feed.push(std::move(queued));
         if (phase == TouchPhase::Ended || phase == TouchPhase::Canceled) feed.fingerLifted(touch.identifier);
     }
@@ -86,6 +90,13 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* user) {
     queued.kind = WebInputFeed::Event::Kind::MouseButton;
     queued.button = event->button == 0 ? MouseButton::Left : event->button == 1 ? MouseButton::Middle : MouseButton::Right;
     queued.down = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    if (queued.button == MouseButton::Left) {
+        if (queued.down) {
+            feed.pointerDown(WebInputFeed::kMousePointer, queued.position);
+        } else {
+            feed.pointerUp(WebInputFeed::kMousePointer, true);
+        }
+    }
     feed.push(std::move(queued));
     if (type == EMSCRIPTEN_EVENT_MOUSEUP) feed.startSound();
     return EM_TRUE;
@@ -189,6 +200,18 @@ void WebInputFeed::fingerLifted(long browserId) {
     if (m_fingers.empty()) m_nextFinger = 0;
 }
 
+void WebInputFeed::pointerDown(long pointer, Vec2 pixels) {
+    if (m_textFieldAt && m_textFieldAt(pixels)) m_onTextField.insert(pointer);
+}
+
+void WebInputFeed::pointerUp(long pointer, bool released) {
+    if (m_onTextField.erase(pointer) == 0 || !released) return;
+    // Here, inside the page's own handler of the release: iOS raises its keyboard only for a focus
+    // given while the browser still counts the player's gesture, never from a later animation frame.
+    ds_web_text_entry(1);
+    m_textEntry = true;
+}
+
 void WebInputFeed::setHidden(bool hidden) {
     if (m_engine->applicationPaused() != hidden) m_engine->setApplicationPaused(hidden);
     if (m_visibility) m_visibility(hidden);
@@ -201,6 +224,7 @@ void WebInputFeed::startSound() {
 
 void WebInputFeed::pump() {
     bool typed = false;
+    bool pressed = false;
     std::size_t taken = 0;
     for (; taken < m_events.size(); ++taken) {
         const Event& event = m_events[taken];
@@ -223,13 +247,18 @@ void WebInputFeed::pump() {
         }
         if (press) {
             ++taken;
+            pressed = true;
             break;
         }
         typed = typed || event.kind == Event::Kind::Key || event.kind == Event::Kind::Text;
     }
     m_events.erase(m_events.begin(), m_events.begin() + static_cast<std::ptrdiff_t>(taken));
     pollPads();
-    if (m_input->textFocus() != m_textEntry) {
+    // The page's focus follows the game's, once the game has seen every press handed on (a press
+    // delivered now is read in this frame) and no finger still rests on a field: that finger's
+    // release gives the focus itself, within its gesture (pointerUp).
+    const bool settled = !pressed && m_onTextField.empty();
+    if (settled && m_input->textFocus() != m_textEntry) {
         m_textEntry = m_input->textFocus();
         ds_web_text_entry(m_textEntry ? 1 : 0);
     }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -31,6 +32,11 @@ public:
     /// Called with true when the page is hidden and false when shown, after the engine has heard.
     void onVisibility(std::function<void(bool hidden)> listener) { m_visibility = std::move(listener); }
 
+    /// Answers whether a press at a point of the canvas (in pixels) lands on a text field the
+    /// game would start editing: the release of such a press focuses the page's text entry at
+    /// once, inside the browser's event handler, so that a phone raises its keyboard.
+    void onTextFieldAt(std::function<bool(Vec2 pixels)> test) { m_textFieldAt = std::move(test); }
+
     /// Hands the events gathered since the last pump to Input, in order, and polls the pads. A
     /// frame takes at most one pointer press or release, and none after keys of its own; the
     /// rest wait for the next frame (the game reads input as one state per frame).
@@ -51,6 +57,11 @@ public:
     void push(Event event) { m_events.push_back(std::move(event)); }
     int fingerSlot(long browserId, bool allocate);
     void fingerLifted(long browserId);
+    /// A pointer (a touch's browser id, or kMousePointer) going down and coming up (released, not
+    /// cancelled), from within the page's handlers.
+    static constexpr long kMousePointer = -1;
+    void pointerDown(long pointer, Vec2 pixels);
+    void pointerUp(long pointer, bool released);
     void setHidden(bool hidden);
     const WebCanvas& canvas() const { return *m_canvas; }
     Input& input() { return *m_input; }
@@ -66,6 +77,8 @@ private:
     std::unordered_map<long, int> m_fingers;  // the browser's touch identifier → our finger id
     int m_nextFinger = 0;
     bool m_textEntry = false;  // the page's text entry has the focus
+    std::function<bool(Vec2)> m_textFieldAt;
+    std::unordered_set<long> m_onTextField;  // pointers held down since they went down on a text field
     std::function<void(bool)> m_visibility;
     // Pads: what was last handed on, so only changes are queued.
     int m_padsConnected = 0;

@@ -45,13 +45,15 @@ Corridor::Corridor(const TrackPath& path) {
 }
 
 Corridor::Nearest Corridor::Segment::nearest(float x, float z) const {
-    const ds::Vec2 p{x, z}, from{a.x, a.z}, to{b.x, b.z};
-    const ds::Vec2 ab = to - from;
-    const float lengthSq = glm::dot(ab, ab);
-    const float t = lengthSq > 0.0f ? std::clamp(glm::dot(p - from, ab) / lengthSq, 0.0f, 1.0f) : 0.0f;
+    // In plain floats (the same sums as the vector forms): this runs for every ground vertex and
+    // every prop placed, and a debug build pays a call for each vector operation.
+    const float abx = b.x - a.x, abz = b.z - a.z;
+    const float lengthSq = abx * abx + abz * abz;
+    const float t = lengthSq > 0.0f ? std::clamp(((x - a.x) * abx + (z - a.z) * abz) / lengthSq, 0.0f, 1.0f) : 0.0f;
+    const float ex = x - (a.x + abx * t), ez = z - (a.z + abz * t);
     Nearest n;
     n.found = true;
-    n.distance = glm::distance(p, from + ab * t);
+    n.distance = std::sqrt(ex * ex + ez * ez);
     n.roadHeight = a.y + (b.y - a.y) * t;
     n.halfWidth = halfA + (halfB - halfA) * t;
     return n;

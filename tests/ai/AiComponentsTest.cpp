@@ -30,11 +30,8 @@ using ds::Vec3;
 
 constexpr float kStep = ds::Time::kFixedDeltaTime;
 
-/// Frames of exactly one physics step, the world's gravity at its usual value and a floor at y = 0.
+/// Frames of exactly one physics step and a floor at y = 0.
 struct AiFixture : testing::Test {
-    AiFixture() { ds::Physics::setGravity({0.0f, -9.81f, 0.0f}); }
-    ~AiFixture() override { ds::Physics::setGravity({0.0f, -9.81f, 0.0f}); }
-
     void step(int steps = 1) {
         for (int i = 0; i < steps; ++i) engine.runFrame(kStep);
     }

@@ -150,22 +150,40 @@ TEST_F(CommandFixture, AnInterruptedRaceReportsTheInterruption) {
     EXPECT_THAT(out.str(), HasSubstr("\"outcome\":\"interrupted\""));
 }
 
-// Refused data stops a script before its first line, naming the file, as race and play do.
+// Refused data stops a script, naming the file, as race and play do: a file refused at load before
+// the first line, a scene's settings refused when that scene is built at the line that built it.
 TEST_F(CommandFixture, ScriptStopsOnRefusedData) {
-    const auto data = dir / "data";
+    const auto copy = dir / "pristine";
     std::filesystem::create_directories(dir);
-    std::filesystem::copy(DUNESTRIKE_DATA_DIR, data, std::filesystem::copy_options::recursive);
-    const auto track = data / "tracks" / std::filesystem::directory_iterator(data / "tracks")->path().filename();
-    std::ofstream(track, std::ios::trunc) << "{\"schemaVersion\": 1, \"course\": [[[[";
-    const auto script = dir / "s.txt";
-    std::ofstream(script) << "load 1\nframes 2\n";
-    ::setenv("DUNESTRIKE_DATA", data.c_str(), 1);
-    const int status = run({"--store", store, "script", script.string()});
-    ::unsetenv("DUNESTRIKE_DATA");
-    EXPECT_EQ(status, 2);
-    const std::string message = err.str();
-    EXPECT_THAT(message, HasSubstr(track.filename().string()));
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    std::filesystem::copy(DUNESTRIKE_DATA_DIR, copy, std::filesystem::copy_options::recursive);
+    const auto firstTrack = std::filesystem::directory_iterator(copy / "tracks")->path().filename();
+    const struct {
+        const char* name;
+        std::filesystem::path file;  // under the data folder
+        std::string text;
+        const char* where;           // where the message says the script stopped
+    } rows[] = {
+        {"a track cut short", std::filesystem::path("tracks") / firstTrack, "{\"schemaVersion\": 1, \"course\": [[[[", ""},
+        {"a menu setting for an object the menu lacks", std::filesystem::path("scenes") / "menu.json",
+         R"({"schemaVersion": 1, "objects": {"NoSuchObject": {"Daily_Reward": {"hours": 24}}}})", "s.txt:1: refused data: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto data = dir / "data";
+        std::filesystem::remove_all(data);
+        std::filesystem::copy(copy, data, std::filesystem::copy_options::recursive);
+        std::ofstream(data / row.file, std::ios::trunc) << row.text;
+        const auto script = dir / "s.txt";
+        std::ofstream(script) << "load 1\nframes 2\n";
+        ::setenv("DUNESTRIKE_DATA", data.c_str(), 1);
+        const int status = run({"--store", store, "script", script.string()});
+        ::unsetenv("DUNESTRIKE_DATA");
+        EXPECT_EQ(status, 2);
+        const std::string message = err.str();
+        EXPECT_THAT(message, HasSubstr(row.where));
+        EXPECT_THAT(message, HasSubstr(row.file.filename().string()));
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+    }
 }
 
 TEST_F(CommandFixture, TheDataFolderMustBeAFolder) {

@@ -274,7 +274,7 @@ std::optional<double> textContrast(const Element& text, const Frame& frame) {
 }  // namespace
 
 std::vector<std::string> checkLayout(const ds::Engine& engine, const ds::UiSystem& ui, const ds::FontAtlas& font,
-                                     const ds::SpriteAtlas& sprites, const Frame& frame) {
+                                     const ds::SpriteAtlas& sprites, const Frame& frame, float thumbPixels) {
     const Vec2 screen(static_cast<float>(frame.width), static_cast<float>(frame.height));
     Walk walk{font, sprites, {}, 0, 0.0f, screen * 0.5f};
     std::vector<const ds::SceneObject*> roots;
@@ -313,6 +313,11 @@ std::vector<std::string> checkLayout(const ds::Engine& engine, const ds::UiSyste
                 const ds::Graphic* cover = ui.raycast(engine, centre);
                 problems.push_back(fmt::format("covered: {} at its centre by {}", a.path,
                                                cover != nullptr ? pathOf(cover->object()) : std::string("nothing")));
+            }
+            // A control shown greyed out (a progress bar, a gift not yet due) is not pressed.
+            if (control->interactable && std::min(a.box.size.x, a.box.size.y) < thumbPixels - 0.5f) {
+                problems.push_back(fmt::format("under a thumb: {} {} is {:.0f}x{:.0f} px, a thumb needs {:.0f}", a.path,
+                                               box(a.box), a.box.size.x, a.box.size.y, thumbPixels));
             }
         }
         if (a.kind != Kind::Icon && !inside(a.box, safe)) {

@@ -33,10 +33,11 @@ inline constexpr double kLeastContrast = 4.5;
 /// - a pointer at a control's centre reaches that control;
 /// - every text fits its box at its font size;
 /// - controls and texts lie inside the screen's safe area;
-/// - every text stands out from the pixels around its glyphs by kLeastContrast.
+/// - every text stands out from the pixels around its glyphs by kLeastContrast;
+/// - every control is at least `thumbPixels` wide and tall, so a thumb can press it.
 ///
 /// Returns one line per problem, naming the elements by their paths from the canvas.
 std::vector<std::string> checkLayout(const ds::Engine& engine, const ds::UiSystem& ui, const ds::FontAtlas& font,
-                                     const ds::SpriteAtlas& sprites, const Frame& frame);
+                                     const ds::SpriteAtlas& sprites, const Frame& frame, float thumbPixels);
 
 }  // namespace app::test

@@ -151,24 +151,12 @@ public:
                 std::replace(file.begin() + static_cast<std::ptrdiff_t>(std::strlen(folder)) + 1, file.end(), ' ', '_');
                 (void)ds::writePng(file, frame.width, frame.height, pixels);
             }
-            problems = checkLayout(engine(), runtime().ui(), window.renderer().font(), window.renderer().sprites(), frame);
-        }
-        const float thumb = ds::Screen::pixelsForMillimetres(scenes::kThumbMillimetres);
-        for (const std::string& name : thumbControls) {
-            const ds::SceneObject* control = engine().findActiveObject(name);
-            const auto* layout = control != nullptr ? control->getComponent<ds::RectTransform>() : nullptr;
-            if (layout == nullptr) continue;
-            const ds::UiRect box = layout->screenRect(ds::Vec2(static_cast<float>(shape.width), static_cast<float>(shape.height)));
-            if (std::min(box.size.x, box.size.y) < thumb - 0.5f) {
-                problems.push_back(fmt::format("{} is {:.0f}x{:.0f} px, under a thumb's {:.0f} px at {:.0f} dpi", name,
-                                               box.size.x, box.size.y, thumb, shape.dpi));
-            }
+            // Every control shown, menus and driving controls alike, takes a thumb.
+            problems = checkLayout(engine(), runtime().ui(), window.renderer().font(), window.renderer().sprites(), frame,
+                                   ds::Screen::pixelsForMillimetres(scenes::kThumbMillimetres));
         }
         return problems;
     }
-
-    /// Controls that must be at least a thumb wide and tall on the screen, wherever shown.
-    std::vector<std::string> thumbControls;
 
 private:
     std::string m_scene;
@@ -278,10 +266,8 @@ void checkRace(const std::string& scene) {
         race.seconds(4.0);
         race.check("start");
         race.seconds(8.0);
-        race.thumbControls = {"Left", "Right", "BrakeButton", "ThrottleButton", "BoostButton", "RespawnButton", "PauseButton"};
         ASSERT_NE(race.engine().findActiveObject("ThrottleButton"), nullptr);
         race.check("mid-race");
-        race.thumbControls.clear();
         ASSERT_TRUE(race.press("PauseButton"));
         race.check("paused");
         ASSERT_TRUE(race.press("ResumeButton"));
@@ -305,7 +291,7 @@ TEST(LayoutCheckTest, EachKindOfFaultIsFoundAndNamed) {
     ASSERT_TRUE(menu.ready());
     ds::SceneObject& title = *menu.engine().activeScene().find("Canvas/titlePage");
     // A second button half over the start button; a long caption in a small box; grey on grey;
-    // a control in the notch's corner.
+    // a control in the notch's corner; a button too small for a thumb.
     scenes::UiKit::button(title, "Intruder", "X", {700.0f, 64.0f}, {200.0f, 60.0f});
     scenes::UiKit::label(title, "Squeezed", "A CAPTION FAR TOO LONG", {640.0f, 400.0f}, {120.0f, 30.0f}, 24);
     ds::Text& grey = scenes::UiKit::label(title, "Faint", "FAINT", {300.0f, 400.0f}, {200.0f, 40.0f}, 28);
@@ -313,6 +299,8 @@ TEST(LayoutCheckTest, EachKindOfFaultIsFoundAndNamed) {
     grey.outlineColor = {0.0f, 0.0f, 0.0f, 0.0f};
     scenes::UiKit::button(title, "Cornered", "Y", {20.0f, 700.0f}, {60.0f, 60.0f})
         .object().getComponent<ds::RectTransform>()->insideSafeArea = false;
+    scenes::UiKit::button(title, "Tiny", "Z", {1000.0f, 400.0f}, {90.0f, 36.0f})
+        .object().getComponent<ds::RectTransform>()->minimumMillimetres = 0.0f;
     menu.frames(1);
     const std::vector<std::string> problems = menu.problemsAt(kShapes[0], "planted");
     const auto found = [&](const std::string& a, const std::string& b) {
@@ -325,6 +313,8 @@ TEST(LayoutCheckTest, EachKindOfFaultIsFoundAndNamed) {
     EXPECT_TRUE(found("does not fit: ", "Squeezed")) << fmt::format("{}", fmt::join(problems, "\n"));
     EXPECT_TRUE(found("contrast ", "Faint")) << fmt::format("{}", fmt::join(problems, "\n"));
     EXPECT_TRUE(found("outside the safe area", "Cornered")) << fmt::format("{}", fmt::join(problems, "\n"));
+    EXPECT_TRUE(found("under a thumb: ", "Tiny")) << fmt::format("{}", fmt::join(problems, "\n"));
+    EXPECT_FALSE(found("under a thumb: ", "Cornered")) << "60 px is a thumb at 160 dpi";
     EXPECT_FALSE(found("Title", "DUNESTRIKE")) << "the untouched title is fine";
 }
 

@@ -7,7 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "race/Objective.h"
-#include "race/RaceTexts.h"
+#include "track/RaceTexts.h"
 #include "tests/race/RaceFixture.h"
 
 namespace game::testing {

@@ -26,7 +26,6 @@ public:
 
     explicit RaceFixture(std::uint64_t seed = 1, TestCourse::Layout layout = {})
         : engine(ds::Engine::Options{.seed = seed}) {
-        ds::Physics::setGravity({0.0f, -9.81f, 0.0f});
         ds::installInput(engine, &input);
         engine.addSystem(input);
         aiTemplate = &AiCarTemplate::registerWith(engine);

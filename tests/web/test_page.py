@@ -47,9 +47,26 @@ def pref(page, key):
 def enter_name(page, name):
     """From the title page through the name page, by touch and the phone's keyboard."""
     page.tap_button("TapToStart")
+    # Which touch events gave the text entry the focus while they were handled: a window listener
+    # in the capture phase runs before the canvas's handler, one in the bubble phase after it.
+    page.evaluate("""(function() {
+        window.dsEntryFocus = [];
+        if (window.dsEntryWatch) return;
+        window.dsEntryWatch = true;
+        var focused = function() { return document.activeElement && document.activeElement.id === 'text-entry'; };
+        var before = false;
+        ['touchstart', 'touchend'].forEach(function(type) {
+            window.addEventListener(type, function() { before = focused(); }, true);
+            window.addEventListener(type, function() { if (!before && focused()) window.dsEntryFocus.push(type); }, false);
+        });
+    })()""")
     page.tap_button("inputField", pressed=False)
     # What the phone's keyboard types goes into the page's text entry, which the game reads.
     page.wait("document.activeElement && document.activeElement.id === 'text-entry'", 10, "the text entry's focus")
+    # A phone raises its keyboard only for a focus given inside the touch's own handler, not in
+    # a later animation frame: the release of the finger on the field gives it.
+    focused = page.evaluate("window.dsEntryFocus")
+    assert focused == ["touchend"], f"the text entry took the focus outside the touch's handler: {focused}"
     page.call("Input.insertText", text=name)
     page.wait(f"Module.ccall('ds_web_probe', 'string', ['string'], ['InputField.text']) === {json.dumps(name)}", 10,
               "the typed name")
@@ -87,6 +104,26 @@ def drive_by_touch(page):
     finally:
         page.touch("touchEnd", [])
     return gas, right
+
+
+def hit(page, x, y):
+    """The path of what a touch at CSS point x, y lands on ("-" for nothing)."""
+    return page.evaluate(f"Module.ccall('ds_web_command', 'string', ['string'], ['hit {x:.0f} {y:.0f}'])")
+
+
+def close_the_house_ad(page, width=390, height=844):
+    """The finish puts the house ad's card over the results: as a player does, wait for its close
+    control to work and tap it, until the card is gone."""
+    page.wait(f"Module.ccall('ds_web_command', 'string', ['string'], ['hit {width // 2} {height // 2}']).startsWith('AdHouseCard/')",
+              30, "the house ad's card over the results")
+    x, y, w, h = page.wait_button("CloseButton")
+    assert hit(page, x + w / 2, y + h / 2) == "AdHouseCard/CloseButton", hit(page, x + w / 2, y + h / 2)
+    deadline = time.time() + 30
+    while hit(page, width / 2, height / 2).startswith("AdHouseCard/"):
+        assert time.time() < deadline, "the house ad's card did not close"
+        page.tap(x + w / 2, y + h / 2)
+        time.sleep(0.5)
+    time.sleep(0.5)
 
 
 def journey(site, out):
@@ -144,8 +181,13 @@ def journey(site, out):
         assert page.probe("GameManager.showLevelCompleteGO") == "active", "the autopilot's race was lost"
         page.wait(f"Number(Module.ccall('ds_web_pref', 'string', ['string'], ['TotalCoins'])) > {coins_before}", 30,
                   "the race's reward in coins")
-        time.sleep(1.0)
-        page.screenshot(os.path.join(out, "web-reward-390x844.png"))
+        close_the_house_ad(page)
+        page.poll_ui()
+        reward = page.screenshot(os.path.join(out, "web-reward-390x844.png"))
+        # The results are what shows: their buttons drawn where the game says, nothing over them.
+        shown = {name: box for name, box in page.buttons.items() if name in ("RestartButton", "HomeButton", "NextButton")}
+        assert shown, f"no button of the results is shown: {sorted(page.buttons)}"
+        check_picture(reward, "reward", shown, 390)
         coins = int(pref(page, "TotalCoins"))
         unlocked = unlocked_levels(page)
         assert unlocked > unlocked_before, (unlocked_before, unlocked)

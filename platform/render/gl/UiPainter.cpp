@@ -22,6 +22,7 @@ namespace {
 constexpr float kRadialStepDegrees = 3.0f;
 constexpr Color kFieldTextColor{0.08f, 0.08f, 0.1f, 1.0f};
 constexpr Color kSliderFillColor{1.0f, 0.72f, 0.2f, 1.0f};
+constexpr Color kSliderTrackColor{0.25f, 0.27f, 0.32f, 1.0f};
 constexpr float kFieldPadding = 12.0f;  // canvas units
 
 void pushTriangle(std::vector<UiVertex>& out, const UiVertex& a, const UiVertex& b, const UiVertex& c) {
@@ -341,16 +342,22 @@ void UiPainter::paintLabel(std::string_view text, float fontSize, TextAlignment 
 }
 
 void UiPainter::paintSlider(const Slider& slider, const UiPlacement& placement, std::vector<UiVertex>& out) {
-    const UiRect track = placement.rect;
+    UiRect track = placement.rect;
     if (track.size.x <= 0.0f || track.size.y <= 0.0f) return;
     const float t = slider.normalizedValue();
     const bool across = slider.direction == SliderDirection::LeftToRight || slider.direction == SliderDirection::RightToLeft;
     const bool reversed = slider.direction == SliderDirection::RightToLeft || slider.direction == SliderDirection::TopToBottom;
-    UiRect fill = track;
     const int axis = across ? 0 : 1;
+    const Color dim = slider.interactable ? Color(1.0f) : kDisabledTint;
+    if (slider.barThickness > 0.0f && slider.barThickness < track.size[1 - axis]) {
+        // The bar in the middle of a larger touch area, on a track of its own.
+        track.min[1 - axis] += (track.size[1 - axis] - slider.barThickness) * 0.5f;
+        track.size[1 - axis] = slider.barThickness;
+        quad(placement, track, track, sourceFor(""), times(kSliderTrackColor, dim), out);
+    }
+    UiRect fill = track;
     fill.size[axis] *= t;
     if (reversed) fill.min[axis] = track.max()[axis] - fill.size[axis];
-    const Color dim = slider.interactable ? Color(1.0f) : kDisabledTint;
     quad(placement, fill, fill, sourceFor(""), times(kSliderFillColor, dim), out);
     // The handle: a disc on the value, a little larger than the track is thick.
     const float thickness = track.size[1 - axis];

@@ -24,9 +24,6 @@ struct PhysicsFixture : testing::Test {
 
     Engine engine;
 
-    PhysicsFixture() { Physics::setGravity(Vec3(0.0f, -9.81f, 0.0f)); }
-    ~PhysicsFixture() override { Physics::setGravity(Vec3(0.0f, -9.81f, 0.0f)); }
-
     void step(int steps = 1) {
         for (int i = 0; i < steps; ++i) engine.runFrame(kStep);
     }

@@ -93,6 +93,38 @@ TEST(PhysicsWorldTest, TheWorldGoesWithItsScene) {
     EXPECT_TRUE(Physics::raycast(Vec3(0.0f, 10.0f, 0.0f), -kUp, 100.0f));
 }
 
+TEST(PhysicsWorldTest, GravityBelongsToOneWorld) {
+    // Two engines in one process, as tests make them: turning one world's gravity sideways
+    // leaves the other's falling straight down, and a scene loaded afresh starts at the default.
+    Engine first;
+    first.registerScene(0, "Arena", [](Scene& scene) {
+        SceneObject& o = scene.createObject("Ball");
+        o.transform().setPosition(Vec3(0.0f, 10.0f, 0.0f));
+        o.addComponent<RigidBody>();
+    });
+    first.loadScene(0);
+    first.runFrame(Time::kFixedDeltaTime);
+    PhysicsWorld::of(first.activeScene()).setGravity(Vec3(0.0f, 0.0f, 5.0f));
+    {
+        Engine second;
+        RigidBody& falling = second.createObject("Ball").addComponent<RigidBody>();
+        EXPECT_EQ(Physics::gravity(), PhysicsWorld::kDefaultGravity);
+        second.runFrame(Time::kFixedDeltaTime);
+        EXPECT_NEAR(falling.velocity().y, -9.81f * Time::kFixedDeltaTime, 1e-5f);
+        EXPECT_EQ(falling.velocity().z, 0.0f);
+    }
+    EXPECT_EQ(Physics::gravity(), Vec3(0.0f, 0.0f, 5.0f));
+    RigidBody* ball = first.activeScene().find("Ball")->getComponent<RigidBody>();
+    const Vec3 before = ball->velocity();
+    first.runFrame(Time::kFixedDeltaTime);
+    EXPECT_NEAR(ball->velocity().z - before.z, 5.0f * Time::kFixedDeltaTime, 1e-5f);
+    EXPECT_EQ(ball->velocity().y, before.y);
+
+    first.loadScene(0);
+    first.runFrame(Time::kFixedDeltaTime);
+    EXPECT_EQ(Physics::gravity(), PhysicsWorld::kDefaultGravity);
+}
+
 TEST(PhysicsWorldTest, ObjectsKeptAcrossLoadsOutliveTheWorldSafely) {
     Engine engine;
     engine.registerScene(0, "A", [](Scene&) {});

@@ -24,6 +24,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/prefs/StoreLock.h"
 
 namespace ds {
 namespace {
@@ -414,6 +415,80 @@ TEST_F(PrefsFixture, HealthyFilesThatCannotBeOpenedForWritingAreLeftAndRead) {
         } else {
             EXPECT_TRUE(fs::is_directory(file));
         }
+    }
+}
+
+// A file this process may not read, or may read but not write, holds nothing damaged: it stays
+// where and as it is. Root may read any file, so the open runs in a child that gives up root.
+TEST_F(PrefsFixture, FilesThisProcessMayNotReadOrWriteAreLeftAsTheyAre) {
+    store().setInt("TotalCoins", 2000);
+    store().flush();
+    close();
+    const std::string bytes = readBytes(path());
+    // The child makes the lock file beside the store, whoever it runs as.
+    fs::permissions(dir(), fs::perms::all);
+    constexpr fs::perms kReadable = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const struct {
+        const char* name;
+        fs::perms mode;
+        int access;  // what the child must be refused
+        int coins;
+        const char* said;
+    } rows[] = {
+        {"unreadable", fs::perms::none, R_OK, 0, "(unreadable: "},
+        {"read-only", kReadable, W_OK, 2000, "read 1 entries"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::permissions(path(), row.mode);
+        // The lock file root made would be refused to the child: it makes its own, so its open
+        // gets as far as the file itself.
+        fs::remove(StoreLock::lockFileOf(path()));
+        int report[2];
+        ASSERT_EQ(::pipe(report), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(report[0]);
+            std::string problems;
+            const uid_t nobody = 65534;
+            if (::geteuid() == 0 && (::setresgid(nobody, nobody, nobody) != 0 || ::setresuid(nobody, nobody, nobody) != 0)) {
+                problems = "skip: cannot give up root";
+            } else if (::access(path().c_str(), row.access) == 0) {
+                problems = "skip: the file's mode does not hold for this process";
+            } else {
+                const std::uint64_t mark = Log::mark();
+                auto opened = PrefStore::open(path());
+                const auto check = [&](bool ok, std::string_view what) {
+                    if (!ok) problems += fmt::format("{}; ", what);
+                };
+                check(damagedFiles(dir()).empty(), "the file was moved aside");
+                check(fs::exists(path()), "the file is gone");
+                check(linesContaining(mark, "damaged") == 0, "the log calls it damaged");
+                check(linesContaining(mark, "left it as it is") == 1, "no line says it was left as it is");
+                check(linesContaining(mark, row.said) == 1, fmt::format("no line says '{}'", row.said));
+                check(linesContaining(mark, "will not be saved") == 1, "no line says progress will not be saved");
+                check(!opened->notSavedReason().empty(), "the store does not say why it cannot save");
+                check(opened->getInt("TotalCoins") == row.coins,
+                      fmt::format("TotalCoins reads {}, not {}", opened->getInt("TotalCoins"), row.coins));
+                opened->setInt("TotalCoins", 2800);
+                check(opened->changesNotSaved(), "a change is not reported as unsaved");
+            }
+            [[maybe_unused]] const ssize_t written = ::write(report[1], problems.data(), problems.size());
+            ::_exit(0);
+        }
+        ::close(report[1]);
+        std::string problems;
+        char buffer[512];
+        for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) problems.append(buffer, static_cast<std::size_t>(got));
+        ::close(report[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        fs::permissions(path(), fs::perms::owner_read | fs::perms::owner_write);
+        if (problems.starts_with("skip: ")) GTEST_SKIP() << problems.substr(6);
+        EXPECT_EQ(problems, "");
+        EXPECT_TRUE(readBytes(path()) == bytes) << "the file must keep its bytes";
     }
 }
 

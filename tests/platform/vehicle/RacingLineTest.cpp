@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <gmock/gmock.h>
 
 #include "platform/vehicle/RacingLine.h"
@@ -76,6 +79,79 @@ TEST(RacingLineTest, NearestPointAndTheWindowAroundAHint) {
     EXPECT_NEAR(loop.nearest({-5, 0, 10}, 10.0f, 8.0f).distance, 10.0f, 1e-4f);
     // A window round the seam searches both sides of it.
     EXPECT_NEAR(loop.nearest({-1, 0, -1}, 1.0f, 5.0f).distance, 59.0f, 1e-4f);
+}
+
+/// A serpentine of 2 m steps: 60 m straights joined by hairpins 6 m across, so the course runs
+/// past itself again and again, with a climb so no two stretches are level.
+std::vector<RacingLinePoint> serpentine() {
+    std::vector<RacingLinePoint> points;
+    float z = 0.0f;
+    for (int row = 0; row < 8; ++row) {
+        const float direction = row % 2 == 0 ? 1.0f : -1.0f;
+        for (int i = 0; i < 30; ++i) {
+            const float x = direction > 0.0f ? 2.0f * static_cast<float>(i) : 60.0f - 2.0f * static_cast<float>(i);
+            points.push_back({{x, 0.05f * static_cast<float>(points.size()), z}, 10.0f});
+        }
+        const float cx = direction > 0.0f ? 60.0f : 0.0f;
+        for (int k = 0; k < 6; ++k) {
+            const float a = 3.14159265f * static_cast<float>(k) / 6.0f;
+            points.push_back({{cx + direction * 3.0f * std::sin(a), 0.05f * static_cast<float>(points.size()),
+                               z + 3.0f - 3.0f * std::cos(a)},
+                              10.0f});
+        }
+        z += 6.0f;
+    }
+    return points;
+}
+
+TEST(RacingLineTest, NearestSearchesFindWhatAFullScanFinds) {
+    // The searches pass whole stretches by; whatever they pass must have been farther. Checked
+    // against a scan of every segment in double precision, open and closed, with and without a
+    // window, for points on, beside and far off the course.
+    const std::vector<RacingLinePoint> points = serpentine();
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "open");
+        const RacingLine line = RacingLine::make(points, closed).value();
+        const std::size_t n = points.size();
+        const std::size_t segments = closed ? n : n - 1;
+        std::vector<double> start(segments + 1, 0.0);
+        for (std::size_t i = 0; i < segments; ++i) {
+            start[i + 1] = start[i] + glm::length(glm::dvec3(points[(i + 1) % n].position) - glm::dvec3(points[i].position));
+        }
+        // Nearest distance from p over segments whose arc overlaps [from, to] (everything when from > to).
+        auto scan = [&](const Vec3& p, double from, double to) {
+            double best = 1e300;
+            for (std::size_t i = 0; i < segments; ++i) {
+                if (from <= to) {
+                    bool overlaps = false;
+                    for (const double shift : {-start[segments], 0.0, start[segments]}) {
+                        if (!closed && shift != 0.0) continue;
+                        overlaps = overlaps || (start[i + 1] + shift >= from && start[i] + shift <= to);
+                    }
+                    if (!overlaps) continue;
+                }
+                const glm::dvec3 a(points[i].position);
+                const glm::dvec3 ab = glm::dvec3(points[(i + 1) % n].position) - a;
+                const double t = std::clamp(glm::dot(glm::dvec3(p) - a, ab) / glm::dot(ab, ab), 0.0, 1.0);
+                best = std::min(best, glm::length(glm::dvec3(p) - (a + ab * t)));
+            }
+            return best;
+        };
+        int probes = 0;
+        for (float x = -20.0f; x <= 80.0f; x += 7.3f) {
+            for (float z = -10.0f; z <= 60.0f; z += 2.9f) {
+                const Vec3 p{x, 0.4f * z, z};
+                const RacingLine::Location found = line.nearest(p);
+                EXPECT_NEAR(glm::length(p - found.position), scan(p, 1.0, 0.0), 1e-3) << x << ", " << z;
+                // A window round the spot nearest the point, as a car tracking its place asks.
+                const double from = found.distance - 20.0;
+                const RacingLine::Location windowed = line.nearest(p, found.distance, 20.0f);
+                EXPECT_NEAR(glm::length(p - windowed.position), scan(p, from, from + 40.0), 1e-3) << x << ", " << z;
+                ++probes;
+            }
+        }
+        EXPECT_GT(probes, 300);
+    }
 }
 
 TEST(RacingLineTest, ForwardDistancesAndTheSlowestStretchAhead) {

@@ -19,7 +19,6 @@ struct VehicleFixture : testing::Test {
     static constexpr float kStep = Time::kFixedDeltaTime;
 
     VehicleFixture() {
-        Physics::setGravity({0.0f, -9.81f, 0.0f});
         // A mesh, not a box: ray casts against a big box come back centimetres short.
         auto floor = std::make_shared<TriangleMesh>();
         floor->positions = {{-500, 0, -500}, {-500, 0, 500}, {500, 0, 500}, {500, 0, -500}};

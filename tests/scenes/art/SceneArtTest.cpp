@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -161,17 +163,43 @@ TEST(SceneArtTest, PropsStayOffTheRoadAndTheGroundStaysUnderIt) {
         const TrackSettings& track = content().track(name);
         const TrackPath path = TrackPath::make(track);
         const auto art = trackArt(track, map);
-        // Brute force over every centre-line segment, independent of the corridor's buckets.
-        const auto pastEdge = [&path](const ds::Vec3& p) {
+        // Brute force over every centre-line segment, independent of the corridor's buckets. In
+        // plain floats, and a segment whose every point lies farther than the best found so far is
+        // passed over (its middle is more than half its length plus its half width away): the
+        // same minimum, at a fraction of the cost in a debug build.
+        struct Piece {
+            float ax, az, dx, dz, lengthSquared, half, midX, midZ, reach;
+        };
+        std::vector<Piece> pieces;
+        {
             const auto& pts = path.points();
-            float best = 1e9f;
             const std::size_t n = pts.size();
             for (std::size_t i = 0; i + (path.closed() ? 0 : 1) < n; ++i) {
                 const std::size_t j = (i + 1) % n;
-                const ds::Vec2 a{pts[i].x, pts[i].z}, b{pts[j].x, pts[j].z}, q{p.x, p.z};
-                const float t = std::clamp(glm::dot(q - a, b - a) / std::max(1e-6f, glm::dot(b - a, b - a)), 0.0f, 1.0f);
-                const float half = 0.5f * std::max(path.widths()[i], path.widths()[j]);
-                best = std::min(best, glm::distance(q, a + (b - a) * t) - half);
+                Piece piece{};
+                piece.ax = pts[i].x;
+                piece.az = pts[i].z;
+                piece.dx = pts[j].x - pts[i].x;
+                piece.dz = pts[j].z - pts[i].z;
+                piece.lengthSquared = std::max(1e-6f, piece.dx * piece.dx + piece.dz * piece.dz);
+                piece.half = 0.5f * std::max(path.widths()[i], path.widths()[j]);
+                piece.midX = piece.ax + 0.5f * piece.dx;
+                piece.midZ = piece.az + 0.5f * piece.dz;
+                piece.reach = 0.5f * std::sqrt(piece.dx * piece.dx + piece.dz * piece.dz) + piece.half;
+                pieces.push_back(piece);
+            }
+        }
+        const auto pastEdge = [&pieces](const ds::Vec3& p) {
+            float best = 1e9f;
+            for (const Piece& s : pieces) {
+                const float mx = p.x - s.midX, mz = p.z - s.midZ;
+                // No point of the piece is nearer than its middle's distance less its reach.
+                const float floor = best + s.reach;
+                if (floor > 0.0f && mx * mx + mz * mz > floor * floor) continue;
+                const float qx = p.x - s.ax, qz = p.z - s.az;
+                const float t = std::clamp((qx * s.dx + qz * s.dz) / s.lengthSquared, 0.0f, 1.0f);
+                const float ex = qx - s.dx * t, ez = qz - s.dz * t;
+                best = std::min(best, std::sqrt(ex * ex + ez * ez) - s.half);
             }
             return best;
         };

@@ -1,4 +1,4 @@
-#include "race/RaceTexts.h"
+#include "track/RaceTexts.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,0 +1,9 @@
+#include "track/RaceReport.h"
+
+namespace game {
+
+ds::Ref<RaceReport> RaceReport::current;
+
+DS_DEFINE_COMPONENT(RaceReport, ds::Component)
+
+}  // namespace game
