@@ -58,7 +58,7 @@ void GameRuntime::startSession() {
     ds::installAdService(*m_engine, m_ads.get());
     m_engine->addSystem(*m_ads);
     m_analytics =
-        std::make_unique<ds::JsonLinesAnalytics>(ds::JsonLinesAnalytics::besideStore(*m_prefs));
+        std::make_unique<ds::JsonLinesAnalytics>(ds::JsonLinesAnalytics::besideStore(*m_prefs), &m_engine->clock());
     ds::installAnalytics(*m_engine, m_analytics.get());
     // Links leave the game only from a window; headless runs just log them.
     ds::UrlOpener::setLaunching(!m_options.headless);

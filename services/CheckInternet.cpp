@@ -27,7 +27,7 @@ void CheckInternet::onFrame() {
 }
 
 void CheckInternet::onDestroy() {
-    if (ds::Engine* engine = ds::Engine::currentOrNull()) engine->time().setTimeScale(1.0f);
+    engine().time().setTimeScale(1.0f);
 }
 
 }  // namespace game
