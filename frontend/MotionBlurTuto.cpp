@@ -54,7 +54,7 @@ ds::Routine MotionBlurTuto::DelayToShowLevelObjective() {
     if (ds::SceneObject* shown = levelObj.get()) shown->setActive(true);
     // Always the first track object's pop-up, whichever track is raced: the pop-ups share one
     // panel and each one's close button starts the countdown.
-    const GameManager* manager = GameManager::instance.get();
+    const GameManager* manager = GameManager::instance.get(engine());
     if (manager == nullptr || manager->track_Controller.empty()) co_return;
     if (const Track_Controller* first = manager->track_Controller.front().get()) {
         if (ds::SceneObject* popUp = first->levelPopUpObjective.get()) popUp->setActive(true);

@@ -13,7 +13,7 @@ void setShown(const std::vector<ds::Ref<ds::SceneObject>>& list, std::int32_t in
 }
 }  // namespace
 
-ds::Ref<New_Level_Unlock> New_Level_Unlock::instance;
+ds::EngineInstance<New_Level_Unlock> New_Level_Unlock::instance;
 
 DS_DEFINE_COMPONENT(New_Level_Unlock, ds::Component)
 
@@ -24,9 +24,9 @@ void New_Level_Unlock::describe(ds::TypeBuilder<New_Level_Unlock>& t) {
 }
 
 void New_Level_Unlock::onCreate() {
-    const New_Level_Unlock* current = instance.get();
+    const New_Level_Unlock* current = instance.get(engine());
     if (current == nullptr || current->isDestroying()) {
-        instance = *this;
+        instance.set(*this);
         engine().keepAcrossLoads(object());
     } else {
         engine().destroy(object());

@@ -29,7 +29,7 @@
 
 namespace game {
 
-ds::Ref<GameManager> GameManager::instance;
+ds::EngineInstance<GameManager> GameManager::instance;
 
 DS_DEFINE_COMPONENT(GameManager, RaceReport)
 
@@ -158,13 +158,13 @@ int GameManager::sceneOfMap(int map) {
 // --- Start-up -----------------------------------------------------------------------------------
 
 void GameManager::onCreate() {
-    GameManager* live = instance.get();
+    GameManager* live = instance.get(engine());
     if (live != nullptr && live != this) {
         engine().destroy(*this);
         return;
     }
-    instance = this;
-    current = *this;
+    instance.set(*this);
+    current.set(*this);
 }
 
 int GameManager::validatedTrackIndex() const {
