@@ -18,6 +18,8 @@ namespace {
 constexpr float kSkidSoundLead = 0.1f;  // m/s: the sound starts just before the marks do
 constexpr float kWheelSpinPerSpeed = 1.0f / 3.0f;  // degrees per call per m/s
 constexpr float kTurnBackSpeed = 10.0f;  // m/s
+// Just over the speed limit lifting off is enough; further over the brakes go on.
+constexpr float kBrakeOverLimit = 1.0f;  // m/s
 }  // namespace
 
 void AiCarContrtoller::describe(ds::TypeBuilder<AiCarContrtoller>& t) {
@@ -278,6 +280,10 @@ void AiCarContrtoller::onFrame() {
             SpeedAI = 0.0f;
             brakeAI = -1.0f;
         }
+    }
+    if (carVelocity.z > speedLimit) {
+        SpeedAI = 0.0f;
+        if (carVelocity.z > speedLimit + kBrakeOverLimit) brakeAI = -1.0f;
     }
     if (holdBrake) {
         SpeedAI = 0.0f;

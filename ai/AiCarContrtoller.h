@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "ai/AiCarForces.h"
@@ -78,6 +79,9 @@ public:
     float recoveryTurn = 0.0f;
     /// Set by its course follower: no throttle, brakes on (no room to pass, or finished).
     bool holdBrake = false;
+    /// Set by its course follower: m/s the car may go now to make the bends ahead. Above it the
+    /// throttle is off, and further above it the brakes are on.
+    float speedLimit = std::numeric_limits<float>::infinity();
 
     void accelarationLogic();
     void turningLogic();

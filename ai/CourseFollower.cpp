@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "ai/AiCarContrtoller.h"
 #include "ai/ReverseWhenStuck.h"
@@ -34,6 +35,7 @@ constexpr float kMinLook = 15.0f;          // m
 constexpr float kMaxLook = 90.0f;          // m
 constexpr float kResetAhead = 8.0f;        // m
 constexpr int kOthersRefresh = 50;         // steps between looks for the other cars
+constexpr float kPlanMargin = 10.0f;       // m looked beyond the braking distance
 
 ds::Vec3 flat(const ds::Vec3& v) {
     const ds::Vec3 f{v.x, 0.0f, v.z};
@@ -47,12 +49,15 @@ ds::Vec3 rightOf(const ds::Vec3& direction) { return flat(glm::cross(ds::kUp, di
 void CourseFollower::describe(ds::TypeBuilder<CourseFollower>& t) {
     t.field("car", &CourseFollower::car)
         .field("leadDistance", &CourseFollower::leadDistance)
+        .field("leadTime", &CourseFollower::leadTime)
         .field("heightOffset", &CourseFollower::heightOffset)
         .field("wrongWaySeconds", &CourseFollower::wrongWaySeconds)
         .field("progressLossLimit", &CourseFollower::progressLossLimit)
         .field("pullOffOffset", &CourseFollower::pullOffOffset)
         .field("stuckResetSeconds", &CourseFollower::stuckResetSeconds)
         .field("sideOffset", &CourseFollower::sideOffset)
+        .field("cornerSpeedScale", &CourseFollower::cornerSpeedScale)
+        .field("plannedBraking", &CourseFollower::plannedBraking)
         .property("carDistance", [](const CourseFollower& f) { return f.carDistance(); })
         .property("driven", [](const CourseFollower& f) { return f.driven(); })
         .property("turningBack", [](const CourseFollower& f) { return f.turningBack(); })
@@ -61,6 +66,8 @@ void CourseFollower::describe(ds::TypeBuilder<CourseFollower>& t) {
 
 void CourseFollower::setCourse(ds::RacingLine course) {
     m_course = std::move(course);
+    m_courseTop = 0.0f;
+    for (const ds::RacingLinePoint& point : m_course.points()) m_courseTop = std::max(m_courseTop, point.targetSpeed);
     m_located = false;
     m_tracker = ds::CourseTracker{};
 }
@@ -96,9 +103,25 @@ void CourseFollower::onPhysicsStep() {
             // Aside first (a braking car turns badly), then to rest.
             brake = brake || std::abs(m_tracker.offset) > 0.5f * pullOffOffset;
         }
-        if (controller != nullptr) controller->holdBrake = brake;
+        m_speedLimit = plannedSpeed();
+        if (controller != nullptr) {
+            controller->holdBrake = brake;
+            controller->speedLimit = m_speedLimit;
+        }
     }
     follow();
+}
+
+float CourseFollower::plannedSpeed() const {
+    const ds::SceneObject* followed = car.get();
+    const ds::RigidBody* body = followed != nullptr ? followed->getComponent<ds::RigidBody>() : nullptr;
+    if (cornerSpeedScale <= 0.0f || plannedBraking <= 0.0f || body == nullptr || !m_tracker.onCourse) {
+        return std::numeric_limits<float>::infinity();
+    }
+    const float speed = std::max(glm::length(body->velocity()), 0.0f);
+    const float span = speed * speed / (2.0f * plannedBraking) + kPlanMargin;
+    // The straights' target is no limit: there the car's own top speed is.
+    return m_course.brakingSpeed(m_tracker.lineDistance, span, plannedBraking, cornerSpeedScale, m_courseTop - 0.01f);
 }
 
 void CourseFollower::guardDirection(float dt) {
@@ -205,7 +228,10 @@ void CourseFollower::follow() {
         m_located ? m_course.nearest(position, m_carDistance, kSearchWindow) : m_course.nearest(position);
     m_carDistance = here.distance;
     m_located = true;
-    const ds::RacingLine::Location ahead = m_course.at(here.distance + std::max(leadDistance, kMinimumLead));
+    const ds::RigidBody* body = followed->getComponent<ds::RigidBody>();
+    const float speed = body != nullptr ? glm::length(body->velocity()) : 0.0f;
+    const float lead = std::max({leadDistance, leadTime * speed, kMinimumLead});
+    const ds::RacingLine::Location ahead = m_course.at(here.distance + lead);
     // Passing a car or pulling off holds the target at its own offset from the line; otherwise
     // the driver keeps its own line.
     const float offset = m_lateral != 0.0f ? m_lateral : sideOffset;

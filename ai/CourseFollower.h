@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -28,6 +29,9 @@ public:
     /// m ahead of the car along the course; kept above 5 m, the distance within which the car's
     /// controller stops re-arming its throttle for a target behind it.
     float leadDistance = 12.0f;
+    /// s of the car's speed the target runs ahead at least: at speed a near target makes a small
+    /// drift from the line a large steering angle, and the car weaves.
+    float leadTime = 0.0f;
     /// m above the course line the target is held at.
     float heightOffset = 0.0f;
     float wrongWaySeconds = 2.0f;      ///< s facing against the course before turning back
@@ -38,6 +42,11 @@ public:
     float stuckResetSeconds = 12.0f;
     /// m to the right of the course line (negative: left): a driver's own line through the bends.
     float sideOffset = 0.0f;
+    /// × the course's target speed through its bends: how hard the driver takes them (the course
+    /// is planned for the player's grip, a rival's may differ). 0 leaves the speed to the car.
+    float cornerSpeedScale = 0.0f;
+    /// m/s² the driver counts on shedding when it brakes for a bend ahead.
+    float plannedBraking = 4.0f;
 
     void setCourse(ds::RacingLine course);
     const ds::RacingLine& course() const { return m_course; }
@@ -49,6 +58,8 @@ public:
     bool turningBack() const { return m_turnSide != 0.0f; }
     /// m to the right of the course line the target is held at now (passing or pulling off).
     float lateralOffset() const { return m_lateral; }
+    /// The speed (m/s) the car is held to now for the bends ahead; +infinity when none holds it.
+    float speedLimit() const { return m_speedLimit; }
     /// Puts the target in place now (after the car has been moved by hand).
     void follow();
     /// The car has finished: lead it off the racing line and bring it to rest.
@@ -66,8 +77,12 @@ private:
     /// The offset to pass the nearest car in the way; sets `brake` when there is no room.
     float passingOffset(bool& brake);
     void refreshOthers();
+    /// The fastest the car may go now to make every bend within its braking distance.
+    float plannedSpeed() const;
 
     ds::RacingLine m_course;
+    float m_courseTop = 0.0f;  // m/s, the course's highest target: its straights
+    float m_speedLimit = std::numeric_limits<float>::infinity();
     float m_carDistance = 0.0f;
     bool m_located = false;
     ds::CourseTracker m_tracker;

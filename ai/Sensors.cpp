@@ -9,6 +9,11 @@ namespace Torvane {
 
 DS_DEFINE_COMPONENT(Sensors, ds::Component)
 
+namespace {
+// A hit surface whose normal points up more than this (about 45°) is ground.
+constexpr float kGroundNormalY = 0.7f;
+}  // namespace
+
 void Sensors::describe(ds::TypeBuilder<Sensors>& t) {
     t.field("sensorArray", &Sensors::sensorArray)
         .field("turnmultiplyer", &Sensors::turnmultiplyer)
@@ -73,7 +78,10 @@ void Sensors::onPhysicsStep() {
         s.direction = sideOf(t.localPosition().x);
         s.hit = ds::Physics::raycast(t.position(), t.forward(), sensorLength);
         const ds::Collider* collider = s.hit.collider.get();
-        s.weight = s.hit && collider != nullptr && !collider->compareTag(IgnoreSensorTag) ? 1.0f : 0.0f;
+        // Road rising ahead, or the nose dipping at speed, puts the ground in a ray's way: a surface
+        // that faces up is driven over, not steered round.
+        const bool ground = s.hit.normal.y > kGroundNormalY;
+        s.weight = s.hit && collider != nullptr && !ground && !collider->compareTag(IgnoreSensorTag) ? 1.0f : 0.0f;
     }
     const Reading previous{obstacleInPath, SensorTurnAmount, ObstacleAngle, turnmultiplyer};
     const Reading r = conclude(sensorArray, transform().right(), previous);

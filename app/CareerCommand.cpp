@@ -22,16 +22,21 @@
 #include "garage/Vehicle_Selection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/SceneObject.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/vehicle/CourseTracker.h"
+#include "platform/vehicle/RacingLine.h"
 #include "race/GameManager.h"
 #include "race/Level_Objective_AI.h"
 #include "race/Level_Objective_Rewards.h"
+#include "save/SavedKeys.h"
 #include "scenes/RaceContent.h"
 #include "scenes/GameScenes.h"
+#include "scenes/TrackInfo.h"
 #include "track/CarFinishLine.h"
 
 namespace app {
@@ -45,6 +50,15 @@ constexpr int kMaps = 3;
 constexpr int kTracks = 6;
 /// Game seconds a race may take before the career counts it as failed.
 constexpr double kRaceLimitSeconds = 900.0;
+// A car that has made less progress along the course than this in that long is not racing any
+// more: the slowest bend is taken at over 10 m/s, and the autopilot backs out of a jam in seconds.
+constexpr float kStuckProgress = 60.0f;  // m
+constexpr double kStuckSeconds = 10.0;
+constexpr float kProgressWindow = 60.0f;  // m of course searched round the car's last place
+// A car this far under the road where it is has fallen off a raised stretch of it; on the ground
+// below, the autopilot would follow the course at the foot of the road's side to the end.
+constexpr float kBelowRoad = 2.0f;       // m
+constexpr double kFallenSeconds = 2.0;
 /// Game seconds a menu step (a scene load, a page) may take.
 constexpr double kStepLimitSeconds = 20.0;
 constexpr const char* kDriverName = "Career Driver";
@@ -116,6 +130,15 @@ public:
         return true;
     }
 
+    /// Clicks the button `name` in the next frame, as `press` does, without running that frame.
+    bool tap(std::string_view name) {
+        ds::SceneObject* object = engine().findActiveObject(name);
+        ds::Button* button = object != nullptr ? object->getComponent<ds::Button>() : nullptr;
+        if (button == nullptr || !button->isActiveAndEnabled()) return false;
+        m_runtime.ui().queueClick(*button);
+        return true;
+    }
+
     /// Runs frames until `done` holds; false on an interrupt or after `seconds` of game time.
     bool until(const std::function<bool()>& done, double seconds) {
         const double start = engine().time().unscaledTime();
@@ -157,8 +180,8 @@ struct Career {
         return std::nullopt;
     }
 
-    int coins() { return prefs().getInt("TotalCoins"); }
-    int credits() { return prefs().getInt("TotalCredits"); }
+    int coins() { return prefs().getInt(game::SavedKeys::kTotalCoins); }
+    int credits() { return prefs().getInt(game::SavedKeys::kTotalCredits); }
     bool owned(int car) { return car == 0 || prefs().getInt(fmt::format("Car{}", car)) == 3; }
 
     /// The best car the player owns or can pay for now.
@@ -170,7 +193,7 @@ struct Career {
         return best;
     }
 
-    bool wantsGarage() { return bestAffordableCar() != prefs().getInt("CarID"); }
+    bool wantsGarage() { return bestAffordableCar() != prefs().getInt(game::SavedKeys::kCarId); }
 
     /// From the loading scene (or a race's home button) to the menu's main page, past the title
     /// page and, on a fresh store, the name page.
@@ -216,7 +239,7 @@ struct Career {
             coinsSpent += price;
             buyPaint(target);
         }
-        if (prefs().getInt("CarID") != target) return fail(fmt::format("car {} is not the selected car", target));
+        if (prefs().getInt(game::SavedKeys::kCarId) != target) return fail(fmt::format("car {} is not the selected car", target));
         return true;
     }
 
@@ -281,9 +304,39 @@ struct Career {
         }
         const double start = player.engine().time().time();
         bool completed = false;
+        // A car caught where the autopilot cannot race it on (landed beside a raised road, say,
+        // where it crawls along the foot of the wall) is put back on the road with the respawn
+        // button, as a player would.
+        const auto* trackInfo = player.engine().findObjectOfType<scenes::TrackInfo>();
+        const ds::RacingLine line = trackInfo != nullptr ? trackInfo->racingLine : ds::RacingLine{};
+        std::optional<float> lineAt;
+        float progress = 0.0f, progressMark = 0.0f;
+        double markSince = start;
         const bool ended = player.until([&] {
             const game::GameManager* m = manager.get();
             if (m == nullptr) return true;
+            const ds::SceneObject* car = m->spawnedCar.get();
+            if (car != nullptr && !line.empty()) {
+                const ds::Vec3 at = car->transform().position();
+                const double now = player.engine().time().time();
+                ds::RacingLine::Location here = lineAt ? line.nearest(at, *lineAt, kProgressWindow) : line.nearest(at);
+                if (glm::length(here.position - at) > kProgressWindow) {
+                    // Put back by a respawn: found afresh, the jump no progress.
+                    here = line.nearest(at);
+                } else if (lineAt) {
+                    progress += ds::CourseTracker::signedStep(line, *lineAt, here.distance);
+                }
+                lineAt = here.distance;
+                // Under the road's level: fallen off a raised stretch.
+                const bool below = at.y < here.position.y - kBelowRoad;
+                if (progress - progressMark > kStuckProgress && !below) {
+                    progressMark = progress;
+                    markSince = now;
+                } else if (now - markSince > (below ? kFallenSeconds : kStuckSeconds) && player.tap("RespawnButton")) {
+                    progressMark = progress;
+                    markSince = now;
+                }
+            }
             if (const ds::SceneObject* s = m->showLevelCompleteGO.get(); s != nullptr && s->activeSelf()) {
                 completed = true;
                 return true;
@@ -303,7 +356,7 @@ struct Career {
         result.attempt = attempt;
         result.completed = ended && completed;
         result.timedOut = !ended;
-        result.car = prefs().getInt("CarID");
+        result.car = prefs().getInt(game::SavedKeys::kCarId);
         result.raceSeconds = live->finishTime > 0.0f ? live->finishTime : player.engine().time().time() - start;
         if (const game::CarFinishLine* finish = live->finishLine.get();
             finish != nullptr && finish->isGameFinished && game::CarFinishLine::isRaceLevel(map, track)) {
@@ -393,8 +446,8 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     career.runtimePtr = &runtime;
     ds::PrefStore& store = runtime.prefs();
     const double simulatedStart = runtime.engine().time().unscaledTime();
-    const int coinsAtStart = store.getInt("TotalCoins");
-    const int creditsAtStart = store.getInt("TotalCredits");
+    const int coinsAtStart = store.getInt(game::SavedKeys::kTotalCoins);
+    const int creditsAtStart = store.getInt(game::SavedKeys::kTotalCredits);
 
     int exitStatus = kDone;
     std::string stoppedAt;
@@ -464,9 +517,9 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     if (!stoppedAt.empty()) problems.push_back(stoppedAt);
     const int coinsExpected = coinsAtStart + career.coinsEarned - career.coinsSpent;
     const int creditsExpected = creditsAtStart + career.creditsEarned - career.creditsSpent;
-    if (store.getInt("TotalCoins") != coinsExpected || store.getInt("TotalCredits") != creditsExpected) {
+    if (store.getInt(game::SavedKeys::kTotalCoins) != coinsExpected || store.getInt(game::SavedKeys::kTotalCredits) != creditsExpected) {
         problems.push_back(fmt::format("the wallet holds {} coins {} credits, the rows and purchases make {} coins {} credits",
-                                       store.getInt("TotalCoins"), store.getInt("TotalCredits"), coinsExpected,
+                                       store.getInt(game::SavedKeys::kTotalCoins), store.getInt(game::SavedKeys::kTotalCredits), coinsExpected,
                                        creditsExpected));
     }
     std::vector<std::string> missing;
@@ -500,8 +553,8 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
                                 {"credits_earned", career.creditsEarned},
                                 {"coins_spent", career.coinsSpent},
                                 {"credits_spent", career.creditsSpent},
-                                {"coins", store.getInt("TotalCoins")},
-                                {"credits", store.getInt("TotalCredits")},
+                                {"coins", store.getInt(game::SavedKeys::kTotalCoins)},
+                                {"credits", store.getInt(game::SavedKeys::kTotalCredits)},
                                 {"cars_owned", cars},
                                 {"simulated_s", std::round(simulatedSeconds * 10.0) / 10.0},
                                 {"ok", problems.empty()},
@@ -514,8 +567,8 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
         out << fmt::format("career: {} of {} levels completed in {} races; earned {} coins {} credits, spent {} coins {} "
                            "credits; wallet {} coins {} credits; cars owned{}; simulated {}\n",
                            levelsDone, kMaps * kTracks, career.races, career.coinsEarned, career.creditsEarned,
-                           career.coinsSpent, career.creditsSpent, store.getInt("TotalCoins"),
-                           store.getInt("TotalCredits"), owned, clock(simulatedSeconds));
+                           career.coinsSpent, career.creditsSpent, store.getInt(game::SavedKeys::kTotalCoins),
+                           store.getInt(game::SavedKeys::kTotalCredits), owned, clock(simulatedSeconds));
         for (const std::string& p : problems) out << "career: " << p << '\n';
     }
     err << fmt::format("career: {:.2f} s wall\n", wallSeconds);

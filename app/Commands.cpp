@@ -22,10 +22,6 @@
 #include "platform/prefs/StoreLock.h"
 #include "scenes/RaceContent.h"
 
-#ifndef DUNESTRIKE_DATA_DIR
-#define DUNESTRIKE_DATA_DIR "data"
-#endif
-
 namespace app {
 
 namespace {
@@ -42,12 +38,7 @@ struct GlobalOptions {
     bool verbose = false;
 };
 
-std::filesystem::path dataDirectory() {
-    if (const char* fromEnvironment = std::getenv("DUNESTRIKE_DATA"); fromEnvironment && *fromEnvironment) {
-        return fromEnvironment;
-    }
-    return DUNESTRIKE_DATA_DIR;
-}
+std::filesystem::path dataDirectory() { return scenes::RaceContent::dataDirectory(); }
 
 std::filesystem::path storePath(const GlobalOptions& options) {
     return options.store.empty() ? ds::PrefStore::defaultPath() : std::filesystem::path(options.store);

@@ -8,6 +8,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/sdk/JsonLinesAnalytics.h"
 #include "platform/sdk/OfflineAdService.h"
+#include "platform/widgets/AdCardView.h"
 #include "platform/sdk/UrlOpener.h"
 #include "platform/ui/UiSystem.h"
 #include "scenes/GameScenes.h"
@@ -55,6 +56,8 @@ void GameRuntime::startSession() {
     ds::OfflineAdSettings adSettings;
     adSettings.closesByItself = m_options.headless;
     m_ads = std::make_unique<ds::OfflineAdService>(*m_engine, adSettings);
+    m_adCards = std::make_unique<ds::AdCardView>();
+    m_ads->setDrawer(m_adCards.get());
     ds::installAdService(*m_engine, m_ads.get());
     m_engine->addSystem(*m_ads);
     m_analytics =
@@ -77,6 +80,7 @@ void GameRuntime::endSession() {
     m_render.reset();
     m_analytics.reset();
     m_ads.reset();
+    m_adCards.reset();
     m_pauseFlush.reset();
     m_ui.reset();
     m_audio.reset();

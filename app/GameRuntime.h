@@ -9,6 +9,7 @@
 #include "platform/sdk/Network.h"
 
 namespace ds {
+class AdCardView;
 class AudioSystem;
 class Input;
 class JsonLinesAnalytics;
@@ -78,6 +79,7 @@ private:
     std::unique_ptr<ds::Input> m_input;
     std::unique_ptr<ds::AudioSystem> m_audio;
     std::unique_ptr<ds::UiSystem> m_ui;
+    std::unique_ptr<ds::AdCardView> m_adCards;  // draws the house ads the service shows
     std::unique_ptr<ds::OfflineAdService> m_ads;
     std::unique_ptr<ds::JsonLinesAnalytics> m_analytics;
     std::unique_ptr<ds::RenderSystem> m_render;

@@ -28,6 +28,7 @@
 #include "race/LevelFail_Objective.h"
 #include "race/Level_Objective_AI.h"
 #include "race/Level_Objective_Rewards.h"
+#include "save/SavedKeys.h"
 #include "scenes/CarTemplates.h"
 #include "scenes/TrackInfo.h"
 #include "track/CarFinishLine.h"
@@ -162,9 +163,9 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     ds::PrefStore& store = runtime.prefs();
 
     // As the menu leaves them.
-    store.setInt("SELECTED_MAP", options.map);
-    store.setInt("SELECTED_TRACK", options.track);
-    if (options.car) store.setInt("CarID", *options.car);
+    store.setInt(game::SavedKeys::kSelectedMap, options.map);
+    store.setInt(game::SavedKeys::kSelectedTrack, options.track);
+    if (options.car) store.setInt(game::SavedKeys::kCarId, *options.car);
     const std::map<std::string, bool> marksBefore = unlockedMarks(store);
     engine.loadScene(game::GameManager::sceneOfMap(options.map));
 
@@ -207,7 +208,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
 
     std::vector<CarRecord> cars;
     if (ds::SceneObject* player = manager->spawnedCar.get()) {
-        cars.push_back(CarRecord{player, store.getString("USER_NAME"), false});
+        cars.push_back(CarRecord{player, store.getString(game::SavedKeys::kUserName), false});
         if (options.driver == "autopilot") {
             if (auto* autopilot = player->getComponent<ds::Autopilot>()) autopilot->setEngaged(true);
         }

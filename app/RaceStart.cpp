@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/vehicle/Autopilot.h"
 #include "race/GameManager.h"
+#include "save/SavedKeys.h"
 
 namespace app {
 
@@ -27,8 +28,8 @@ std::optional<HeadlessGame> openHeadlessGame(const RuntimeOptions& options, std:
 
 ds::Status startRace(GameRuntime& runtime, int map, int track, bool autopilot) {
     ds::Engine& engine = runtime.engine();
-    runtime.prefs().setInt("SELECTED_MAP", map);
-    runtime.prefs().setInt("SELECTED_TRACK", track);
+    runtime.prefs().setInt(game::SavedKeys::kSelectedMap, map);
+    runtime.prefs().setInt(game::SavedKeys::kSelectedTrack, track);
     engine.loadScene(game::GameManager::sceneOfMap(map));
     // The scene is built at the end of the first frame and starts in the second.
     runtime.runFrame();

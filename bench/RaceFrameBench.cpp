@@ -34,6 +34,7 @@
 #include "platform/render/gl/GameWindow.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "race/GameManager.h"
+#include "scenes/RaceContent.h"
 
 namespace {
 
@@ -54,12 +55,7 @@ const char* blurName(int blur) {
     }
 }
 
-std::string dataDirectory() {
-    if (const char* fromEnvironment = std::getenv("DUNESTRIKE_DATA"); fromEnvironment && *fromEnvironment) {
-        return fromEnvironment;
-    }
-    return DUNESTRIKE_DATA_DIR;
-}
+std::string dataDirectory() { return scenes::RaceContent::dataDirectory().string(); }
 
 /// What the software renderer runs on: LP_NUM_THREADS, else its default of one thread per CPU.
 std::string threadsLabel() {

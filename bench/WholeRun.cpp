@@ -23,10 +23,8 @@
 
 #include "app/CareerCommand.h"
 #include "app/RaceCommand.h"
+#include "scenes/RaceContent.h"
 
-#ifndef DUNESTRIKE_DATA_DIR
-#define DUNESTRIKE_DATA_DIR "data"
-#endif
 
 namespace {
 
@@ -56,7 +54,7 @@ double residentMb() {
 [[noreturn]] void runChild(const Run& run, const std::filesystem::path& store, int fd) {
     app::RuntimeOptions runtime;
     runtime.storePath = store;
-    runtime.dataDir = DUNESTRIKE_DATA_DIR;
+    runtime.dataDir = scenes::RaceContent::dataDirectory();
     runtime.seed = 1;
     std::ostringstream out, err;
     nlohmann::json result;

@@ -1,12 +1,11 @@
 # Checks every project #include against the layer graph that cmake/Layers.cmake wrote.
 #   cmake -DROOT=<source dir> -DGRAPH=<graph.cmake> [-DSTAMP=<file>] -P CheckLayers.cmake
-# A source file (.cpp) of a target may include the headers of the target and of every library
-# its target links, with those libraries' PUBLIC dependencies. A header of a library may include
-# only what the library links PUBLIC: its users see the header but not its private links. A header
-# listed among the library's own sources is private to it: it sees what the library's sources see,
-# and no other target may include it.
-# With -DPLANT=<file> -DPLANT_AS=<path in the tree>, only that file is checked, as if it were
-# at that path (the tests plant a wrong include this way without touching the tree).
+# What a target's files read, directly or through the headers they include, must come from the
+# target itself, from the libraries it links, or from those libraries' PUBLIC dependencies: a
+# header that includes its library's PRIVATE dependency fails for the library's users.
+# With -DPLANT=<file> -DPLANT_AS=<path in the tree> [-DPLANT_BY=<target>], only that file is
+# checked, as if it were at that path and read by that target (the tests plant a wrong include
+# this way without touching the tree).
 cmake_minimum_required(VERSION 3.25)
 include(${GRAPH})
 
@@ -67,83 +66,122 @@ endfunction()
 
 set(problems "")
 
-# Checks the includes of `file` (read from `real`, relative to ROOT when not absolute) against
-# `allowed`, the targets `target` may see.
-function(check_file file real target allowed)
+# The project files `file` includes, resolved: quoted includes look beside the including file
+# first, then from the root; generated and third-party headers are left out. Cached.
+function(includes_of file real out)
+  get_property(known GLOBAL PROPERTY "INC:${file}" SET)
+  if(known)
+    get_property(list GLOBAL PROPERTY "INC:${file}")
+    set(${out} "${list}" PARENT_SCOPE)
+    return()
+  endif()
   if(NOT IS_ABSOLUTE "${real}")
     set(real "${ROOT}/${real}")
   endif()
   file(STRINGS "${real}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   get_filename_component(here "${file}" DIRECTORY)
+  set(list "")
   foreach(line ${lines})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
-    # Quoted includes look beside the including file first, then from the root.
     if(NOT here STREQUAL "" AND EXISTS "${ROOT}/${here}/${included}")
       cmake_path(SET resolved NORMALIZE "${here}/${included}")
     elseif(EXISTS "${ROOT}/${included}")
       set(resolved "${included}")
     else()
-      continue()  # generated or third-party
+      continue()
     endif()
-    owner_of("${resolved}" owner)
-    if(owner STREQUAL "")
-      # A header of no library (a test's fixture) is part of each file that includes it.
-      if(NOT resolved IN_LIST visiting)
-        set(visiting ${visiting} ${resolved})
-        check_file("${resolved}" "${resolved}" ${target} "${allowed}")
+    list(APPEND list "${resolved}")
+  endforeach()
+  set_property(GLOBAL PROPERTY "INC:${file}" "${list}")
+  set(${out} "${list}" PARENT_SCOPE)
+endfunction()
+
+function(cached_owner path out)
+  get_property(known GLOBAL PROPERTY "OWN:${path}" SET)
+  if(NOT known)
+    owner_of("${path}" owner)
+    set_property(GLOBAL PROPERTY "OWN:${path}" "${owner}")
+  endif()
+  get_property(owner GLOBAL PROPERTY "OWN:${path}")
+  set(${out} "${owner}" PARENT_SCOPE)
+endfunction()
+
+# Everything the files of `target` read, directly or through the headers they include, must
+# belong to `target` or to what it may see (`allowed`): the include path a compiler would have
+# if each library gave its users its own headers only. `files` are "path|real file" pairs.
+function(check_target target allowed files)
+  set(queue "")
+  set(seen "")
+  foreach(pair ${files})
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 file)
+    list(GET pair 1 real)
+    includes_of("${file}" "${real}" included)
+    foreach(header ${included})
+      list(APPEND queue "${file}|${header}")
+    endforeach()
+  endforeach()
+  set(found "")
+  while(queue)
+    list(POP_FRONT queue entry)
+    string(REPLACE "|" ";" entry "${entry}")
+    list(GET entry 0 from)
+    list(GET entry 1 header)
+    cached_owner("${header}" owner)
+    if(NOT owner STREQUAL "" AND NOT owner IN_LIST allowed)
+      cached_owner("${from}" fromOwner)
+      if(fromOwner STREQUAL "" OR fromOwner STREQUAL target)
+        string(APPEND found "  ${from} includes ${header}: ${target} does not link ${owner}\n")
+      else()
+        string(APPEND found "  ${from} includes ${header}, which ${target} reads through it: "
+                            "${target} does not see ${owner} (link it, or ${fromOwner} links it PUBLIC)\n")
       endif()
       continue()
     endif()
-    if(NOT owner STREQUAL target AND resolved IN_LIST LAYER_${owner}_SOURCES)
-      string(APPEND problems "  ${file} includes ${resolved}: a private header of ${owner}\n")
+    if(header IN_LIST seen)
       continue()
     endif()
-    if(owner IN_LIST allowed)
-      continue()
-    endif()
-    owner_of("${file}" self)
-    if(file MATCHES "\\.h$" AND self STREQUAL target)
-      set(why "a header of ${target} may include only what ${target} links PUBLIC")
-    else()
-      set(why "${target} does not link ${owner}")
-    endif()
-    string(APPEND problems "  ${file} includes ${resolved}: ${why}\n")
-  endforeach()
-  set(problems "${problems}" PARENT_SCOPE)
+    list(APPEND seen "${header}")
+    includes_of("${header}" "${header}" next)
+    foreach(item ${next})
+      list(APPEND queue "${header}|${item}")
+    endforeach()
+  endwhile()
+  set(problems "${problems}${found}" PARENT_SCOPE)
 endfunction()
 
 if(DEFINED PLANT)
-  owner_of("${PLANT_AS}" target)
+  # The planted file is read by PLANT_BY (the library that owns PLANT_AS unless named).
+  if(DEFINED PLANT_BY)
+    set(target ${PLANT_BY})
+  else()
+    owner_of("${PLANT_AS}" target)
+  endif()
   if(target STREQUAL "")
     message(FATAL_ERROR "no library owns ${PLANT_AS}")
   endif()
-  if(PLANT_AS MATCHES "\\.h$")
-    public_closure(${target} allowed)
-  else()
-    source_closure(${target} allowed)
-  endif()
-  check_file("${PLANT_AS}" "${PLANT}" ${target} "${allowed}")
+  source_closure(${target} allowed)
+  check_target(${target} "${allowed}" "${PLANT_AS}|${PLANT}")
 else()
   foreach(target ${LAYER_TARGETS})
     source_closure(${target} allowed)
+    set(files "")
     foreach(file ${LAYER_${target}_SOURCES})
       if(file MATCHES "\\.cpp$")
-        check_file("${file}" "${file}" ${target} "${allowed}")
+        list(APPEND files "${file}|${file}")
       endif()
     endforeach()
-    # The library's own headers, in its folder and not in a folder of another library.
+    # A library's own headers, including those none of its sources reads.
     if(LAYER_${target}_TYPE MATCHES "LIBRARY$")
-      public_closure(${target} visible)
       file(GLOB_RECURSE headers RELATIVE ${ROOT} ${ROOT}/${LAYER_${target}_FOLDER}/*.h)
       foreach(header ${headers})
-        owner_of("${header}" owner)
-        if(owner STREQUAL target AND header IN_LIST LAYER_${target}_SOURCES)
-          check_file("${header}" "${header}" ${target} "${allowed}")
-        elseif(owner STREQUAL target)
-          check_file("${header}" "${header}" ${target} "${visible}")
+        cached_owner("${header}" owner)
+        if(owner STREQUAL target)
+          list(APPEND files "${header}|${header}")
         endif()
       endforeach()
     endif()
+    check_target(${target} "${allowed}" "${files}")
   endforeach()
 endif()
 

@@ -9,8 +9,10 @@ function(dunestrike_warnings target)
     target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
   endif()
   if(DUNESTRIKE_WARNINGS_AS_ERRORS)
-    target_compile_options(${target} PRIVATE -Werror)
+    # A precompiled header the compiler turns down is only slower, never wrong: say so, go on.
+    target_compile_options(${target} PRIVATE -Werror -Wno-error=invalid-pch)
   endif()
+  target_compile_options(${target} PRIVATE -Winvalid-pch)
 endfunction()
 
 # One static library per layer; sources are listed by the caller. Its links are its layer's
@@ -19,5 +21,6 @@ function(dunestrike_library target)
   add_library(${target} STATIC ${ARGN})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
   dunestrike_warnings(${target})
+  dunestrike_use_pch(${target})
   dunestrike_layer(${target})
 endfunction()

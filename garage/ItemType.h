@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "save/SavedKeys.h"
+
 namespace game {
 
 /// The kinds of customisation item. The values are part of the saved scene data: do not renumber.
@@ -35,7 +37,7 @@ std::string itemOwnershipKey(std::int32_t carId, ItemType type, std::int32_t ite
 std::string itemSelectionKey(std::int32_t carId, ItemType type);
 
 /// The one global key telling whether the cars show their paint (0) or their body texture (1).
-inline constexpr std::string_view kMeshIdKey = "Mesh_ID";
+inline constexpr std::string_view kMeshIdKey = SavedKeys::kMeshId;
 /// The value of an ownership key for "owned".
 inline constexpr std::int32_t kOwnedValue = 3;
 

@@ -30,11 +30,11 @@ void MainUtility::describe(ds::TypeBuilder<MainUtility>& t) {
 void MainUtility::writeDefaults(ds::PrefStore& store) {
     if (store.getInt(SavedKeys::kFirstRun, 0) != SavedKeys::kOwned) {
         store.setInt(SavedKeys::kFirstRun, 3);
-        store.setInt("LevelNum", 1);
-        store.setInt("AmbientSound", 3);
-        store.setInt("Sea", 3);
+        store.setInt(SavedKeys::kLevelNum, 1);
+        store.setInt(SavedKeys::kAmbientSound, 3);
+        store.setInt(SavedKeys::kSea, 3);
         store.setInt(SavedKeys::car(0), 3);
-        store.setInt("LevelXP", 1);
+        store.setInt(SavedKeys::kLevelXp, 1);
     }
     for (int n = 0; n < kDefaultCount; ++n) {
         // n is a car index for the item flags and a map index for the level flag.

@@ -24,6 +24,7 @@
 #include "race/Level_Objective_AI.h"
 #include "race/Level_Objective_Rewards.h"
 #include "race/Track_Controller.h"
+#include "save/SavedKeys.h"
 #include "track/CarFinishLine.h"
 #include "track/Speedometer.h"
 
@@ -188,7 +189,7 @@ void GameManager::onStart() {
     finishLine = engine.findObjectOfType<CarFinishLine>();
     coinManager = engine.findObjectOfType<CoinsManager>();
 
-    int car = store.getInt("CarID", 0);
+    int car = store.getInt(SavedKeys::kCarId, 0);
     if (car < 0 || static_cast<std::size_t>(car) >= carPrefabs.size()) {
         ds::Log::warning("GameManager: \"CarID\" {} is not a car of this scene; racing car 0", car);
         car = 0;
@@ -210,7 +211,7 @@ void GameManager::onStart() {
 
     if (track != nullptr) {
         if (ds::SceneObject* popUp = track->levelPopUpObjective.get()) {
-            if (store.getInt("MB_PANEL", 0) != 0) {
+            if (store.getInt(SavedKeys::kMotionBlurPanel, 0) != 0) {
                 popUp->setActive(true);
             } else if (ds::Image* panel = popUp->getComponentInParent<ds::Image>()) {
                 panel->object().setActive(false);
@@ -274,7 +275,7 @@ void GameManager::EnableControlPanel() {
 }
 
 void GameManager::UpdateCarControls() {
-    const bool wheel = ds::prefs(engine()).getInt("SELECT_CONTROL", 0) == 1;
+    const bool wheel = ds::prefs(engine()).getInt(SavedKeys::kSelectControl, 0) == 1;
     show(steerWheelGO, wheel);
     show(LRButtonsGO, !wheel);
 }

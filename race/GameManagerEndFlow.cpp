@@ -12,6 +12,7 @@
 #include "platform/sdk/Analytics.h"
 #include "platform/ui/Button.h"
 #include "race/GameManagerHelpers.h"
+#include "save/SavedKeys.h"
 #include "track/CarFinishLine.h"
 #include "track/RespawnSystem.h"
 
@@ -88,7 +89,7 @@ void GameManager::Button_NextLevel() {
     isNextButtonClicked = true;
     engine().time().setTimeScale(1.0f);
     ds::AudioListener::setVolume(1.0f);
-    ds::prefs(engine()).setInt("SELECTED_TRACK", (finishLine ? finishLine->levelIndex : 0) + 1);
+    ds::prefs(engine()).setInt(SavedKeys::kSelectedTrack, (finishLine ? finishLine->levelIndex : 0) + 1);
     startRoutine(DelayToLoadNextLevel());
 }
 

@@ -11,6 +11,7 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarController.h"
+#include "save/SavedKeys.h"
 
 /// Small helpers shared by the files GameManager's code lives in; not for use elsewhere.
 namespace game::manager {
@@ -19,8 +20,8 @@ constexpr ds::Color kRowGreen{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr ds::Color kWarningRed{1.0f, 0.0f, 0.0f, 1.0f};
 
 /// The map and track the player chose, as saved in the store of `self`'s game.
-inline int storedMap(const ds::Component& self) { return ds::prefs(self.engine()).getInt("SELECTED_MAP", 0); }
-inline int storedTrack(const ds::Component& self) { return ds::prefs(self.engine()).getInt("SELECTED_TRACK", 0); }
+inline int storedMap(const ds::Component& self) { return ds::prefs(self.engine()).getInt(SavedKeys::kSelectedMap, 0); }
+inline int storedTrack(const ds::Component& self) { return ds::prefs(self.engine()).getInt(SavedKeys::kSelectedTrack, 0); }
 
 inline void show(const ds::Ref<ds::SceneObject>& object, bool shown) {
     if (ds::SceneObject* o = object.get()) o->setActive(shown);

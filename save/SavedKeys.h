@@ -6,7 +6,7 @@
 
 namespace game {
 
-/// The saved keys the front end and the garage share, by their exact names. Composed keys are
+/// Every saved key of the game, by its exact name: no other file spells one. Composed keys are
 /// plain concatenations of words and decimal indices, without separators ("Car3", "0LEVEL2").
 struct SavedKeys {
     static constexpr std::string_view kFirstRun = "FirstRun";
@@ -24,6 +24,14 @@ struct SavedKeys {
     static constexpr std::string_view kMotionBlurPanel = "MB_PANEL";
     static constexpr std::string_view kReward = "REWARD";
     static constexpr std::string_view kSavedDate = "SavedDate";
+    /// The wallet's balances, as the shipped scene settings name them (CoinsManager's keys).
+    static constexpr std::string_view kTotalCoins = "TotalCoins";
+    static constexpr std::string_view kTotalCredits = "TotalCredits";
+    /// Written on the first run only and read nowhere; kept so a save looks as it always has.
+    static constexpr std::string_view kLevelNum = "LevelNum";
+    static constexpr std::string_view kAmbientSound = "AmbientSound";
+    static constexpr std::string_view kSea = "Sea";
+    static constexpr std::string_view kLevelXp = "LevelXP";
 
     /// Value of ownership and unlock flags meaning "owned" / "unlocked".
     static constexpr std::int32_t kOwned = 3;

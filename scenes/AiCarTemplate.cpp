@@ -217,4 +217,13 @@ Torvane::CourseFollower& AiCarTemplate::lead(ds::Scene& scene, ds::SceneObject& 
     return follower;
 }
 
+void AiCarTemplate::setDriving(Torvane::CourseFollower& follower, const RivalTeam& team, std::size_t index) {
+    if (index >= team.rivals.size()) return;
+    const RivalTeam::Rival& rival = team.rivals[index];
+    follower.leadDistance = rival.leadDistance;
+    follower.leadTime = team.build.leadSeconds;
+    follower.plannedBraking = team.build.plannedBrakingMps2;
+    follower.cornerSpeedScale = rival.cornerSpeedScale;
+}
+
 }  // namespace scenes

@@ -41,6 +41,9 @@ struct AiCarTemplate {
     /// Makes the object the car chases, led round `course` ahead of the car, and wires it in as
     /// the controller's `TargetTransform`.
     static Torvane::CourseFollower& lead(ds::Scene& scene, ds::SceneObject& car, const ds::RacingLine& course);
+    /// Gives a follower the way rival `index` of `team` drives, before any seed's touch: how far
+    /// ahead its target runs, how it brakes for the bends and how fast it takes them.
+    static void setDriving(Torvane::CourseFollower& follower, const RivalTeam& team, std::size_t index);
 };
 
 }  // namespace scenes

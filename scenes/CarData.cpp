@@ -170,6 +170,10 @@ ds::Result<RivalTeam> parseRivalTeam(const nlohmann::json& json, std::string_vie
         positive(b, "suspensionForce", build.suspensionForce);
         b.number("suspensionDamper", build.suspensionDamper, true);
         b.number("wheelGap", build.wheelGap, true);
+        positive(b, "plannedBrakingMps2", build.plannedBrakingMps2);
+        b.number("leadSeconds", build.leadSeconds, true);
+        b.check(build.leadSeconds >= 0.0f && build.leadSeconds <= 2.0f, "leadSeconds", "within 0..2 s",
+                shown(build.leadSeconds));
     });
     if (const nlohmann::json* rivals = top.child("rivals", true)) {
         if (!rivals->is_array() || rivals->size() != RivalTeam::kRivalCount) {
@@ -187,6 +191,9 @@ ds::Result<RivalTeam> parseRivalTeam(const nlohmann::json& json, std::string_vie
                         shown(rival.topSpeed));
                 r.number("leadDistance", rival.leadDistance, true);
                 r.check(rival.leadDistance >= 6.0f, "leadDistance", ">= 6 m", shown(rival.leadDistance));
+                r.number("cornerSpeedScale", rival.cornerSpeedScale, true);
+                r.check(rival.cornerSpeedScale >= 0.5f && rival.cornerSpeedScale <= 3.0f, "cornerSpeedScale",
+                        "within 0.5..3", shown(rival.cornerSpeedScale));
             }
             if (ds::Status s = r.finish(); !s.ok()) return s.error();
         }
@@ -196,6 +203,9 @@ ds::Result<RivalTeam> parseRivalTeam(const nlohmann::json& json, std::string_vie
         s.check(team.seedSpread.topSpeed >= 0.0f && team.seedSpread.topSpeed <= 0.03f, "topSpeed", "within 0..0.03",
                 shown(team.seedSpread.topSpeed));
         share(s, "leadDistance", team.seedSpread.leadDistance);
+        s.number("cornerSpeedScale", team.seedSpread.cornerSpeedScale, true);
+        s.check(team.seedSpread.cornerSpeedScale >= 0.0f && team.seedSpread.cornerSpeedScale <= 0.03f,
+                "cornerSpeedScale", "within 0..0.03", shown(team.seedSpread.cornerSpeedScale));
         s.number("lineOffsetM", team.seedSpread.lineOffsetM, true);
         s.check(team.seedSpread.lineOffsetM >= 0.0f && team.seedSpread.lineOffsetM <= 3.0f, "lineOffsetM",
                 "within 0..3 m", shown(team.seedSpread.lineOffsetM));

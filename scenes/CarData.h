@@ -100,17 +100,22 @@ struct RivalTeam {
         float suspensionForce = 0.0f;
         float suspensionDamper = 0.0f;
         float wheelGap = 0.0f;  ///< m from the body's edge to each wheel
+        float plannedBrakingMps2 = 0.0f;  ///< the deceleration the drivers count on before a bend
+        float leadSeconds = 0.0f;  ///< s of its speed a driver's target runs ahead at least
     };
     /// One rival, in start-slot order.
     struct Rival {
         std::string name;
         float topSpeed = 0.0f;      ///< m/s
         float leadDistance = 0.0f;  ///< m its target runs ahead of it: shorter brakes later
+        float cornerSpeedScale = 0.0f;  ///< × the course's target speed through the bends
     };
-    /// Fractions (top speed, lead distance) and metres (line offset) the seed may move each rival.
+    /// Fractions (top speed, lead distance, corner speed) and metres (line offset) the seed may move
+    /// each rival.
     struct Spread {
         float topSpeed = 0.0f;
         float leadDistance = 0.0f;
+        float cornerSpeedScale = 0.0f;
         float lineOffsetM = 0.0f;
     };
 

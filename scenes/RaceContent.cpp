@@ -9,10 +9,6 @@
 #include "platform/core/Log.h"
 #include "scenes/JsonFields.h"
 
-#ifndef DUNESTRIKE_DATA_DIR
-#define DUNESTRIKE_DATA_DIR "data"
-#endif
-
 namespace scenes {
 
 namespace {
@@ -27,6 +23,13 @@ std::unique_ptr<RaceContent>& loadedContent() {
 bool& loadTried() {
     static bool tried = false;
     return tried;
+}
+
+// The folder of the running program, or empty where the system does not say (the browser).
+std::filesystem::path programFolder() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path();
 }
 }  // namespace
 
@@ -77,7 +80,15 @@ std::filesystem::path RaceContent::dataDirectory() {
     if (const char* fromEnvironment = std::getenv("DUNESTRIKE_DATA"); fromEnvironment && *fromEnvironment) {
         return fromEnvironment;
     }
-    return DUNESTRIKE_DATA_DIR;
+    // Beside the program: the build tree links the source folder there; an installed game has
+    // it under share/ next to bin/. No path of the machine that built it is kept in the program.
+    const std::filesystem::path folder = programFolder();
+    if (folder.empty()) return "data";
+    std::error_code ec;
+    for (const std::filesystem::path& candidate : {folder / "data", folder.parent_path() / "share" / "dunestrike" / "data"}) {
+        if (std::filesystem::is_directory(candidate, ec)) return candidate;
+    }
+    return folder / "data";  // reported as missing by whoever reads it
 }
 
 const RaceContent* RaceContent::shared() {

@@ -21,11 +21,13 @@ public:
 
     static ds::Result<RaceContent> load(const std::filesystem::path& dataDir);
 
-    /// The content of this process: loaded from the data folder on first use (the folder of
-    /// `setDataDirectory`, else $DUNESTRIKE_DATA, else the source tree's data folder). A refusal
-    /// is logged once; then this is null.
+    /// The content of this process: loaded from the data folder on first use. A refusal is
+    /// logged once; then this is null.
     static const RaceContent* shared();
     static void setDataDirectory(std::filesystem::path dataDir);
+    /// The game's data folder, looked up here only: the folder of `setDataDirectory`, else
+    /// $DUNESTRIKE_DATA, else `data` beside the program, else `../share/dunestrike/data` from
+    /// the program's folder (an installed game).
     static std::filesystem::path dataDirectory();
 
     /// `mapIndex` 0..2.

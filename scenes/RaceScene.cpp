@@ -568,7 +568,8 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         resumeKeys.back = true;
     }
 
-    // The six tracks of the map, all waiting inactive for the race manager to pick one.
+    // The six tracks of the map, all waiting inactive for the race manager to pick one; each is
+    // dressed in its art when first shown, so only the raced one costs its memory.
     ds::SceneObject& tracks = scene.createObject("Tracks");
     for (std::size_t t = 0; t < MapSettings::kTrackCount; ++t) {
         const MapSettings::TrackSlot& slot = settings.tracks[t];
@@ -579,7 +580,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.team = &content->cars().rivals[map];
         where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
         TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
-        art::dressTrack(built, content->track(slot.track), where.mapIndex);
+        art::TrackDressing::whenShown(built, content->track(slot.track), where.mapIndex);
         built.controller->levelPopUpObjective = *popUps[t];
         built.controller->distanceText = distance;
         manager.track_Controller.emplace_back(*built.controller);

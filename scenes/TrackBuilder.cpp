@@ -39,6 +39,10 @@ constexpr float kGroundDrop = 0.4f;      // m the ground lies under the lowest r
 constexpr float kGroundMargin = 300.0f;  // m the ground reaches past the course
 constexpr float kBoundsMargin = 60.0f;   // m the bounds volume reaches past the course
 constexpr float kStartHeight = 0.6f;     // m above the road that cars are placed at
+// The rivals plan their speed on a line whose straights are faster than any car: the player's
+// line caps every gentle bend at the track's top speed, which a rival faster than that could not
+// tell from a straight.
+constexpr float kRivalLineTopSpeed = 80.0f;  // m/s
 
 /// A triangle whose front faces `facing`: ray casts see front faces only.
 void addFacing(ds::TriangleMesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, const ds::Vec3& facing) {
@@ -163,13 +167,16 @@ void buildSurfaces(ds::Scene& scene, ds::SceneObject& root, const TrackPath& pat
 }
 
 /// The seed's touch on one rival: a little more or less top speed, a target that runs a little
-/// nearer or further ahead (so it brakes later or sooner) and a line a little to one side.
+/// nearer or further ahead (so it turns in later or sooner), bends taken a little faster or
+/// slower (so it brakes later or sooner) and a line a little to one side.
 void varySkill(ds::Random& random, const RivalTeam::Rival& rival, const RivalTeam::Spread& spread, ds::SceneObject& car,
                Torvane::CourseFollower& follower) {
     const float speed = rival.topSpeed * (1.0f + random.range(-spread.topSpeed, spread.topSpeed));
     AiCarTemplate::setTopSpeed(car, speed);
     follower.leadDistance = rival.leadDistance * (1.0f + random.range(-spread.leadDistance, spread.leadDistance));
     follower.sideOffset = random.range(-spread.lineOffsetM, spread.lineOffsetM);
+    follower.cornerSpeedScale =
+        rival.cornerSpeedScale * (1.0f + random.range(-spread.cornerSpeedScale, spread.cornerSpeedScale));
 }
 
 }  // namespace
@@ -292,6 +299,7 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
     if (rivals < slot.rivals) {
         ds::Log::error("{}: {} computer cars asked for, {} start slots", track.name, slot.rivals, track.aiSlots.size());
     }
+    const ds::RacingLine rivalsLine = rivals > 0 ? path.racingLine(kRivalLineTopSpeed, track.cornerGrip) : ds::RacingLine{};
     ds::Ref<ds::SceneObject>* carSlots[] = {&controller.AI_Car_1, &controller.AI_Car_2, &controller.AI_Car_3};
     for (int i = 0; i < rivals; ++i) {
         const TrackPath::Frame frame = frameOf(track.aiSlots[static_cast<std::size_t>(i)]);
@@ -305,8 +313,9 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         ds::SceneObject& trigger = scene.createObject("AiTrigger", &car);
         volume(trigger, {2.0f, 1.0f, 4.4f}, "AI_TRIGGER").center = {0.0f, 0.2f, 0.0f};
         trigger.addComponent<game::Checking_CAR>();
-        Torvane::CourseFollower& follower = AiCarTemplate::lead(scene, car, info.racingLine);
+        Torvane::CourseFollower& follower = AiCarTemplate::lead(scene, car, rivalsLine);
         follower.object().setParent(&root, true);
+        AiCarTemplate::setDriving(follower, *slot.team, static_cast<std::size_t>(i));
         varySkill(scene.engine().random(), rival, slot.team->seedSpread, car, follower);
         follower.follow();
         *carSlots[i] = car;

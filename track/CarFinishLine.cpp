@@ -13,6 +13,7 @@
 #include "platform/render/Camera.h"
 #include "platform/vehicle/BodyPause.h"
 #include "platform/vehicle/EngineSound.h"
+#include "save/SavedKeys.h"
 #include "track/RaceReport.h"
 #include "track/RaceTexts.h"
 #include "services/Ads_Manager.h"
@@ -222,7 +223,7 @@ bool CarFinishLine::playerCrossed() {
     // The level has had its end (completed, or failed when a time trial ran out): a failed level
     // stays failed until it is raced again, and no later crossing unlocks or pays anything.
     if (manager != nullptr && manager->endScreenAsked()) return false;
-    const std::string player = ds::prefs(engine()).getString("USER_NAME");
+    const std::string player = ds::prefs(engine()).getString(SavedKeys::kUserName);
     // A crossing that fails the level opens nothing.
     const bool failing = manager != nullptr && !manager->levelPassed();
     const auto unlock = [this, failing] {

@@ -2,6 +2,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"
+#include "save/SavedKeys.h"
 #include "track/RaceReport.h"
 #include "track/Speedometer.h"
 
@@ -26,7 +27,7 @@ void CarTyreDust::onFrame() {
     const RaceReport* manager = gameManager.get();
     const Speedometer* gauge = manager != nullptr ? manager->raceSpeedometer() : nullptr;
     const float speed = gauge != nullptr ? gauge->speed : 0.0f;
-    const int map = ds::prefs(engine()).getInt("SELECTED_MAP", 0);
+    const int map = ds::prefs(engine()).getInt(SavedKeys::kSelectedMap, 0);
     const auto dust = [&](const ds::Ref<ds::SceneObject>& effect, int effectMap) {
         if (ds::SceneObject* o = effect.get()) o->setActive(map == effectMap && speed > 60.0f);
     };

@@ -41,9 +41,13 @@ ds::SceneObject* RespawnSystem::respawnTarget() const {
 
 void RespawnSystem::startRespawn() {
     if (respawnTarget() == nullptr) {
-        ds::Log::warning("RespawnSystem: no checkpoint and no spawn point to put the car back on");
+        // Said once until there is a place again: each of the car's colliders leaving the bounds,
+        // and every press of the button, would say it again.
+        if (!m_nowhereSaid) ds::Log::warning("RespawnSystem: no checkpoint and no spawn point to put the car back on");
+        m_nowhereSaid = true;
         return;
     }
+    m_nowhereSaid = false;
     isOutOfBounds = true;
     startRoutine(respawnSequence());
 }

@@ -37,6 +37,8 @@ private:
     /// The checkpoint, or before the first one the track's spawn point.
     ds::SceneObject* respawnTarget() const;
     ds::Routine respawnSequence();
+
+    bool m_nowhereSaid = false;  // the warning of no place to go is out, until there is one again
 };
 
 }  // namespace game

@@ -17,6 +17,7 @@ const Transform* Transform::parentTransform() const {
 
 void Transform::invalidate(std::uint8_t own, std::uint8_t below) {
     m_stale |= own;
+    ++m_changes;
     // Every descendant, stale already or not: a child's cached position does not go through
     // this one's cache, so a stale parent may have fresh children.
     const SceneObject& owner = *m_owner;
@@ -70,6 +71,13 @@ void Transform::setRotation(const Quat& world) {
     const Transform* parent = parentTransform();
     m_localRotation = glm::normalize(parent ? glm::inverse(parent->rotation()) * world : world);
     invalidate(kRotationStale, kPositionStale | kRotationStale);
+}
+
+void Transform::setPositionAndRotation(const Vec3& world, const Quat& rotation) {
+    const Transform* parent = parentTransform();
+    m_localPosition = parent ? parent->inverseTransformPoint(world) : world;
+    m_localRotation = glm::normalize(parent ? glm::inverse(parent->rotation()) * rotation : rotation);
+    invalidate(kPositionStale | kRotationStale, kPositionStale | kRotationStale);
 }
 
 Vec3 Transform::lossyScale() const {

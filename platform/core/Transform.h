@@ -32,8 +32,16 @@ public:
     void setRotation(const Quat& world);
     Vec3 eulerAngles() const { return eulerDegreesFromQuat(rotation()); }
     void setEulerAngles(const Vec3& degrees) { setRotation(quatFromEulerDegrees(degrees)); }
+    /// Both world values at once, with one pass over the descendants; the same result as
+    /// setPosition followed by setRotation.
+    void setPositionAndRotation(const Vec3& world, const Quat& rotation);
     /// Product of the scales up the hierarchy (exact without rotated non-uniform parents).
     Vec3 lossyScale() const;
+
+    /// Goes up whenever the world placement may have changed (a local change here or above,
+    /// or a new parent): an observer that saw the same count before knows nothing moved,
+    /// without reading the placement. Setting a value equal to the old one counts too.
+    std::uint32_t changeCount() const { return m_changes; }
 
     Vec3 forward() const { return rotation() * kForward; }
     Vec3 right() const { return rotation() * kRight; }
@@ -73,6 +81,7 @@ private:
     mutable Quat m_worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
     mutable Vec3 m_worldScale{1.0f};
     mutable std::uint8_t m_stale = kAllStale;
+    std::uint32_t m_changes = 0;
 };
 
 }  // namespace ds

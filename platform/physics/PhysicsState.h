@@ -61,6 +61,10 @@ struct ColliderState {
     std::unique_ptr<btCollisionObject> object;             // standalone: static or trigger
     int tableIndex = -1;
     Pose pose;  // standalone: world pose the object was placed at
+    // The transform's change count when its scale last matched builtScale, and when its pose
+    // last matched `pose`; an unchanged count spares reading them (Transform::changeCount).
+    std::uint32_t scaleSeen = 0;
+    std::uint32_t poseSeen = 0;
     bool refusedLogged = false;
 };
 
@@ -190,13 +194,21 @@ struct WorldImpl {
     WorldImpl& operator=(const WorldImpl&) = delete;
 
     static std::vector<WorldImpl*>& liveWorlds();
+    /// Bullet's pools hold 4,096 contact manifolds and pair algorithms up front, over 4 MB made
+    /// resident at once; a race uses a few dozen. Past the pool Bullet takes from the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
 
     // First member: Bullet's allocations go through BulletHeap from the world's first one on.
     struct HeapInstaller {
         HeapInstaller() { BulletHeap::install(); }
     } heapInstaller;
     PhysicsWorld* self;
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{poolSizes()};
     Dispatcher dispatcher{&config, *this};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

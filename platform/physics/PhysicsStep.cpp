@@ -22,9 +22,15 @@ void syncBeforeStep(WorldImpl& w) {
         const Collider& collider = *c->owner;
         if (collider.isTrigger != c->placedAsTrigger && c->placement != Placement::None) {
             w.structureDirty = true;
-        } else if (!c->built || !sameSpec(collider.shapeSpec(), c->builtSpec) ||
-                   collider.object().transform().lossyScale() != c->builtScale) {
+        } else if (!c->built || !sameSpec(collider.shapeSpec(), c->builtSpec)) {
             w.structureDirty = true;
+        } else if (const Transform& t = collider.object().transform(); t.changeCount() != c->scaleSeen) {
+            // Static scenery never moves, so its scale is read once, not every step.
+            if (t.lossyScale() != c->builtScale) {
+                w.structureDirty = true;
+            } else {
+                c->scaleSeen = t.changeCount();
+            }
         }
     }
     refreshStructure(w);
@@ -96,6 +102,9 @@ void syncBeforeStep(WorldImpl& w) {
 
     for (ColliderState* c : w.colliders) {
         if (c->placement != Placement::Standalone) continue;
+        const Transform& t = c->owner->object().transform();
+        if (t.changeCount() == c->poseSeen) continue;
+        c->poseSeen = t.changeCount();
         const Pose pose = worldPoseOf(c->owner->object());
         if (pose == c->pose) continue;
         c->pose = pose;
@@ -131,13 +140,17 @@ void writeBack(WorldImpl& w) {
         if (b->kinematic) {
             // A kinematic body is where its transform (or its move) put it; writing the pose
             // back would only add rounding.
-            if (b->movePosition) t.setPosition(*b->movePosition);
-            if (b->moveRotation) t.setRotation(glm::normalize(*b->moveRotation));
+            if (b->movePosition && b->moveRotation) {
+                t.setPositionAndRotation(*b->movePosition, glm::normalize(*b->moveRotation));
+            } else if (b->movePosition) {
+                t.setPosition(*b->movePosition);
+            } else if (b->moveRotation) {
+                t.setRotation(glm::normalize(*b->moveRotation));
+            }
         } else {
             const btTransform& bt = b->body->getWorldTransform();
             const Quat rotation = fromBt(bt.getRotation());
-            t.setPosition(fromBt(bt.getOrigin()) - rotation * b->comScaled);
-            t.setRotation(rotation);
+            t.setPositionAndRotation(fromBt(bt.getOrigin()) - rotation * b->comScaled, rotation);
         }
         b->movePosition.reset();
         b->moveRotation.reset();

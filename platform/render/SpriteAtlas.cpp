@@ -19,7 +19,8 @@ SpriteAtlas::SpriteAtlas(int side) : m_side(std::max(side, 16)) {
 }
 
 bool SpriteAtlas::add(std::string name, int widthTexels, int heightTexels, Vec4 border, const Painter& paint) {
-    if (find(name) != nullptr || widthTexels <= 0 || heightTexels <= 0) return false;
+    // Released texels have nowhere to paint into.
+    if (m_pixels.empty() || find(name) != nullptr || widthTexels <= 0 || heightTexels <= 0) return false;
     const int cellWidth = widthTexels + 2 * kPadding;
     const int cellHeight = heightTexels + 2 * kPadding;
     if (m_shelfX + cellWidth > m_side) {

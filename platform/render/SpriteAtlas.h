@@ -37,8 +37,11 @@ public:
 
     int width() const { return m_side; }
     int height() const { return m_side; }
-    /// Row-major RGBA bytes, top row first.
+    /// Row-major RGBA bytes, top row first (empty after releasePixels).
     const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+    /// Frees the texels once they are on the GPU (4 MB for the game's atlas); the frames stay.
+    /// Nothing can be added afterwards.
+    void releasePixels() { std::vector<std::uint8_t>().swap(m_pixels); }
     std::size_t size() const { return m_names.size(); }
     /// Mip levels that stay free of bleeding with this padding.
     static constexpr int kCleanMipLevels = 2;

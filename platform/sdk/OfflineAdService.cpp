@@ -5,13 +5,6 @@
 #include <utility>
 
 #include "platform/core/Log.h"
-#include "platform/core/SceneObject.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ButtonShortcut.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
-#include "platform/ui/Text.h"
 
 namespace ds {
 
@@ -22,9 +15,6 @@ constexpr int kNoFill = 509;
 constexpr int kNotReady = 510;
 constexpr int kShowFailed = 520;
 constexpr int kAlreadyShowing = 521;
-// Above every canvas of the game: an ad covers the whole screen and takes every press.
-constexpr int kPanelSortingOrder = 30000;
-constexpr int kBannerSortingOrder = 29000;
 constexpr double kTimeEpsilon = 1e-9;
 
 struct Promotion {
@@ -45,27 +35,6 @@ bool validAppKey(std::string_view key) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     }
     return true;
-}
-
-RectTransform& place(SceneObject& object, Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 position, Vec2 size) {
-    auto& rect = object.addComponent<RectTransform>();
-    rect.anchorMin = anchorMin;
-    rect.anchorMax = anchorMax;
-    rect.pivot = pivot;
-    rect.anchoredPosition = position;
-    rect.sizeDelta = size;
-    return rect;
-}
-
-Text& label(SceneObject& parent, const char* name, std::string text, Vec2 position, Vec2 size, int fontSize) {
-    SceneObject& object = parent.scene().createObject(name, &parent);
-    place(object, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-    auto& made = object.addComponent<Text>();
-    made.text = std::move(text);
-    made.fontSize = fontSize;
-    made.alignment = TextAlignment::MiddleCenter;
-    made.raycastTarget = false;
-    return made;
 }
 
 }  // namespace
@@ -101,7 +70,7 @@ void OfflineAdService::frameBegin(Engine& engine) {
     if (!m_paused) m_now += engine.time().unscaledDeltaTime();
     const bool showing = m_interstitial.stage == Stage::Showing || m_rewarded.stage == Stage::Showing;
     if (showing) {
-        if (!m_panel.get()) {
+        if (m_drawer == nullptr || !m_drawer->cardShowing()) {
             closePanel(false);  // cut short: its scene went away
         } else {
             if (!m_closeAllowed && m_now + kTimeEpsilon >= m_closeAllowedAt) allowClose();
@@ -215,7 +184,7 @@ void OfflineAdService::show(AdKind kind) {
         return;
     }
     const std::optional<AdOutcome> outcome = std::exchange(m_nextShow, std::nullopt);
-    if (s.failure == AdFailure::ShowFailed || outcome == AdOutcome::ShowFailed) {
+    if (s.failure == AdFailure::ShowFailed || outcome == AdOutcome::ShowFailed || m_drawer == nullptr) {
         s.stage = Stage::Empty;  // a failed show uses the ad up, as real networks do
         fail(AdError{kShowFailed, "the ad could not be shown"});
         return;
@@ -227,12 +196,12 @@ void OfflineAdService::show(AdKind kind) {
     if (outcome == AdOutcome::ClosedEarly) {
         // The player gives up half way, before the close control would let them leave with a reward.
         schedule(m_settings.closeAfterSeconds * 0.5, [this, generation] {
-            if (generation == m_showGeneration && m_panel.get() != nullptr) closePanel(false);
+            if (generation == m_showGeneration && m_drawer != nullptr && m_drawer->cardShowing()) closePanel(false);
         });
     }
     m_closeAllowed = false;
     m_closeAllowedAt = m_now + m_settings.closeAfterSeconds;
-    buildPanel(kind);
+    drawCard(kind);
     updateCloseLabel();
     schedule(0.0, [this, kind] {
         if (kind == AdKind::Interstitial) {
@@ -247,18 +216,13 @@ void OfflineAdService::show(AdKind kind) {
 
 void OfflineAdService::allowClose() {
     m_closeAllowed = true;
-    if (Button* button = m_closeButton.get()) button->interactable = true;
+    updateCloseLabel();
     if (m_settings.closesByItself || m_showing == AdOutcome::Complete) closePanel(true);
 }
 
 void OfflineAdService::closePanel(bool ranToEnd) {
     const AdKind kind = m_showingKind;
-    if (SceneObject* panel = m_panel.get(); panel != nullptr && !panel->isDestroying()) {
-        m_engine.destroy(*panel);
-    }
-    m_panel.reset();
-    m_closeButton.reset();
-    m_closeLabel.reset();
+    if (m_drawer != nullptr) m_drawer->hideCard();
     m_closeAllowed = false;
     m_showing.reset();
     ++m_showGeneration;
@@ -276,69 +240,34 @@ void OfflineAdService::closePanel(bool ranToEnd) {
 }
 
 void OfflineAdService::updateCloseLabel() {
-    Text* closeLabel = m_closeLabel.get();
-    if (closeLabel == nullptr) return;
+    if (m_drawer == nullptr || !m_drawer->cardShowing()) return;
     const double remaining = std::max(0.0, m_closeAllowedAt - m_now);
-    const char* done = "Close";
     if (m_closeAllowed || remaining <= 0.0) {
-        if (closeLabel->text != done) closeLabel->text = done;
+        m_drawer->setCloseControl("Close", m_closeAllowed);
         return;
     }
     const int seconds = static_cast<int>(std::ceil(remaining));
-    std::string text = fmt::format("Close in {}", seconds);
-    if (closeLabel->text != text) closeLabel->text = std::move(text);
+    m_drawer->setCloseControl(fmt::format("Close in {}", seconds), false);
 }
 
-void OfflineAdService::buildPanel(AdKind kind) {
-    Engine& engine = m_engine;
+bool OfflineAdService::drawCard(AdKind kind) {
     const Promotion& promotion = kPromotions[static_cast<std::size_t>(m_promotion)];
     m_promotion = (m_promotion + 1) % static_cast<int>(kPromotions.size());
-
-    SceneObject& root = engine.createObject(kPanelName);
-    root.addComponent<Canvas>().sortingOrder = kPanelSortingOrder;
-    place(root, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
-    // An opaque backdrop over the whole screen: presses meant for the game land here.
-    root.addComponent<Image>().color = Color{0.02f, 0.02f, 0.03f, 0.96f};
-
-    SceneObject& card = engine.createObject("Card", &root);
-    place(card, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {760.0f, 420.0f});
-    card.addComponent<Image>().color = Color{0.85f, 0.55f, 0.15f, 1.0f};
-    auto& cardButton = card.addComponent<Button>();
+    AdCard card{"DUNESTRIKE", promotion.headline, promotion.body,
+                kind == AdKind::RewardedVideo ? "Watch to the end for your reward" : "Ad"};
     std::weak_ptr<int> alive = m_lifetime;
-    cardButton.onClick.addListener([this, alive, kind] {
+    auto clicked = [this, alive, kind] {
         if (alive.expired()) return;
         schedule(0.0, [this, kind] {
             if (kind == AdKind::Interstitial) m_events.interstitialClicked.invoke();
             else m_events.rewardedVideoClicked.invoke();
         });
-    });
-    label(card, "Title", "DUNESTRIKE", {0.0f, 140.0f}, {700.0f, 80.0f}, 56);
-    label(card, "Headline", promotion.headline, {0.0f, 30.0f}, {700.0f, 70.0f}, 40);
-    label(card, "Body", promotion.body, {0.0f, -60.0f}, {700.0f, 60.0f}, 26);
-    label(card, "Tag", kind == AdKind::RewardedVideo ? "Watch to the end for your reward" : "Ad", {0.0f, -170.0f},
-          {700.0f, 40.0f}, 20);
-
-    SceneObject& close = engine.createObject("CloseButton", &root);
-    place(close, {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {-24.0f, -24.0f}, {220.0f, 64.0f});
-    close.addComponent<Image>().color = Color{0.15f, 0.15f, 0.18f, 1.0f};
-    auto& closeButton = close.addComponent<Button>();
-    closeButton.interactable = false;
-    // Escape and pad B close the card too, once the close control itself works.
-    close.addComponent<ButtonShortcut>().action = InputAction::Back;
-    closeButton.onClick.addListener([this, alive] {
+    };
+    auto closed = [this, alive] {
         if (alive.expired() || !m_closeAllowed) return;
         closePanel(true);
-    });
-    SceneObject& closeText = engine.createObject("Label", &close);
-    place(closeText, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
-    auto& closeLabel = closeText.addComponent<Text>();
-    closeLabel.fontSize = 24;
-    closeLabel.alignment = TextAlignment::MiddleCenter;
-    closeLabel.raycastTarget = false;
-
-    m_panel = root;
-    m_closeButton = closeButton;
-    m_closeLabel = closeLabel;
+    };
+    return m_drawer->showCard(card, clicked, closed);
 }
 
 void OfflineAdService::loadBanner(BannerSize, BannerPosition position) {
@@ -352,41 +281,26 @@ void OfflineAdService::loadBanner(BannerSize, BannerPosition position) {
     const AdFailure failure = m_bannerFailure;
     schedule(m_settings.fillDelaySeconds, [this, generation, position, failure] {
         if (generation != m_bannerGeneration) return;  // destroyed or asked again meanwhile
-        if (failure == AdFailure::NoFill) {
+        if (failure == AdFailure::NoFill || !drawBanner(position)) {
             m_events.bannerLoadFailed.invoke(AdError{kNoFill, "no fill"});
             return;
         }
-        if (SceneObject* old = m_banner.get()) m_engine.destroy(*old);
-        buildBanner(position);
         m_events.bannerLoaded.invoke();
     });
 }
 
-void OfflineAdService::buildBanner(BannerPosition position) {
-    Engine& engine = m_engine;
-    SceneObject& root = engine.createObject(kBannerName);
-    root.addComponent<Canvas>().sortingOrder = kBannerSortingOrder;
-    place(root, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
-    SceneObject& strip = engine.createObject("Strip", &root);
-    const bool bottom = position == BannerPosition::Bottom;
-    const Vec2 anchor{0.5f, bottom ? 0.0f : 1.0f};
-    place(strip, anchor, anchor, anchor, {0.0f, 0.0f}, {320.0f, 50.0f});
-    strip.addComponent<Image>().color = Color{0.85f, 0.55f, 0.15f, 1.0f};
+bool OfflineAdService::drawBanner(BannerPosition position) {
+    if (m_drawer == nullptr) return false;
     std::weak_ptr<int> alive = m_lifetime;
-    strip.addComponent<Button>().onClick.addListener([this, alive] {
+    return m_drawer->showBanner(position, "DUNESTRIKE: new tracks to race", [this, alive] {
         if (alive.expired()) return;
         schedule(0.0, [this] { m_events.bannerClicked.invoke(); });
     });
-    label(strip, "Text", "DUNESTRIKE: new tracks to race", {0.0f, 0.0f}, {310.0f, 44.0f}, 18);
-    m_banner = root;
 }
 
 void OfflineAdService::destroyBanner() {
     ++m_bannerGeneration;
-    if (SceneObject* banner = m_banner.get(); banner != nullptr && !banner->isDestroying()) {
-        m_engine.destroy(*banner);
-    }
-    m_banner.reset();
+    if (m_drawer != nullptr) m_drawer->hideBanner();
 }
 
 void OfflineAdService::onApplicationPause(bool paused) { m_paused = paused; }

@@ -8,11 +8,8 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
-#include "platform/core/Ref.h"
-#include "platform/core/SceneObject.h"
+#include "platform/sdk/AdCard.h"
 #include "platform/sdk/AdService.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
 
 namespace ds {
 
@@ -40,11 +37,12 @@ enum class AdOutcome { NoFill, ShowFailed, ClosedEarly, Complete };
 
 /// The advertising SDK with no network: it serves "house" ads of the game's own maps and cars.
 /// It behaves like a real service from the game's side: init completes later with its event,
-/// a load fills after a delay, a shown ad is a full-screen panel (built into the active scene)
-/// with a close button that works only after `closeAfterSeconds`, and a rewarded video pays its
-/// reward event only when it ran to its end. Every event reaches the game on the main thread at
-/// the start of a later frame than the call that caused it. An ad cut short (its panel gone with
-/// a scene load) closes without reward.
+/// a load fills after a delay, a shown ad is a full-screen card (drawn by its AdCardDrawer, the
+/// interface layer's) with a close control that works only after `closeAfterSeconds`, and a
+/// rewarded video pays its
+/// /// reward event only when it ran to its end. Every event reaches the game on the main thread at
+/// the start of a later frame than the call that caused it. An ad cut short (its card gone with
+/// a scene load) closes without reward; with no drawer, or no scene to draw in, a show fails.
 ///
 /// Add it to the engine as a system: its frameBegin delivers the events and runs the timers.
 /// The application key is checked for its form (9 lower-case hexadecimal characters) and never
@@ -81,14 +79,10 @@ public:
     void setSettings(const OfflineAdSettings& settings) { m_settings = settings; }
 
     bool initialized() const { return m_initialized; }
-    /// The full-screen panel while an interstitial or video shows; empty otherwise.
-    SceneObject* showingPanel() const { return m_panel.get(); }
-    /// Its close button (not interactable until closing is allowed).
-    Button* closeButton() const { return m_closeButton.get(); }
-    SceneObject* bannerPanel() const { return m_banner.get(); }
-    /// Name of the panel object, so scripts and dumps can find it.
-    static constexpr const char* kPanelName = "AdHouseCard";
-    static constexpr const char* kBannerName = "AdHouseBanner";
+    /// Who draws the cards and the banner; the caller keeps ownership. nullptr: none.
+    void setDrawer(AdCardDrawer* drawer) { m_drawer = drawer; }
+    /// Whether an interstitial or video is on screen.
+    bool showing() const { return m_interstitial.stage == Stage::Showing || m_rewarded.stage == Stage::Showing; }
 
 private:
     enum class Stage { Empty, Loading, Ready, Showing };
@@ -112,8 +106,8 @@ private:
     void show(AdKind kind);
     void allowClose();
     void closePanel(bool ranToEnd);
-    void buildPanel(AdKind kind);
-    void buildBanner(BannerPosition position);
+    bool drawCard(AdKind kind);
+    bool drawBanner(BannerPosition position);
     void updateCloseLabel();
     Slot& slot(AdKind kind) { return kind == AdKind::Interstitial ? m_interstitial : m_rewarded; }
     const Slot& slot(AdKind kind) const { return kind == AdKind::Interstitial ? m_interstitial : m_rewarded; }
@@ -136,17 +130,14 @@ private:
     std::uint64_t m_showGeneration = 0;   ///< tells a timer which show it was meant for
 
     AdKind m_showingKind = AdKind::Interstitial;
-    Ref<SceneObject> m_panel;
-    Ref<Button> m_closeButton;
-    Ref<Text> m_closeLabel;
+    AdCardDrawer* m_drawer = nullptr;
     double m_closeAllowedAt = 0.0;
     bool m_closeAllowed = false;
-    Ref<SceneObject> m_banner;
     int m_promotion = 0;  ///< which house ad comes next (not the game's seeded random)
 
     std::vector<Task> m_tasks;
     std::uint64_t m_nextSequence = 0;
-    // Button handlers outlive nothing: they test this before touching the service.
+    // The card's handlers outlive nothing: they test this before touching the service.
     std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };
 

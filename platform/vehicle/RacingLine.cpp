@@ -64,16 +64,68 @@ RacingLine::RacingLine(std::vector<RacingLinePoint> points, bool closed)
     }
 }
 
-bool RacingLine::blockIsFarther(std::size_t segment, const Vec3& position, float bestSquared) const {
-    const Block& block = m_blocks[segment / kBlockSegments];
-    const Vec3 d = position - block.centre;
-    // A lower bound of every segment's distance, short by a margin far above the rounding of
-    // nearestOnSegment (about 1e-7 of the coordinates), so a segment passed by could not have won.
+double RacingLine::blockBound(std::size_t block, const Vec3& position) const {
+    const Block& b = m_blocks[block];
+    const Vec3 d = position - b.centre;
+    // Short by a margin far above the rounding of nearestOnSegment (about 1e-7 of the
+    // coordinates), so a segment passed by on this bound could not have won.
     const double margin = 0.01 + 1e-5 * (std::abs(static_cast<double>(position.x)) +
                                          std::abs(static_cast<double>(position.y)) +
-                                         std::abs(static_cast<double>(position.z)) + block.radius);
-    const double bound = std::sqrt(static_cast<double>(glm::dot(d, d))) - block.radius - margin;
-    return bound > 0.0 && bound * bound > static_cast<double>(bestSquared);
+                                         std::abs(static_cast<double>(position.z)) + b.radius);
+    return std::sqrt(static_cast<double>(glm::dot(d, d))) - b.radius - margin;
+}
+
+template <class Visit>
+void RacingLine::forEachRun(std::size_t segment, std::size_t count, Visit&& visit) const {
+    while (count > 0) {
+        const std::size_t blockEnd = std::min((segment / kBlockSegments + 1) * kBlockSegments, segmentCount());
+        const std::size_t take = std::min(count, blockEnd - segment);
+        visit(segment, take);
+        count -= take;
+        segment += take;
+        if (segment == segmentCount()) segment = 0;
+    }
+}
+
+RacingLine::Location RacingLine::nearestAmong(std::size_t first, std::size_t count, const Vec3& position) const {
+    struct Best {
+        float squared = std::numeric_limits<float>::max();
+        std::size_t segment = 0;
+        float t = 0.0f;
+        bool found = false;
+    };
+    // In walk order, the first of equals kept.
+    const auto scan = [&](std::size_t segment, std::size_t n, Best& best) {
+        for (std::size_t s = segment; s < segment + n; ++s) {
+            float t = 0.0f;
+            const float squared = nearestOnSegment(s, position, t);
+            if (squared < best.squared) best = Best{squared, s, t, true};
+        }
+    };
+    // First the run of segments most likely to hold the answer: its nearest distance bounds
+    // the answer, so every block whose sphere lies beyond it is passed by unmeasured. The
+    // answer stays that of measuring every segment in order.
+    std::size_t likelyFirst = first;
+    std::size_t likelyCount = 0;
+    double likelyBound = std::numeric_limits<double>::max();
+    forEachRun(first, count, [&](std::size_t segment, std::size_t n) {
+        const double bound = blockBound(segment / kBlockSegments, position);
+        if (bound < likelyBound) {
+            likelyBound = bound;
+            likelyFirst = segment;
+            likelyCount = n;
+        }
+    });
+    Best likely;
+    scan(likelyFirst, likelyCount, likely);
+    Best best;
+    forEachRun(first, count, [&](std::size_t segment, std::size_t n) {
+        const double limit = static_cast<double>(std::min(likely.squared, best.squared));
+        const double bound = blockBound(segment / kBlockSegments, position);
+        if (bound > 0.0 && bound * bound > limit) return;
+        scan(segment, n, best);
+    });
+    return best.found ? onSegment(best.segment, best.t) : Location{};
 }
 
 std::size_t RacingLine::segmentCount() const {
@@ -130,56 +182,19 @@ float RacingLine::nearestOnSegment(std::size_t segment, const Vec3& position, fl
 
 RacingLine::Location RacingLine::nearest(const Vec3& position) const {
     if (segmentCount() == 0) return {};
-    float bestSquared = std::numeric_limits<float>::max();
-    std::size_t bestSegment = 0;
-    float bestT = 0.0f;
-    bool found = false;
-    for (std::size_t s = 0; s < segmentCount(); ++s) {
-        if (s % kBlockSegments == 0 && found && blockIsFarther(s, position, bestSquared)) {
-            s += kBlockSegments - 1;
-            continue;
-        }
-        float t = 0.0f;
-        const float squared = nearestOnSegment(s, position, t);
-        if (squared < bestSquared) {
-            bestSquared = squared;
-            bestSegment = s;
-            bestT = t;
-            found = true;
-        }
-    }
-    return found ? onSegment(bestSegment, bestT) : Location{};
+    return nearestAmong(0, segmentCount(), position);
 }
 
 RacingLine::Location RacingLine::nearest(const Vec3& position, float hintDistance, float window) const {
     if (segmentCount() == 0) return {};
     if (window * 2.0f >= m_length) return nearest(position);
-    float bestSquared = std::numeric_limits<float>::max();
-    std::size_t bestSegment = 0;
-    float bestT = 0.0f;
-    bool found = false;
-    // Walk the segments that overlap [hint - window, hint + window], wrapping on a loop.
+    // The segments that overlap [hint - window, hint + window], wrapping on a loop.
     const float from = hintDistance - window;
-    std::size_t segment = segmentAt(wrap(from));
-    float covered = -(wrap(from) - m_start[segment]);
-    // Whether the block being walked through is known to lose, decided on entering it.
-    std::size_t decidedBlock = m_blocks.size();
-    bool passing = false;
-    for (std::size_t visited = 0; visited < segmentCount() && covered <= 2.0f * window; ++visited) {
-        if (const std::size_t block = segment / kBlockSegments; block != decidedBlock) {
-            decidedBlock = block;
-            passing = found && blockIsFarther(segment, position, bestSquared);
-        }
-        if (!passing) {
-            float t = 0.0f;
-            const float squared = nearestOnSegment(segment, position, t);
-            if (squared < bestSquared) {
-                bestSquared = squared;
-                bestSegment = segment;
-                bestT = t;
-                found = true;
-            }
-        }
+    const std::size_t first = segmentAt(wrap(from));
+    float covered = -(wrap(from) - m_start[first]);
+    std::size_t count = 0;
+    for (std::size_t segment = first; count < segmentCount() && covered <= 2.0f * window;) {
+        ++count;
         covered += m_start[segment + 1] - m_start[segment];
         if (segment + 1 < segmentCount()) {
             ++segment;
@@ -189,7 +204,7 @@ RacingLine::Location RacingLine::nearest(const Vec3& position, float hintDistanc
             break;
         }
     }
-    return found ? onSegment(bestSegment, bestT) : Location{};
+    return nearestAmong(first, count, position);
 }
 
 float RacingLine::forwardDistance(float from, float to) const {
@@ -219,6 +234,35 @@ float RacingLine::lowestTargetSpeed(float distance, float span) const {
         travelled += m_start[segment + 1] - m_start[segment];
     }
     return lowest;
+}
+
+float RacingLine::brakingSpeed(float distance, float span, float deceleration, float scale, float ceiling) const {
+    float fastest = std::numeric_limits<float>::infinity();
+    if (segmentCount() == 0) return fastest;
+    const auto allow = [&](float target, float ahead) {
+        if (target >= ceiling) return;
+        const float slow = scale * target;
+        fastest = std::min(fastest, std::sqrt(slow * slow + 2.0f * deceleration * std::max(ahead, 0.0f)));
+    };
+    allow(at(distance).targetSpeed, 0.0f);
+    // Every point within the stretch, walking forward from the segment after `distance`.
+    const float start = wrap(distance);
+    std::size_t segment = segmentAt(start);
+    float travelled = m_start[segment + 1] - start;
+    while (travelled <= span) {
+        const std::size_t point = (segment + 1) % m_points.size();
+        if (!m_closed && point == 0) break;
+        allow(m_points[point].targetSpeed, travelled);
+        if (segment + 1 < segmentCount()) {
+            ++segment;
+        } else if (m_closed) {
+            segment = 0;
+        } else {
+            break;
+        }
+        travelled += m_start[segment + 1] - m_start[segment];
+    }
+    return fastest;
 }
 
 }  // namespace ds

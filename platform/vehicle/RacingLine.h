@@ -52,6 +52,11 @@ public:
     float forwardDistance(float from, float to) const;
     /// The lowest target speed over the stretch [distance, distance + span] (m/s).
     float lowestTargetSpeed(float distance, float span) const;
+    /// The fastest a car at `distance` may go and still slow, braking at `deceleration` (m/s²), to
+    /// `scale` × the target speed of every point within `span` metres ahead whose target is below
+    /// `ceiling` (m/s): a point d metres on with target s allows sqrt((scale·s)² + 2·deceleration·d).
+    /// +infinity when no such point lies within the stretch.
+    float brakingSpeed(float distance, float span, float deceleration, float scale, float ceiling) const;
 
 private:
     RacingLine(std::vector<RacingLinePoint> points, bool closed);
@@ -62,9 +67,15 @@ private:
     float wrap(float distance) const;
     std::size_t segmentAt(float distance) const;
 
-    /// Whether no segment of the block holding `segment` can come nearer to `position` than
-    /// `bestSquared`: then a search may pass the rest of the block by without changing its answer.
-    bool blockIsFarther(std::size_t segment, const Vec3& position, float bestSquared) const;
+    /// A lower bound of the distance from `position` to every segment of the block (may be
+    /// negative: inside its sphere).
+    double blockBound(std::size_t block, const Vec3& position) const;
+    /// Calls visit(first, count) for the runs of `count` segments from `segment` on (wrapping
+    /// on a loop), each run within one block.
+    template <class Visit>
+    void forEachRun(std::size_t segment, std::size_t count, Visit&& visit) const;
+    /// The nearest point of those segments, as measuring each in turn would find it.
+    Location nearestAmong(std::size_t first, std::size_t count, const Vec3& position) const;
 
     // A sphere round each run of kBlockSegments segments, so the nearest-point searches pass
     // most of a long course by without measuring each segment.

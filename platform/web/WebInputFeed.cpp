@@ -201,7 +201,12 @@ void WebInputFeed::fingerLifted(long browserId) {
 }
 
 void WebInputFeed::pointerDown(long pointer, Vec2 pixels) {
-    if (m_textFieldAt && m_textFieldAt(pixels)) m_onTextField.insert(pointer);
+    // Every press decides afresh: a mouse released outside the canvas sends no release here.
+    if (m_textFieldAt && m_textFieldAt(pixels)) {
+        m_onTextField.insert(pointer);
+    } else {
+        m_onTextField.erase(pointer);
+    }
 }
 
 void WebInputFeed::pointerUp(long pointer, bool released) {

@@ -282,25 +282,58 @@ ds::Mesh boostPad() {
     return m;
 }
 
+DS_DEFINE_COMPONENT(TrackDressing, ds::Component)
+
+void TrackDressing::whenShown(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
+                              Scenery scenery) {
+    if (built.controller == nullptr) return;
+    ds::SceneObject& root = built.controller->object();
+    if (root.activeInHierarchy()) {
+        dressTrack(built, track, mapIndex, scenery);
+        return;
+    }
+    // Added to an inactive object, it waits: onCreate runs when the track is first shown.
+    auto& dressing = root.addComponent<TrackDressing>();
+    dressing.m_track = track;
+    dressing.m_mapIndex = mapIndex;
+    dressing.m_scenery = scenery;
+    if (built.finishLine != nullptr) dressing.m_finishLine = *built.finishLine;
+    if (built.lapLine != nullptr) dressing.m_lapLine = *built.lapLine;
+    for (ds::SceneObject* rival : built.rivals) {
+        dressing.m_rivals.push_back(rival != nullptr ? ds::Ref<ds::SceneObject>(*rival) : ds::Ref<ds::SceneObject>());
+    }
+}
+
+void TrackDressing::onCreate() {
+    TrackBuilder::Built built;
+    built.controller = getComponent<game::Track_Controller>();
+    built.finishLine = m_finishLine.get();
+    built.lapLine = m_lapLine.get();
+    for (const auto& rival : m_rivals) built.rivals.push_back(rival.get());
+    dressTrack(built, m_track, m_mapIndex, m_scenery);
+}
+
 void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex, Scenery scenery) {
     if (built.controller == nullptr) return;
     ds::SceneObject& root = built.controller->object();
     const MapMaterials& look = mapMaterials(mapIndex);
-    const bool withScenery = scenery == Scenery::Always ||
-                             (scenery == Scenery::IfDrawn && ds::GraphicsBackend::installed() != nullptr);
-    const std::shared_ptr<const TrackArt> art = trackArt(track, mapIndex, withScenery);
-
-    if (ds::SceneObject* road = root.find("Road")) {
-        draw(*road, art->road, look.road, false);
-        draw(childOf(*road, "Kerbs"), art->kerbs, look.kerb, false);
+    const bool drawn = scenery == Scenery::Always || ds::GraphicsBackend::installed() != nullptr;
+    // The course's surfaces are the bulk of a race's memory (a long course's road, walls and
+    // ground come to tens of megabytes): a run that draws nothing goes without them.
+    if (drawn) {
+        const std::shared_ptr<const TrackArt> art = trackArt(track, mapIndex, true);
+        if (ds::SceneObject* road = root.find("Road")) {
+            draw(*road, art->road, look.road, false);
+            draw(childOf(*road, "Kerbs"), art->kerbs, look.kerb, false);
+        }
+        if (ds::SceneObject* walls = root.find("Walls"); walls != nullptr && art->walls) draw(*walls, art->walls, look.wall);
+        ds::SceneObject& ground = root.find("Ground") != nullptr ? *root.find("Ground") : root;
+        // On the ground collider's own object, so the drawn ground stands in for the collider's plane.
+        draw(ground, art->apron, look.ground, false);
+        for (const auto& chunk : art->terrain) draw(childOf(ground, chunk->name), chunk, look.ground, false);
+        ds::SceneObject& propsRoot = childOf(root, "Props");
+        for (const auto& chunk : art->props) draw(childOf(propsRoot, chunk->name), chunk, look.props);
     }
-    if (ds::SceneObject* walls = root.find("Walls"); walls != nullptr && art->walls) draw(*walls, art->walls, look.wall);
-    ds::SceneObject& ground = root.find("Ground") != nullptr ? *root.find("Ground") : root;
-    // On the ground collider's own object, so the drawn ground stands in for the collider's plane.
-    draw(ground, art->apron, look.ground, false);
-    for (const auto& chunk : art->terrain) draw(childOf(ground, chunk->name), chunk, look.ground, false);
-    ds::SceneObject& propsRoot = childOf(root, "Props");
-    for (const auto& chunk : art->props) draw(childOf(propsRoot, chunk->name), chunk, look.props);
 
     static const auto pad = share(boostPad());
     static const auto obstacle = share(obstacleMesh());

@@ -5,13 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Component.h"
+#include "platform/core/SceneObject.h"
 #include "platform/render/Mesh.h"
 #include "scenes/TrackBuilder.h"
+#include "scenes/TrackSettings.h"
 #include "scenes/art/Props.h"
-
-namespace scenes {
-struct TrackSettings;
-}
 
 namespace scenes::art {
 
@@ -30,8 +29,9 @@ struct TrackArt {
     std::size_t triangleCount() const;
 };
 
-/// Whether a track gets its scenery (hills and props): only a renderer looks at it, and making it
-/// is most of the cost of a track's art, so runs that draw nothing leave it out by default.
+/// Whether a track gets its surfaces and scenery (road, walls, ground, hills and props): only a
+/// renderer looks at them, and they are most of a race's memory and of the cost of its art, so
+/// runs that draw nothing leave them out by default.
 enum class Scenery { IfDrawn, Always };
 
 /// Makes a track's art from its data for map `mapIndex` (deterministic: the seed comes from the
@@ -44,6 +44,28 @@ std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapInde
 /// the computer cars. Call once, right after `TrackBuilder::build`.
 void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
                 Scenery scenery = Scenery::IfDrawn);
+
+/// On a built track's object: dresses it (dressTrack) the first time it is shown. A map's scene
+/// builds all six of its tracks and races one, so the art of the other five (hills, woods and
+/// their GPU copies, most of a race's memory) is never made.
+class TrackDressing : public ds::Component {
+    DS_COMPONENT(TrackDressing)
+public:
+    /// Dresses `built` when its object is first active: at once if it is already.
+    static void whenShown(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
+                          Scenery scenery = Scenery::IfDrawn);
+
+protected:
+    void onCreate() override;
+
+private:
+    TrackSettings m_track;
+    int m_mapIndex = 0;
+    Scenery m_scenery = Scenery::IfDrawn;
+    ds::Ref<game::CarFinishLine> m_finishLine;
+    ds::Ref<ds::SceneObject> m_lapLine;
+    std::vector<ds::Ref<ds::SceneObject>> m_rivals;
+};
 
 /// The finish line's own meshes in its frame (x across the road, z along it): the chequered strip
 /// and the gantry over it, for a road `width` metres wide.

@@ -190,14 +190,19 @@ TEST_F(CommandFixture, TheDataFolderMustBeAFolder) {
     std::filesystem::create_directories(dir);
     const auto notAFolder = dir / "data.txt";
     std::ofstream(notAFolder) << "x";
-    for (const std::filesystem::path& data : {notAFolder, dir / "absent"}) {
+    // The message is about the folder itself, not the first file that could not be read in it.
+    const std::pair<std::filesystem::path, std::string> rows[] = {
+        {notAFolder, "the data folder " + notAFolder.string() + " is not a folder"},
+        {dir / "absent", "no data folder " + (dir / "absent").string()},
+    };
+    for (const auto& [data, expected] : rows) {
         SCOPED_TRACE(data.string());
         ::setenv("DUNESTRIKE_DATA", data.c_str(), 1);
         const int status = run({"--store", store, "race", "--map", "0", "--track", "0"});
         ::unsetenv("DUNESTRIKE_DATA");
         EXPECT_EQ(status, 2);
         const std::string message = err.str();
-        EXPECT_THAT(message, HasSubstr(data.string()));
+        EXPECT_THAT(message, HasSubstr(expected));
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     }
 }

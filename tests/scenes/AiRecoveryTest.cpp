@@ -86,6 +86,8 @@ TEST(AiRecoveryTest, ACarBeachedOffItsWheelsIsPutBackOnTheCourse) {
     post.transform().setPosition({kStraightX, 1.0f, 10.0f});
     post.addComponent<ds::BoxCollider>().size = {0.6f, 2.0f, 0.6f};
     RaceFixture::Entry& entry = race.addAiAt({kStraightX, 2.6f, 10.0f}, ds::kQuatIdentity);
+    // A modest drive: a strong one slides the car off the post's top by itself.
+    entry.car->getComponent<Torvane::AiCarContrtoller>()->accelerationForce = 480.0f;
     race.start(0.5f);
     race.run(1.0f);
     const float held = entry.laps->progress();

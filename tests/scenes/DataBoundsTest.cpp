@@ -108,6 +108,11 @@ TEST(DataBoundsTest, AFileOverFourMegabytesIsRefusedUnread) {
     EXPECT_THAT(json.error().message, HasSubstr("more than the 4194304 bytes"));
     expectOneLine(json.error().message, file.string());
     std::filesystem::remove(file);
+    // Text handed over whole is bounded as well.
+    auto text = JsonFields::parseText("[\"" + std::string(JsonFields::kMaxFileBytes, 'x') + "\"]", "big.json");
+    ASSERT_FALSE(text.ok());
+    EXPECT_THAT(text.error().message, HasSubstr("more than the 4194304 a data file may hold"));
+    expectOneLine(text.error().message, "big.json");
 
     auto folder = JsonFields::readFile(std::filesystem::temp_directory_path());
     ASSERT_FALSE(folder.ok());

@@ -49,7 +49,9 @@ public:
     Entry& addAiAt(const ds::Vec3& position, const ds::Quat& rotation, int number = 0) {
         ds::SceneObject& car = engine.instantiate(*aiTemplate, position, rotation);
         car.setName("AiCar" + std::to_string(number));
-        AiCarTemplate::lead(engine.activeScene(), car, course.racingLine());
+        // Driven as the template is built: as the first map's first rival.
+        AiCarTemplate::setDriving(AiCarTemplate::lead(engine.activeScene(), car, course.racingLine()),
+                                  AiCarTemplate::shippedTeam(0), 0);
         return addCounter(car, true);
     }
 

@@ -140,5 +140,55 @@ TEST(TestCourseTest, AiCarSteersAwayFromAnObstacleItsSensorSees) {
     EXPECT_EQ(avoiding.hits, 0);
 }
 
+/// One tuned-up AI car from the far end of a long straight into the hairpin at its end and on down
+/// the back straight, its follower planning for the bends or not; returns how wide of the centre
+/// line it went, how fast it got and how often its body struck a wall.
+struct Hairpin {
+    float widest = 0.0f;
+    float fastest = 0.0f;
+    bool round = false;
+    int wallHits = 0;
+};
+Hairpin runHairpin(float cornerSpeedScale) {
+    TestCourse::Layout layout;
+    layout.obstacles = false;
+    layout.straightLength = 240.0f;
+    layout.bendRadius = 12.0f;
+    layout.bendSpeed = 10.0f;  // about what the car's grip holds on that radius
+    RaceFixture race(1, layout);
+    RaceFixture::Entry& entry = race.addAiAt({12.0f, 0.8f, -110.0f}, ds::kQuatIdentity);
+    AiCarTemplate::setTopSpeed(*entry.car, 40.0f);
+    entry.car->getComponent<Torvane::AiCarContrtoller>()->accelerationForce *= 2.0f;
+    auto* follower = entry.car->getComponent<Torvane::AiCarContrtoller>()
+                         ->TargetTransform->getComponent<Torvane::CourseFollower>();
+    follower->cornerSpeedScale = cornerSpeedScale;
+    follower->plannedBraking = 4.0f;
+    auto& hits = entry.car->addComponent<HitCounter>();
+    race.start(0.5f);
+    const float from = entry.laps->progress();
+    Hairpin result;
+    // Down the straight (230 m), round the hairpin (38 m) and 30 m on.
+    for (int frame = 0; frame < 1800 && !result.round; ++frame) {
+        race.frame();
+        result.fastest = std::max(result.fastest, glm::length(entry.car->getComponent<ds::RigidBody>()->velocity()));
+        result.round = entry.laps->progress() - from > 300.0f;
+    }
+    result.widest = entry.widestOffset;
+    result.wallHits = hits.hits;
+    return result;
+}
+
+TEST(TestCourseTest, AiCarBrakesBeforeAHairpinAtTheEndOfAStraightAndStaysOnTheRoad) {
+    const Hairpin planned = runHairpin(1.0f);
+    EXPECT_TRUE(planned.round);
+    EXPECT_EQ(planned.wallHits, 0);
+    // Clear of the outer wall, which a car's centre touches at 5.85 m.
+    EXPECT_LT(planned.widest, 5.0f);
+    EXPECT_GT(planned.fastest, 30.0f) << "flat out down the straight, not crawling";
+    // The same car left to its own speed arrives too fast to make the turn and hits the wall.
+    const Hairpin unplanned = runHairpin(0.0f);
+    EXPECT_GT(unplanned.wallHits, 0);
+}
+
 }  // namespace
 }  // namespace scenes::test

@@ -8,6 +8,7 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/sdk/OfflineAdService.h"
+#include "platform/widgets/AdCardView.h"
 #include "services/Ads_Manager.h"
 
 namespace game {
@@ -27,6 +28,7 @@ struct AdsFixture : testing::Test {
     AdsFixture() {
         ds::installPrefs(engine, store.get());
         ds::installAdService(engine, &sdk);
+        sdk.setDrawer(&cards);
         engine.addSystem(sdk);
         ds::OfflineAdSettings settings;
         settings.initSeconds = 0.1;
@@ -64,6 +66,7 @@ struct AdsFixture : testing::Test {
 
     std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
     ds::Engine engine;
+    ds::AdCardView cards;
     ds::OfflineAdService sdk{engine};
     CoinsManager* wallet = nullptr;
     StoreManager* shop = nullptr;
@@ -106,6 +109,7 @@ TEST_F(AdsFixture, RewardedVideoSequences) {
         store->setInt("TotalCoins", 40);
         ds::OfflineAdService fresh(engine, sdk.settings());  // each scene load starts from a fresh SDK here
         ds::installAdService(engine, &fresh);
+        fresh.setDrawer(&cards);
         engine.addSystem(fresh);
         build();
         runFor(0.5);
@@ -188,12 +192,12 @@ TEST_F(AdsFixture, InterstitialShowsOnceThenLogsNotReady) {
     engine.runFrame(kFrame);
     ads->ShowInterstitial_Ad();  // the finish line asks before the fill: nothing blocks
     EXPECT_EQ(countSince(early, "Interstital Not ready"), 1);
-    EXPECT_EQ(sdk.showingPanel(), nullptr);
+    EXPECT_EQ(cards.panel(), nullptr);
 
     runFor(0.5);
     const std::uint64_t mark = ds::Log::mark();
     ads->ShowInterstitial_Ad();
-    ASSERT_NE(sdk.showingPanel(), nullptr);
+    ASSERT_NE(cards.panel(), nullptr);
     // Later exits of other cars from the finish trigger: no new ad is ever requested.
     ads->ShowInterstitial_Ad();
     runFor(1.5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "tests/race/RaceFixture.h"
@@ -59,6 +60,30 @@ TEST_F(RespawnFixture, LeavingTheBoundsBeforeAnyCheckpointReturnsToTheSpawnPoint
     ds::HookDispatch::triggerExit(*respawn, volume("OutOfBounds", {0.0f, 0.0f, 0.0f}));
     EXPECT_EQ(body->object().transform().position(), ds::Vec3(-30.0f, 1.0f, 12.0f));
     EXPECT_FALSE(respawn->respawnPoint);
+}
+
+// With no checkpoint and no spawn point the car stays put, and that is said once until there is a
+// place to go again, not at every collider's exit and every press.
+TEST_F(RespawnFixture, NowhereToGoIsSaidOncePerStreak) {
+    const auto said = [mark = ds::Log::mark()] {
+        std::size_t count = 0;
+        for (const ds::Log::Line& line : ds::Log::linesSince(mark)) count += line.text.find("no checkpoint and no spawn point") != std::string::npos;
+        return count;
+    };
+    manager->spawnPoint.reset();
+    ds::Collider& bounds = volume("OutOfBounds", {0.0f, 0.0f, 0.0f});
+    for (int i = 0; i < 3; ++i) ds::HookDispatch::triggerExit(*respawn, bounds);
+    respawn->RespawnClicked();
+    EXPECT_EQ(said(), 1u);
+    EXPECT_FALSE(respawn->isOutOfBounds);
+
+    ds::HookDispatch::triggerEnter(*respawn, volume("CenterPoint", {10.0f, 1.0f, 0.0f}));
+    ds::HookDispatch::triggerExit(*respawn, bounds);
+    EXPECT_EQ(body->object().transform().position(), ds::Vec3(10.0f, 1.0f, 0.0f));
+    respawn->respawnPoint.reset();
+    ds::HookDispatch::triggerExit(*respawn, bounds);
+    ds::HookDispatch::triggerExit(*respawn, bounds);
+    EXPECT_EQ(said(), 2u);
 }
 
 TEST_F(RespawnFixture, OffTheWorldTheCarIsPulledWithGravityOffUntilGroundIsBelow) {

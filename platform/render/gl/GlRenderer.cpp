@@ -135,6 +135,8 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, 0);
+    // As with the font: the GPU has the texels, the painter needs only the frames.
+    renderer->m_sprites.releasePixels();
     GraphicsBackend::install(renderer.get());
     return renderer;
 }

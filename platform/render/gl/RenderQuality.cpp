@@ -18,13 +18,15 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
     switch (quality) {
         case RenderQuality::Low:
             // Software rendering is bound by shading: one shadow comparison, no highlights, a
-            // box that ends the shadows where the fog starts to hide them, the minimap at 30 Hz.
+            // box that ends the shadows where the fog starts to hide them, the minimap and the
+            // shadow map at 30 Hz (a box 50 m across moves a fraction of a texel between frames).
             s.shadows = ShadowQuality::Low;
             s.shadowBoxMetres = 50.0f;
             s.shadowTaps = 1;
             s.specular = false;
             s.trilinear = false;
             s.targetCameraInterval = 2;
+            s.shadowInterval = 2;
             s.sceneScale = kLowSceneScale;
             break;
         case RenderQuality::Medium:

@@ -24,6 +24,9 @@ struct RenderQualitySettings {
     bool specular = false;            ///< per-pixel highlight and sky reflection on "Standard"
     bool trilinear = true;            ///< mipmapped textures blend two levels (else the nearest level)
     int targetCameraInterval = 1;     ///< cameras that draw into an image (the minimap) draw every Nth frame
+    /// The sun's shadow map is drawn every Nth frame; the frames between read the last one, with
+    /// the placement it was drawn for.
+    int shadowInterval = 1;
     /// The 3D scene's internal resolution on each side as a share of the screen's: cameras that
     /// draw to the screen draw smaller and are filtered up; the interface is always drawn at
     /// full size. 1 draws at full size.

@@ -84,7 +84,9 @@ void ScenePainter::setDrawColliders(bool draw) {
 }
 bool ScenePainter::drawColliders() const { return m_impl && m_impl->drawColliders; }
 void ScenePainter::setShadowQuality(ShadowQuality quality) {
-    if (m_impl) m_impl->shadows.setQuality(quality);
+    if (!m_impl) return;
+    m_impl->shadows.setQuality(quality);
+    m_impl->shadowsDrawn = false;
 }
 ShadowQuality ScenePainter::shadowQuality() const { return m_impl ? m_impl->shadows.quality() : ShadowQuality::Off; }
 void ScenePainter::setQuality(const RenderQualitySettings& settings) {
@@ -93,9 +95,13 @@ void ScenePainter::setQuality(const RenderQualitySettings& settings) {
     m_impl->shadows.setQuality(settings.shadows);
     m_impl->shadows.setBoxSize(settings.shadowBoxMetres);
     m_impl->textures.setTrilinear(settings.trilinear);
+    m_impl->shadowsDrawn = false;
 }
 void ScenePainter::forgetMeshes() {
-    if (m_impl) m_impl->meshes.prune();
+    if (!m_impl) return;
+    m_impl->meshes.prune();
+    // The last scene's shadows are no use to the next one's first frame.
+    m_impl->shadowsDrawn = false;
 }
 ScenePainter::Stats ScenePainter::lastStats() const { return m_impl ? m_impl->stats : Stats{}; }
 ScenePainter::Stats ScenePainter::shadowStats() const { return m_impl ? m_impl->shadowStats : Stats{}; }

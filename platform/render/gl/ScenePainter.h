@@ -43,7 +43,8 @@ public:
     /// The shadow map, its filter and the shading of a quality level (the shadow map's size
     /// included, so a later setShadowQuality overrides only that).
     void setQuality(const RenderQualitySettings& settings);
-    /// Drops the uploads of meshes nobody holds any more (after a scene change).
+    /// Drops the uploads of meshes nobody holds any more and the last shadow map (after a scene
+    /// change).
     void forgetMeshes();
 
     /// What the last camera drew: draw calls and triangles (benchmarks).

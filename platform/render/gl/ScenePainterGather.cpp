@@ -216,11 +216,20 @@ void ScenePainter::Impl::readEnvironment(const Engine& engine, const Light* sun)
 }
 
 void ScenePainter::Impl::renderShadows(const Engine& engine) {
-    shadowsDrawn = false;
     shadowStats = Stats{};
     const Camera* main = Camera::main();
-    if (!shadows.ready() || !sunShadows || main == nullptr || toSun.y <= 0.0f) return;
-    (void)engine;
+    if (!shadows.ready() || !sunShadows || main == nullptr || toSun.y <= 0.0f) {
+        shadowsDrawn = false;
+        return;
+    }
+    // A map drawn a frame or so ago serves as it is (its own placement goes with it), when the
+    // quality draws it every few frames.
+    const std::uint64_t frame = engine.time().frameCount();
+    const auto interval = static_cast<std::uint64_t>(std::max(1, quality.shadowInterval));
+    if (shadowsDrawn && shadowEngine == &engine && frame > shadowFrame && frame - shadowFrame < interval) return;
+    shadowsDrawn = false;
+    shadowFrame = frame;
+    shadowEngine = &engine;
     shadows.fit(main->transform().position(), main->transform().forward(), toSun);
     GLint drawFramebuffer = 0;
     GLint readFramebuffer = 0;

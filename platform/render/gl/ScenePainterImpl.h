@@ -104,7 +104,9 @@ struct ScenePainter::Impl {
     Vec3 zenith{0.3f, 0.5f, 0.85f}, horizon{0.7f, 0.8f, 0.9f}, ground{0.3f, 0.3f, 0.3f};
     float stars = 0.0f;
     bool drawSkyPass = false;
-    bool shadowsDrawn = false;
+    bool shadowsDrawn = false;  ///< the shadow map holds a picture of this scene's sun
+    std::uint64_t shadowFrame = 0;          ///< the frame it was drawn in
+    const Engine* shadowEngine = nullptr;
     Stats stats;
     Stats shadowStats;
     RenderQualitySettings quality = renderQualitySettings(RenderQuality::Low);

@@ -96,7 +96,7 @@ void UiPainter::paintTree(const SceneObject& object, const UiPlacement& placemen
         // A control's plate stands off the screen on a soft shadow.
         if (control != nullptr && image->color.a > 0.5f && image->imageType != ImageType::Filled &&
             image->sprite == "button") {
-            paintShadow(placement, out);
+            paintShadow(placement, image->color.a * tint.a >= 0.999f, out);
         }
         paintImage(*image, placement, tint, out);
     }
@@ -158,7 +158,7 @@ void UiPainter::quad(const UiPlacement& placement, const UiRect& local, const Ui
 }
 
 void UiPainter::sliced(const UiPlacement& placement, const UiRect& local, const Source& source, const Color& color,
-                       std::vector<UiVertex>& out) const {
+                       std::vector<UiVertex>& out, bool hollow) const {
     const SpriteFrame& frame = *source.frame;
     // Borders keep one canvas unit per texel; a rectangle too small for both shrinks them alike.
     Vec4 border = frame.border;  // left, bottom, right, top
@@ -183,7 +183,7 @@ void UiPainter::sliced(const UiPlacement& placement, const UiRect& local, const 
     const float page = static_cast<float>(source.page);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
-            if (xs[column + 1] <= xs[column] || ys[row + 1] <= ys[row]) continue;
+            if (xs[column + 1] <= xs[column] || ys[row + 1] <= ys[row] || (hollow && row == 1 && column == 1)) continue;
             const auto corner = [&](int c, int r) {
                 return UiVertex{placement.screenPoint(Vec2(xs[c], ys[r])), Vec2(us[c], vs[r]), color, page};
             };
@@ -279,12 +279,17 @@ void UiPainter::paintImage(const Image& image, const UiPlacement& placement, Col
     else quad(placement, local, local, source, color, out);
 }
 
-void UiPainter::paintShadow(const UiPlacement& placement, std::vector<UiVertex>& out) {
+void UiPainter::paintShadow(const UiPlacement& placement, bool opaquePlate, std::vector<UiVertex>& out) {
     const Source shadow = sourceFor("shadow");
     if (shadow.frame == nullptr) return;
     const UiRect& rect = placement.rect;
     const UiRect below{rect.min - Vec2(kShadowDrop * 0.6f, kShadowDrop * 1.6f), rect.size + Vec2(kShadowDrop * 1.2f)};
-    sliced(placement, below, shadow, Color(0.0f, 0.0f, 0.0f, 0.45f), out);
+    // The shadow's middle lies wholly under the plate's own middle and rounded corners while
+    // neither is shrunk (a plate at least both borders across); an opaque plate hides it.
+    const Vec4& border = shadow.frame->border;
+    const bool fullBorders = rect.size.x >= border.x + border.z + kShadowDrop * 2.0f &&
+                             rect.size.y >= border.y + border.w + kShadowDrop * 2.0f;
+    sliced(placement, below, shadow, Color(0.0f, 0.0f, 0.0f, 0.45f), out, opaquePlate && fullBorders);
 }
 
 void UiPainter::paintLabel(std::string_view text, float fontSize, TextAlignment alignment, const Color& color,

@@ -84,8 +84,9 @@ private:
     void paintLabel(std::string_view text, float fontSize, TextAlignment alignment, const Color& color,
                     const UiRect& box, const UiPlacement& placement, std::vector<UiVertex>& out,
                     const Color& outline = Color(0.0f), float outlineWidth = 0.0f);
-    /// A soft shadow under a control's plate.
-    void paintShadow(const UiPlacement& placement, std::vector<UiVertex>& out);
+    /// A soft shadow under a control's plate; under an opaque plate without its middle, which the
+    /// plate hides (blended pixels are what the software renderer pays for).
+    void paintShadow(const UiPlacement& placement, bool opaquePlate, std::vector<UiVertex>& out);
     void paintSlider(const Slider& slider, const UiPlacement& placement, std::vector<UiVertex>& out);
     void paintToggle(const Toggle& toggle, const UiPlacement& placement, std::vector<UiVertex>& out);
     void paintInputField(const InputField& field, const UiPlacement& placement, std::vector<UiVertex>& out);
@@ -95,8 +96,9 @@ private:
     Source sourceFor(std::string_view sprite);
     void quad(const UiPlacement& placement, const UiRect& local, const UiRect& uvArea, const Source& source,
               const Color& color, std::vector<UiVertex>& out) const;
+    /// `hollow` leaves the middle slice out.
     void sliced(const UiPlacement& placement, const UiRect& local, const Source& source, const Color& color,
-                std::vector<UiVertex>& out) const;
+                std::vector<UiVertex>& out, bool hollow = false) const;
     void filled(const Image& image, const UiPlacement& placement, const UiRect& local, const Source& source,
                 const Color& color, std::vector<UiVertex>& out) const;
     void radialFill(const UiPlacement& placement, const UiRect& local, const Source& source, Vec2 pivot,

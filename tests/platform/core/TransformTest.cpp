@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/core/Engine.h"
 
 namespace ds::test {
@@ -91,6 +93,7 @@ TEST(TransformTest, CachedWorldValuesFollowEveryChangeUpTheChain) {
         {"middle world rotation", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.transform().setRotation(quatFromEulerDegrees({0, 0, 20})); }},
         {"middle rotate", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.transform().rotate(kUp, 15.0f); }},
         {"middle look at", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.transform().lookAt({9, 0, 9}); }},
+        {"middle position and rotation", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject&) { m.transform().setPositionAndRotation({2, 0, 1}, quatFromEulerDegrees({10, 0, 0})); }},
         {"leaf local position", [](SceneObject&, SceneObject&, SceneObject& l, SceneObject&) { l.transform().setLocalPosition({0, 1, 0}); }},
         {"middle under another parent", [](SceneObject&, SceneObject& m, SceneObject&, SceneObject& o) { m.setParent(&o, false); }},
         {"middle back, keeping its place", [](SceneObject& t, SceneObject& m, SceneObject&, SceneObject&) { m.setParent(&t); }},
@@ -104,7 +107,12 @@ TEST(TransformTest, CachedWorldValuesFollowEveryChangeUpTheChain) {
             (void)o->transform().rotation();
             (void)o->transform().lossyScale();
         }
+        const std::uint32_t leafBefore = leaf.transform().changeCount();
+        const std::uint32_t otherBefore = other.transform().changeCount();
         row.change(top, middle, leaf, other);
+        // Observers that skip unchanged transforms must see every one of these as a change.
+        EXPECT_GT(leaf.transform().changeCount(), leafBefore);
+        EXPECT_EQ(other.transform().changeCount(), otherBefore);
         for (const SceneObject* o : {&top, &middle, &leaf}) {
             const Derived d = derive(*o);
             expectNear(o->transform().position(), d.position);
@@ -112,6 +120,29 @@ TEST(TransformTest, CachedWorldValuesFollowEveryChangeUpTheChain) {
             expectNear(o->transform().lossyScale(), d.scale);
         }
     }
+}
+
+TEST(TransformTest, SettingPositionAndRotationAtOnceMatchesSettingThemInTurn) {
+    Engine engine;
+    SceneObject* leaves[2];
+    for (SceneObject*& leaf : leaves) {
+        SceneObject& parent = engine.createObject("parent");
+        parent.transform().setPosition({3, -1, 2});
+        parent.transform().setEulerAngles({10, 70, -5});
+        parent.transform().setLocalScale({1.5f, 0.5f, 2});
+        leaf = &engine.createObject("leaf", &parent);
+    }
+    const Vec3 position{-4.25f, 7.5f, 0.125f};
+    const Quat rotation = quatFromEulerDegrees({33, -120, 4});
+    leaves[0]->transform().setPosition(position);
+    leaves[0]->transform().setRotation(rotation);
+    leaves[1]->transform().setPositionAndRotation(position, rotation);
+    const Transform& a = leaves[0]->transform();
+    const Transform& b = leaves[1]->transform();
+    EXPECT_EQ(std::memcmp(&a.localPosition(), &b.localPosition(), sizeof(Vec3)), 0);
+    EXPECT_EQ(std::memcmp(&a.localRotation(), &b.localRotation(), sizeof(Quat)), 0);
+    const Vec3 pa = a.position(), pb = b.position();
+    EXPECT_EQ(std::memcmp(&pa, &pb, sizeof(Vec3)), 0);
 }
 
 TEST(TransformTest, FindsByPathIncludingInactive) {

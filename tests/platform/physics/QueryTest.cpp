@@ -38,6 +38,31 @@ TEST_F(QueryTest, RaycastReachesTheSurfaceOfALargeBox) {
     }
 }
 
+TEST_F(QueryTest, StaticCollidersFollowTheirObjectAfterStandingStill) {
+    // Scenery that has stood still for steps is not re-read every step; a move of its own
+    // object or of a parent, or a new scale, must still reach the world by the next step.
+    SceneObject& holder = engine.createObject("Holder");
+    SceneObject& box = wall("Box", Vec3(0.0f, 0.0f, 10.0f));
+    box.setParent(&holder);
+    step(3);
+    const auto distanceAhead = [](float x) {
+        const RaycastHit hit = Physics::raycast(Vec3(x, 0.0f, 0.0f), kForward, 100.0f);
+        return hit ? hit.distance : -1.0f;
+    };
+    EXPECT_NEAR(distanceAhead(0.0f), 9.0f, 1e-3f);
+    holder.transform().setPosition(Vec3(20.0f, 0.0f, 0.0f));
+    step(1);
+    EXPECT_EQ(distanceAhead(0.0f), -1.0f);
+    EXPECT_NEAR(distanceAhead(20.0f), 9.0f, 1e-3f);
+    box.transform().setLocalPosition(Vec3(0.0f, 0.0f, 30.0f));
+    step(1);
+    EXPECT_NEAR(distanceAhead(20.0f), 29.0f, 1e-3f);
+    holder.transform().setLocalScale(Vec3(1.0f, 1.0f, 2.0f));
+    step(1);
+    // Twice as far, and twice as deep: its near face is 60 - 2 m out.
+    EXPECT_NEAR(distanceAhead(20.0f), 58.0f, 1e-3f);
+}
+
 TEST_F(QueryTest, RaycastHitsTheNearestColliderAndMissesWithAnEmptyRecord) {
     SceneObject& near = wall("Near", Vec3(0.0f, 0.0f, 10.0f));
     wall("Far", Vec3(0.0f, 0.0f, 20.0f));

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/sdk/OfflineAdService.h"
+#include "platform/widgets/AdCardView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 
@@ -28,6 +29,7 @@ struct AdFixture : testing::Test {
         settings.fillDelaySeconds = 0.2;
         settings.closeAfterSeconds = 1.0;
         service.setSettings(settings);
+        service.setDrawer(&cards);
         engine.addSystem(service);
         AdEvents& e = service.events();
         record(e.initializationCompleted, "init");
@@ -72,6 +74,7 @@ struct AdFixture : testing::Test {
     }
 
     OfflineAdSettings settings;
+    AdCardView cards;
     Engine engine;
     OfflineAdService service{engine};
     EventLog log;
@@ -113,19 +116,19 @@ TEST_F(AdFixture, RewardedVideoPaysOnlyWhenItRanToItsEnd) {
     readyOne(AdKind::RewardedVideo);
     log = {};
     service.showRewardedVideo();
-    SceneObject* panel = service.showingPanel();
+    SceneObject* panel = cards.panel();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->name(), OfflineAdService::kPanelName);
+    EXPECT_EQ(panel->name(), AdCardView::kPanelName);
     ASSERT_NE(panel->getComponent<Canvas>(), nullptr);
     EXPECT_FALSE(service.isRewardedVideoAvailable());
-    ASSERT_NE(service.closeButton(), nullptr);
-    EXPECT_FALSE(service.closeButton()->interactable);
+    ASSERT_NE(cards.closeButton(), nullptr);
+    EXPECT_FALSE(cards.closeButton()->interactable);
 
     runFor(0.9);
     EXPECT_EQ(log.rewards, 0);
-    EXPECT_NE(service.showingPanel(), nullptr);
+    EXPECT_NE(cards.panel(), nullptr);
     runFor(0.2);  // past 1 s: closes by itself, as headless runs have no player to press close
-    EXPECT_EQ(service.showingPanel(), nullptr);
+    EXPECT_EQ(cards.panel(), nullptr);
     runFor(0.1);
     EXPECT_EQ(log.rewards, 1);
     EXPECT_EQ(log.names, (std::vector<std::string>{"rewardedOpened", "rewardedUnavailable", "rewarded",
@@ -140,16 +143,16 @@ TEST_F(AdFixture, ThePlayerClosesOnlyOnceTheCloseButtonWorks) {
     service.setSettings(settings);
     readyOne(AdKind::RewardedVideo);
     service.showRewardedVideo();
-    Button* close = service.closeButton();
+    Button* close = cards.closeButton();
     ASSERT_NE(close, nullptr);
     close->press();  // not interactable yet: ignored
     runFor(0.5);
-    EXPECT_NE(service.showingPanel(), nullptr);
+    EXPECT_NE(cards.panel(), nullptr);
     runFor(1.0);
     EXPECT_TRUE(close->interactable);
-    EXPECT_NE(service.showingPanel(), nullptr);  // waits for the player
+    EXPECT_NE(cards.panel(), nullptr);  // waits for the player
     close->press();
-    EXPECT_EQ(service.showingPanel(), nullptr);
+    EXPECT_EQ(cards.panel(), nullptr);
     EXPECT_EQ(log.rewards, 0);  // the event comes in a later frame
     engine.runFrame(kFrame);
     EXPECT_EQ(log.rewards, 1);
@@ -176,6 +179,8 @@ TEST_F(AdFixture, ConfiguredFailuresAndCutShortShowsPayNothing) {
         SCOPED_TRACE(row.name);
         Engine engine2;  // a fresh SDK per row
         OfflineAdService sdk(engine2, settings);
+        AdCardView rowCards;
+        sdk.setDrawer(&rowCards);
         engine2.addSystem(sdk);
         std::vector<std::string> names;
         int rewards = 0;
@@ -204,14 +209,14 @@ TEST_F(AdFixture, ConfiguredFailuresAndCutShortShowsPayNothing) {
             if (row.kind == AdKind::Interstitial) sdk.showInterstitial();
             else sdk.showRewardedVideo();
             if (row.cutShort) {
-                ASSERT_NE(sdk.showingPanel(), nullptr);
-                engine2.destroy(*sdk.showingPanel());
+                ASSERT_NE(rowCards.panel(), nullptr);
+                engine2.destroy(*rowCards.panel());
             }
             run(2.0);
         }
         EXPECT_EQ(rewards, 0);
         EXPECT_EQ(names, row.expected);
-        EXPECT_EQ(sdk.showingPanel(), nullptr);
+        EXPECT_EQ(rowCards.panel(), nullptr);
     }
 }
 
@@ -256,16 +261,16 @@ TEST_F(AdFixture, BannerLoadsAtTheBottomAndGoes) {
     service.init("5f9e2c36a");
     service.loadBanner(BannerSize::Banner, BannerPosition::Bottom);
     runFor(0.5);
-    ASSERT_NE(service.bannerPanel(), nullptr);
+    ASSERT_NE(cards.banner(), nullptr);
     EXPECT_TRUE(seen("bannerLoaded"));
     service.destroyBanner();
-    EXPECT_EQ(service.bannerPanel(), nullptr);
+    EXPECT_EQ(cards.banner(), nullptr);
 
     // A destroy before the fill cancels the pending banner.
     service.loadBanner(BannerSize::Banner, BannerPosition::Bottom);
     service.destroyBanner();
     runFor(0.5);
-    EXPECT_EQ(service.bannerPanel(), nullptr);
+    EXPECT_EQ(cards.banner(), nullptr);
     EXPECT_EQ(std::count(log.names.begin(), log.names.end(), "bannerLoaded"), 1);
 }
 
@@ -297,6 +302,17 @@ TEST(ServiceEventTest, BoundHandlersGoWithTheirComponent) {
     EXPECT_EQ(event.listenerCount(), 1u);
     event.invoke();
     EXPECT_EQ(next.hits, 1);
+}
+
+TEST_F(AdFixture, WithNoDrawerAShowFailsAndUsesTheAdUp) {
+    service.setDrawer(nullptr);
+    readyOne(AdKind::RewardedVideo);
+    service.showRewardedVideo();
+    runFor(0.1);
+    EXPECT_TRUE(seen("rewardedShowFailed"));
+    EXPECT_FALSE(seen("rewardedOpened"));
+    EXPECT_FALSE(service.isRewardedVideoAvailable());
+    EXPECT_FALSE(service.showing());
 }
 
 TEST(AdServiceTest, NoInstalledServiceMeansNoAds) {

@@ -5,6 +5,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/vehicle/RacingLine.h"
 
 namespace ds {
@@ -164,6 +167,31 @@ TEST(RacingLineTest, ForwardDistancesAndTheSlowestStretchAhead) {
     EXPECT_FLOAT_EQ(loop.lowestTargetSpeed(15.0f, 20.0f), 5.0f);
     EXPECT_FLOAT_EQ(loop.lowestTargetSpeed(35.0f, 2.0f), 7.5f);  // between points: the nearer end
     EXPECT_FLOAT_EQ(loop.lowestTargetSpeed(55.0f, 10.0f), 10.0f);  // over the seam
+}
+
+TEST(RacingLineTest, BrakingSpeedIsTheTightestBrakingEnvelopeAhead) {
+    const RacingLine loop = square(true);
+    const float none = std::numeric_limits<float>::infinity();
+    const struct {
+        const char* name;
+        bool closed;
+        float distance, span, scale, ceiling, expected;
+    } rows[] = {
+        // At 15 m: 17.5 m/s here, 20 at 5 m on, 5 at 15 m on; braking at 2 m/s².
+        {"the slow corner binds", true, 15, 20, 1, 100, std::sqrt(25.0f + 60.0f)},
+        {"targets at the ceiling are no limit", true, 15, 20, 1, 16, std::sqrt(25.0f + 60.0f)},
+        {"the scale applies to the target, not the braking", true, 15, 20, 2, 100, std::sqrt(100.0f + 60.0f)},
+        {"here binds when nothing ahead is slower", true, 15, 3, 1, 100, 17.5f},
+        {"nothing under the ceiling within the span", true, 15, 3, 1, 16, none},
+        {"over the seam", true, 55, 10, 1, 100, std::sqrt(100.0f + 20.0f)},
+        // Closed, the 10 m/s start would bind 15 m on.
+        {"an open line stops at its end", false, 45, 30, 1, 12, none},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RacingLine line = row.closed ? loop : square(false);
+        EXPECT_FLOAT_EQ(line.brakingSpeed(row.distance, row.span, 2.0f, row.scale, row.ceiling), row.expected);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/TriangleMesh.h"
 #include "platform/prefs/PrefStore.h"
+#include "platform/render/GraphicsBackend.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/Shader.h"
 #include "race/Track_Controller.h"
@@ -351,6 +352,29 @@ TEST(SceneArtTest, WithNothingToDrawItATrackLeavesOutItsHillsAndProps) {
     EXPECT_TRUE(bare->props.empty());
     EXPECT_NE(bare->apron, nullptr);
     EXPECT_FALSE(trackArt(content().track(name), map, true)->props.empty());
+}
+
+TEST(SceneArtTest, ARunThatDrawsNothingGoesWithoutTheCourseSurfaces) {
+    // Headless races keep their memory small: no road, wall or ground meshes without a renderer,
+    // while the small pieces the race itself switches on and off (the finish strip) stay.
+    ASSERT_EQ(ds::GraphicsBackend::installed(), nullptr);
+    const auto [map, name] = shippedTracks().front();
+    ds::Engine engine;
+    const TrackSettings& track = content().track(name);
+    TrackBuilder::Slot slot;
+    slot.mapIndex = map;
+    const TrackBuilder::Built built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, slot);
+    dressTrack(built, track, map);
+    ds::SceneObject& root = built.controller->object();
+    for (const char* part : {"Road", "Walls", "Ground"}) {
+        if (ds::SceneObject* o = root.find(part)) {
+            EXPECT_EQ(o->getComponentInChildren<ds::MeshRenderer>(true), nullptr) << part;
+        }
+    }
+    EXPECT_EQ(root.find("Props"), nullptr);
+    const ds::SceneObject* finish = root.find("FinishLine");
+    ASSERT_NE(finish, nullptr);
+    EXPECT_NE(finish->find("FinishArt"), nullptr);
 }
 
 TEST(SceneArtTest, ARaceTrackDrawsItsCollidersAndCarsAndStaysInItsTriangleBudget) {

@@ -174,6 +174,37 @@ TEST_F(ScenePainterTest, ABoxShadowsTheGroundUnderItOnlyWhileShadowsAreCast) {
     }
 }
 
+TEST_F(ScenePainterTest, AtLowTheShadowMapIsDrawnEverySecondFrameAndServesTheFrameBetween) {
+    Material& grey = material("ScenePainterTest.interval", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
+    sun({80.0f, 0.0f, 0.0f});
+    box({0.0f, -0.5f, 0.0f}, &grey, {40.0f, 1.0f, 40.0f});
+    box({0.0f, 3.0f, 0.0f}, &grey, {2.0f, 1.0f, 2.0f});
+    camera->transform().setPosition({0.0f, 9.0f, -12.0f});
+    camera->transform().lookAt({0.0f, 0.0f, 0.0f});
+    const glm::ivec2 under = pixelOf(Vec3(0.0f, 0.0f, 0.5f));
+    const glm::ivec2 open = pixelOf(Vec3(4.0f, 0.0f, 0.0f));
+    painter.setQuality(renderQualitySettings(RenderQuality::Low));
+    std::vector<int> drawn;
+    for (int i = 0; i < 4; ++i) {
+        const auto rgba = render();
+        drawn.push_back(painter.shadowStats().drawCalls);
+        EXPECT_LT(brightness(at(rgba, under)) / brightness(at(rgba, open)), 0.6f) << "frame " << i << " is shadowed";
+    }
+    EXPECT_GT(drawn[0], 0);
+    EXPECT_EQ(drawn[1], 0);
+    EXPECT_GT(drawn[2], 0);
+    EXPECT_EQ(drawn[3], 0);
+    // A scene change draws the map again at once: the last scene's would be wrong.
+    painter.forgetMeshes();
+    render();
+    EXPECT_GT(painter.shadowStats().drawCalls, 0);
+    // Every frame at the other qualities.
+    painter.setQuality(renderQualitySettings(RenderQuality::Medium));
+    render();
+    render();
+    EXPECT_GT(painter.shadowStats().drawCalls, 0);
+}
+
 TEST_F(ScenePainterTest, OnlyMeshesWhoseWorldBoundsMeetTheViewOrTheSunsBoxAreDrawn) {
     Material& grey = material("ScenePainterTest.culled", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
     sun({60.0f, 0.0f, 0.0f});
