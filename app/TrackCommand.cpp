@@ -1,4 +1,3 @@
-#include "app/Arguments.h"
 #include "app/TrackCommand.h"
 
 #include <ostream>
@@ -6,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/Arguments.h"
 #include "app/TrackPicture.h"
 #include "platform/render/gl/PngFile.h"
 #include "scenes/RaceContent.h"
