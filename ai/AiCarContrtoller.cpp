@@ -163,7 +163,7 @@ void AiCarContrtoller::onPhysicsStep() {
     if (const ds::SceneObject* check = groundCheck.get()) state.groundCheckPosition = check->transform().position();
     if (const ds::SceneObject* at = fricAt.get()) state.fricAtPosition = at->transform().position();
     state.mass = body->mass;
-    state.dt = ds::engine().time().fixedDeltaTime();
+    state.dt = engine().time().fixedDeltaTime();
     state.obstacleInPath = obstacleInPath();
     state.turnmultiplyer = turnmultiplyer();
     state.TurnAI = TurnAI;

@@ -82,7 +82,7 @@ void CourseFollower::pullOff() { m_pullingOff = true; }
 void CourseFollower::refreshOthers() {
     m_othersAge = 0;
     m_others.clear();
-    ds::Engine& engine = ds::engine();
+    ds::Engine& engine = this->engine();
     for (AiCarContrtoller* ai : engine.findObjectsOfType<AiCarContrtoller>(ds::FindOptions{.includeDisabled = true})) {
         if (&ai->object() != car.get()) m_others.emplace_back(ai->object());
     }
@@ -92,7 +92,7 @@ void CourseFollower::refreshOthers() {
 void CourseFollower::onPhysicsStep() {
     const ds::SceneObject* followed = car.get();
     if (followed != nullptr && !m_course.empty()) {
-        const float dt = ds::engine().time().fixedDeltaTime();
+        const float dt = engine().time().fixedDeltaTime();
         m_tracker.update(m_course, followed->transform().position());
         guardDirection(dt);
         resetWhenBeached(dt);

@@ -13,7 +13,7 @@ void RandomTargetPosition::describe(ds::TypeBuilder<RandomTargetPosition>& t) {
 }
 
 void RandomTargetPosition::setRandomPos() {
-    const auto k = static_cast<float>(ds::engine().random().range(-200, 200));
+    const auto k = static_cast<float>(engine().random().range(-200, 200));
     transform().setPosition({k, 0.0f, k});
 }
 

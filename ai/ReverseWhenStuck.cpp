@@ -52,7 +52,7 @@ void ReverseWhenStuck::onPhysicsStep() {
     if (body == nullptr) return;
     velocity = glm::length(body->velocity());
     const StuckCount count = countStuck(timeToStartReverse, velocity, minVelocityToReverse, reverseStartTime,
-                                        ds::engine().time().fixedDeltaTime());
+                                        engine().time().fixedDeltaTime());
     timeToStartReverse = count.timeToStartReverse;
     if (count.startReverse) startRoutine(startReverse());
     if (TakingReverse) TakeReverse();
@@ -63,7 +63,7 @@ ds::Routine ReverseWhenStuck::startReverse() {
     while (elapsed < reverseTime) {
         TakingReverse = true;
         if (Torvane::AiCarContrtoller* controller = AiCarContrtoller.get()) controller->setEnabled(false);
-        elapsed += ds::engine().time().deltaTime();
+        elapsed += engine().time().deltaTime();
         co_await ds::NextFrame{};
     }
     TakingReverse = false;
@@ -79,7 +79,7 @@ void ReverseWhenStuck::TakeReverse() {
     controller->carVelocity =
         Torvane::AiCarContrtoller::toCarSpace(body->velocity(), controller->transform().rotation());
     controller->tireVisuals();
-    speedValue = reverseForce(controller->accelerationForce, ds::engine().time().fixedDeltaTime(),
+    speedValue = reverseForce(controller->accelerationForce, engine().time().fixedDeltaTime(),
                               controller->ReverseCurve, controller->carVelocity.z);
     const ds::Transform& at = check->transform();
     body->addForceAtPosition(-at.forward() * speedValue, at.position());

@@ -45,8 +45,7 @@ namespace app {
 namespace {
 
 constexpr int kDone = 0;
-constexpr int kFailed = 1;
-constexpr int kBadInput = 2;
+constexpr int kCareerFailed = 1;
 constexpr int kMaps = 3;
 constexpr int kTracks = 6;
 /// Game seconds a race may take before the career counts it as failed.
@@ -71,15 +70,6 @@ std::string clock(double seconds) {
 std::string ordinal(int n) {
     const char* suffix = n % 100 >= 11 && n % 100 <= 13 ? "th" : n % 10 == 1 ? "st" : n % 10 == 2 ? "nd" : n % 10 == 3 ? "rd" : "th";
     return fmt::format("{}{}", n, suffix);
-}
-
-int integerOf(const ds::Ref<ds::Text>& label) {
-    const ds::Text* t = label.get();
-    if (t == nullptr) return 0;
-    int value = 0;
-    const auto [end, error] = std::from_chars(t->text.data(), t->text.data() + t->text.size(), value);
-    (void)end;
-    return error == std::errc{} ? value : 0;
 }
 
 struct Purchase {
@@ -428,7 +418,7 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
               std::ostream& err, bool (*stopRequested)()) {
     const auto wallStart = std::chrono::steady_clock::now();
     auto game = openHeadlessGame(runtimeOptions, err);
-    if (!game) return kBadInput;
+    if (!game) return kExitBadInput;
     GameRuntime& runtime = *game->runtime;
     Player player(runtime, stopRequested);
     Career career(player, game->content, options, out);
@@ -497,7 +487,7 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     if (player.stopped()) {
         err << fmt::format("career: interrupted{} ({:.1f} s wall)\n",
                            store.changesNotSaved() ? "" : "; the progress is saved", wallSeconds);
-        return savedStatus(store, kFailed, err);
+        return savedStatus(store, kCareerFailed, err);
     }
 
     // The self-checks: the wallet adds up, and every unlock key is written.
@@ -561,7 +551,7 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
         for (const std::string& p : problems) out << "career: " << p << '\n';
     }
     err << fmt::format("career: {:.2f} s wall\n", wallSeconds);
-    if (!problems.empty()) exitStatus = kFailed;
+    if (!problems.empty()) exitStatus = kCareerFailed;
     // Progress that did not reach the file outranks the outcome: the player would lose it.
     return savedStatus(store, exitStatus, err);
 }

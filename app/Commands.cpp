@@ -26,9 +26,7 @@ namespace app {
 
 namespace {
 
-constexpr int kOk = kExitOk;
 constexpr int kCheckFailed = kExitCheckFailed;
-constexpr int kBadInput = kExitBadInput;
 
 struct GlobalOptions {
     std::string store;
@@ -82,13 +80,13 @@ int runPrefs(const GlobalOptions& options, const std::string& action, const std:
                 out << escapedField(entry.key) << '\t' << prefKindName(entry.kind) << '\t'
                     << escapedField(formatPrefEntry(entry)) << '\n';
             }
-            return kOk;
+            return kExitOk;
         }
         const std::string& key = args.at(0);
         for (const ds::PrefEntry& entry : store->entries()) {
             if (entry.key == key) {
                 out << formatPrefEntry(entry) << '\n';
-                return kOk;
+                return kExitOk;
             }
         }
         err << fmt::format("dunestrike: no entry '{}'\n", key);
@@ -100,7 +98,7 @@ int runPrefs(const GlobalOptions& options, const std::string& action, const std:
         auto parsed = parsePrefValue(args.at(1), args.at(2));
         if (!parsed.ok()) {
             err << fmt::format("dunestrike: {}; nothing written\n", parsed.error().message);
-            return kBadInput;
+            return kExitBadInput;
         }
         value = parsed.value();
     }
@@ -119,7 +117,7 @@ int runPrefs(const GlobalOptions& options, const std::string& action, const std:
         store->deleteAll();
     }
     store->flush();
-    return savedStatus(*store, kOk, err);
+    return savedStatus(*store, kExitOk, err);
 }
 
 int runScript(const GlobalOptions& options, const std::string& file, std::ostream& out, std::ostream& err,
@@ -129,7 +127,7 @@ int runScript(const GlobalOptions& options, const std::string& file, std::ostrea
     auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
     if (!content.ok()) {
         err << fmt::format("dunestrike: {}\n", content.error().message);
-        return kBadInput;
+        return kExitBadInput;
     }
     scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
     const auto lock = claimStore(runtimeOptions.storePath, err);
@@ -137,7 +135,7 @@ int runScript(const GlobalOptions& options, const std::string& file, std::ostrea
     auto runtime = GameRuntime::create(runtimeOptions);
     if (!runtime.ok()) {
         err << fmt::format("dunestrike: {}\n", runtime.error().message);
-        return kBadInput;
+        return kExitBadInput;
     }
     ScriptRunner runner(*runtime.value(), out, err);
     runner.setStopCheck(stopRequested);
@@ -160,7 +158,7 @@ int runBench(const std::vector<std::string>& args, std::ostream& err) {
     if (error || !std::filesystem::exists(binary, error)) {
         err << fmt::format("dunestrike: no benchmark binary at {} (build the dunestrike_bench target)\n",
                            binary.string());
-        return kBadInput;
+        return kExitBadInput;
     }
     std::vector<std::string> argvStorage{binary.string()};
     argvStorage.insert(argvStorage.end(), args.begin(), args.end());
@@ -169,7 +167,7 @@ int runBench(const std::vector<std::string>& args, std::ostream& err) {
     argv.push_back(nullptr);
     ::execv(argv[0], argv.data());
     err << fmt::format("dunestrike: cannot run {}\n", binary.string());
-    return kBadInput;
+    return kExitBadInput;
 }
 
 }  // namespace
@@ -265,7 +263,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
             message = "unknown subcommand: " + message;
         }
         err << "dunestrike: " << message << " (see --help)\n";
-        return kBadInput;
+        return kExitBadInput;
     }
 
     ds::Log::setEchoLevel(options.verbose ? ds::LogLevel::Info : ds::LogLevel::Warning);
@@ -276,7 +274,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     if (runsGame) {
         if (ds::Status data = checkDataFolder(dataDirectory()); !data.ok()) {
             err << fmt::format("dunestrike: {}\n", data.error().message);
-            return kBadInput;
+            return kExitBadInput;
         }
     }
     if (script->parsed()) return runScript(options, scriptFile, out, err, stopRequested);
@@ -310,7 +308,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
         return runPlay(runtimeOptions, playOptions, out, err, stopRequested);
     }
     err << "dunestrike: a subcommand is required when there is no display to play on (see --help)\n";
-    return kBadInput;
+    return kExitBadInput;
 }
 
 }  // namespace app

@@ -23,7 +23,6 @@ ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOption
     std::unique_ptr<GameRuntime> runtime(new GameRuntime());
     runtime->m_settings = std::make_unique<scenes::SceneSettings>(std::move(loaded.value()));
     runtime->m_prefs = options.storePath.empty() ? ds::PrefStore::inMemory() : ds::PrefStore::open(options.storePath);
-    ds::installPrefs(runtime->m_prefs.get());
     ds::Network::setReachability(options.network);
 
     runtime->m_options = options;
@@ -39,10 +38,12 @@ void GameRuntime::startSession() {
     engineOptions.developerMode = m_options.developerMode;
     engineOptions.clockMode = m_options.headless ? ds::DeviceClock::Mode::Simulated : ds::DeviceClock::Mode::System;
     m_engine = std::make_unique<ds::Engine>(engineOptions);
+    // The engine holds what it runs with, so another runtime in the process shares none of it.
+    ds::installPrefs(*m_engine, m_prefs.get());
 
     // Input first: the UI reads the pointer state Input has just applied.
     m_input = std::make_unique<ds::Input>();
-    ds::installInput(m_input.get());
+    ds::installInput(*m_engine, m_input.get());
     m_ui = std::make_unique<ds::UiSystem>(*m_input);
     m_audio = std::make_unique<ds::AudioSystem>();
     m_engine->addSystem(*m_input);
@@ -54,14 +55,14 @@ void GameRuntime::startSession() {
     // Services: house ads with no network, analytics as JSON lines beside the store.
     ds::OfflineAdSettings adSettings;
     adSettings.closesByItself = m_options.headless;
-    m_ads = std::make_unique<ds::OfflineAdService>(adSettings);
+    m_ads = std::make_unique<ds::OfflineAdService>(*m_engine, adSettings);
     m_adCards = std::make_unique<ds::AdCardView>();
     m_ads->setDrawer(m_adCards.get());
-    ds::installAdService(m_ads.get());
+    ds::installAdService(*m_engine, m_ads.get());
     m_engine->addSystem(*m_ads);
     m_analytics =
-        std::make_unique<ds::JsonLinesAnalytics>(ds::JsonLinesAnalytics::besideStore(*m_prefs));
-    ds::installAnalytics(m_analytics.get());
+        std::make_unique<ds::JsonLinesAnalytics>(ds::JsonLinesAnalytics::besideStore(*m_prefs), &m_engine->clock());
+    ds::installAnalytics(*m_engine, m_analytics.get());
     // Links leave the game only from a window; headless runs just log them.
     ds::UrlOpener::setLaunching(!m_options.headless);
 
@@ -76,9 +77,6 @@ void GameRuntime::startSession() {
 
 void GameRuntime::endSession() {
     m_engine.reset();
-    ds::installInput(nullptr);
-    ds::installAdService(nullptr);
-    ds::installAnalytics(nullptr);
     m_render.reset();
     m_analytics.reset();
     m_ads.reset();

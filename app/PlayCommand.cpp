@@ -29,8 +29,6 @@ namespace app {
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kBadInput = 2;
 /// A frame never advances the game by more than this, however long the stall before it.
 constexpr double kMaxFrameSeconds = 0.1;
 /// Frame rate while the application is paused (minimised, focus lost): nothing is drawn.
@@ -66,14 +64,14 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
         auto size = parseWindowSize(options.size);
         if (!size.ok()) {
             err << fmt::format("dunestrike: {}\n", size.error().message);
-            return kBadInput;
+            return kExitBadInput;
         }
         windowSize = size.value();
     }
     auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
     if (!content.ok()) {
         err << fmt::format("dunestrike: {}\n", content.error().message);
-        return kBadInput;
+        return kExitBadInput;
     }
     scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
 
@@ -84,7 +82,7 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
     auto created = GameRuntime::create(windowed);
     if (!created.ok()) {
         err << fmt::format("dunestrike: {}\n", created.error().message);
-        return kBadInput;
+        return kExitBadInput;
     }
     GameRuntime& runtime = *created.value();
     saveNotice = std::make_unique<SaveNotice>(runtime.prefs());
@@ -98,7 +96,7 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
     auto opened = ds::GameWindow::open(runtime.engine(), runtime.input(), runtime.ui(), windowOptions);
     if (!opened.ok()) {
         err << fmt::format("dunestrike: {}\n", opened.error().message);
-        return kBadInput;
+        return kExitBadInput;
     }
     ds::GameWindow& window = *opened.value();
     window.renderer().setQuality(config.quality);
@@ -155,7 +153,7 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
             err << fmt::format("dunestrike: settings not saved: {}\n", saved.error().message);
         }
     }
-    return savedStatus(runtime.prefs(), kOk, err);
+    return savedStatus(runtime.prefs(), kExitOk, err);
 }
 
 }  // namespace app

@@ -39,8 +39,7 @@ namespace app {
 namespace {
 
 constexpr int kCompleted = 0;
-constexpr int kFailed = 1;
-constexpr int kBadInput = 2;
+constexpr int kRaceFailed = 1;
 constexpr int kTimeout = 3;
 
 /// What the run saw of one car.
@@ -66,19 +65,6 @@ const game::Checking_CAR* flagOf(CarRecord& car) {
         car.flag = o != nullptr ? o->getComponentInChildren<game::Checking_CAR>(true) : nullptr;
     }
     return car.flag.get();
-}
-
-std::string textOf(const ds::Ref<ds::Text>& label) {
-    const ds::Text* t = label.get();
-    return t != nullptr ? t->text : std::string();
-}
-
-int integerOf(const ds::Ref<ds::Text>& label) {
-    const std::string text = textOf(label);
-    int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    (void)end;
-    return error == std::errc{} ? value : 0;
 }
 
 std::map<std::string, bool> unlockedMarks(const ds::PrefStore& store) {
@@ -157,7 +143,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
             bool (*stopRequested)()) {
     const auto wallStart = std::chrono::steady_clock::now();
     auto game = openHeadlessGame(runtimeOptions, err);
-    if (!game) return kBadInput;
+    if (!game) return kExitBadInput;
     GameRuntime& runtime = *game->runtime;
     ds::Engine& engine = runtime.engine();
     ds::PrefStore& store = runtime.prefs();
@@ -174,12 +160,12 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     runtime.runFrame();
     if (const std::string& refused = runtime.dataRefusal(); !refused.empty()) {
         err << fmt::format("dunestrike: {}\n", refused);
-        return kBadInput;
+        return kExitBadInput;
     }
     game::GameManager* manager = engine.findObjectOfType<game::GameManager>();
     if (manager == nullptr) {
         err << "dunestrike: the race scene has no race manager (see the log)\n";
-        return kBadInput;
+        return kExitBadInput;
     }
     ds::Ref<game::GameManager> managerRef(manager);
     const game::CoinsManager* wallet = manager->coinManager.get();
@@ -202,7 +188,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     auto* closeButton = close != nullptr ? close->getComponent<ds::Button>() : nullptr;
     if (closeButton == nullptr) {
         err << "dunestrike: the race scene shows no objective pop-up to close\n";
-        return kBadInput;
+        return kExitBadInput;
     }
     closeButton->press();
 
@@ -255,7 +241,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     game::GameManager* live = managerRef.get();
     if (live == nullptr) {
         err << "dunestrike: the race scene was left before its end screen\n";
-        return kBadInput;
+        return kExitBadInput;
     }
     store.flush();
 
@@ -382,7 +368,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
                            options.timing ? fmt::format(" in {:.2f} s", wallSeconds) : std::string());
     }
     // An interrupted race ends with the signal's own status (set by main); 3 is for a timeout only.
-    const int status = outcome == "completed" ? kCompleted : outcome == "failed" ? kFailed : kTimeout;
+    const int status = outcome == "completed" ? kCompleted : outcome == "failed" ? kRaceFailed : kTimeout;
     return savedStatus(store, status, err);
 }
 

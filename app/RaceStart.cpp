@@ -1,10 +1,13 @@
 #include "app/RaceStart.h"
 
+#include <charconv>
+
 #include <fmt/format.h>
 
 #include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
 #include "platform/vehicle/Autopilot.h"
 #include "race/GameManager.h"
 #include "save/SavedKeys.h"
@@ -68,6 +71,19 @@ ds::Status beginRace(GameRuntime& runtime, bool autopilot) {
         }
     }
     return ds::okStatus();
+}
+
+std::string textOf(const ds::Ref<ds::Text>& label) {
+    const ds::Text* t = label.get();
+    return t != nullptr ? t->text : std::string();
+}
+
+int integerOf(const ds::Ref<ds::Text>& label) {
+    const std::string text = textOf(label);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    (void)end;
+    return error == std::errc{} ? value : 0;
 }
 
 }  // namespace app

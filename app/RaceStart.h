@@ -6,7 +6,12 @@
 
 #include "app/GameRuntime.h"
 #include "platform/core/Result.h"
+#include "platform/core/Ref.h"
 #include "scenes/RaceContent.h"
+
+namespace ds {
+class Text;
+}
 
 namespace app {
 
@@ -29,5 +34,10 @@ ds::Status startRace(GameRuntime& runtime, int map, int track, bool autopilot);
 /// The part of `startRace` once the race scene is loaded and started: the introduction, the
 /// objective pop-up, the autopilot.
 ds::Status beginRace(GameRuntime& runtime, bool autopilot);
+
+/// What an end-screen label says: its text, or "" when the label is gone.
+std::string textOf(const ds::Ref<ds::Text>& label);
+/// A label's text read as a whole number (a reward), 0 when it is gone or not a number.
+int integerOf(const ds::Ref<ds::Text>& label);
 
 }  // namespace app

@@ -27,8 +27,6 @@ namespace app {
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kBadInput = 2;
 constexpr int kMaxSide = 8192;
 
 struct SceneChoice {
@@ -203,16 +201,16 @@ int runScreenshot(const RuntimeOptions& runtimeOptions, const ScreenshotOptions&
     auto shot = captureScreenshot(runtimeOptions, options);
     if (!shot.ok()) {
         err << fmt::format("dunestrike: {}\n", shot.error().message);
-        return kBadInput;
+        return kExitBadInput;
     }
     const Screenshot& image = shot.value();
     if (ds::Status written = ds::writePng(options.out, image.width, image.height, image.rgba); !written.ok()) {
         err << fmt::format("dunestrike: {}\n", written.error().message);
-        return kBadInput;
+        return kExitBadInput;
     }
     out << fmt::format("Wrote {} ({}x{}, scene {} after {} s)\n", options.out, image.width, image.height,
                        options.scene, options.seconds);
-    return kOk;
+    return kExitOk;
 }
 
 }  // namespace app

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "app/Arguments.h"
 #include "app/TrackPicture.h"
 #include "platform/render/gl/PngFile.h"
 #include "scenes/RaceContent.h"
@@ -13,7 +14,6 @@ namespace app {
 
 namespace {
 constexpr int kWritten = 0;
-constexpr int kBadInput = 2;
 }  // namespace
 
 CLI::App& addTrackOptions(CLI::App& track, TrackShowOptions& options) {
@@ -31,17 +31,17 @@ int runTrackShow(const TrackShowOptions& options, std::ostream& out, std::ostrea
     auto content = scenes::RaceContent::load(scenes::RaceContent::dataDirectory());
     if (!content.ok()) {
         err << fmt::format("dunestrike: {}\n", content.error().message);
-        return kBadInput;
+        return kExitBadInput;
     }
     auto picture = drawTrackPicture(content.value(), options.map, options.track, options.size);
     if (!picture.ok()) {
         err << fmt::format("dunestrike: {}\n", picture.error().message);
-        return kBadInput;
+        return kExitBadInput;
     }
     if (ds::Status written = ds::writePng(options.out, picture.value().width, picture.value().height, picture.value().rgba);
         !written.ok()) {
         err << fmt::format("dunestrike: {}\n", written.error().message);
-        return kBadInput;
+        return kExitBadInput;
     }
     out << fmt::format("{}: {} (map {}, track {})\n", options.out,
                        content.value().track(content.value().map(options.map).tracks[static_cast<std::size_t>(options.track)].track).name,

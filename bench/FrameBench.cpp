@@ -11,7 +11,7 @@ public:
     float angle = 0.0f;
 
 protected:
-    void onFrame() override { angle += 90.0f * ds::engine().time().deltaTime(); }
+    void onFrame() override { angle += 90.0f * engine().time().deltaTime(); }
 };
 
 void frameWithThousandComponents(benchmark::State& state) {

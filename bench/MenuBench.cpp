@@ -19,12 +19,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 struct HeadlessGame {
     HeadlessGame() {
         ds::Log::setEchoEnabled(false);
-        ds::installPrefs(store.get());
-        ds::installInput(&input);
+        ds::installPrefs(engine, store.get());
+        ds::installInput(engine, &input);
         engine.addSystem(input);
         scenes::registerGameScenes(engine, settings);
     }
-    ~HeadlessGame() { ds::installInput(nullptr); }
+    ~HeadlessGame() { ds::installInput(engine, nullptr); }
     void loadMenu() {
         engine.loadScene(1);
         engine.runFrame(kFrame);  // the frame that performs the load

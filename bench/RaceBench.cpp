@@ -31,7 +31,7 @@ struct Race {
     std::vector<scenes::TestLapCounter*> counters;
 
     Race() {
-        ds::installInput(&input);
+        ds::installInput(engine, &input);
         engine.addSystem(input);
         const ds::Template& ai = scenes::AiCarTemplate::registerWith(engine);
         const ds::Template& player = scenes::PlayerCarTemplate::registerWith(engine);
@@ -57,7 +57,7 @@ struct Race {
         for (int i = 0; i < 60; ++i) engine.runFrame(kFrame);
         for (ds::SceneObject* car : aiCars) scenes::AiCarTemplate::release(*car);
     }
-    ~Race() { ds::installInput(nullptr); }
+    ~Race() { ds::installInput(engine, nullptr); }
 
     bool finished(int laps) const {
         for (const auto* c : counters) {

@@ -60,13 +60,13 @@ void sceneDraw(benchmark::State& state) {
     ds::UiSystem ui{input};
     engine.addSystem(input);
     engine.addSystem(ui);
-    ds::installInput(&input);
+    ds::installInput(engine, &input);
     ds::WindowOptions options;
     options.vsync = false;
     auto window = ds::GameWindow::open(engine, input, ui, options);
     if (!window.ok()) {
         state.SkipWithError(window.error().message.c_str());
-        ds::installInput(nullptr);
+        ds::installInput(engine, nullptr);
         return;
     }
     window.value()->renderer().setDrawing(false);
@@ -119,7 +119,7 @@ void sceneDraw(benchmark::State& state) {
         state.counters["draws"] = painter.lastStats().drawCalls;
     }
     window.value().reset();
-    ds::installInput(nullptr);
+    ds::installInput(engine, nullptr);
 }
 // Meshes × shadow quality (0 off, 1 low, 2 high).
 BENCHMARK(sceneDraw)

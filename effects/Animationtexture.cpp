@@ -12,7 +12,7 @@ void Animationtexture::describe(ds::TypeBuilder<Animationtexture>& t) {
 }
 
 void Animationtexture::onLateFrame() {
-    uvOffset += Animationspeed * ds::engine().time().deltaTime();
+    uvOffset += Animationspeed * engine().time().deltaTime();
     ds::Renderer* renderer = getComponent<ds::Renderer>();
     if (renderer != nullptr && renderer->enabled()) {
         static const int mainTex = ds::Shader::propertyToID("_MainTex");

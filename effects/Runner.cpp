@@ -12,7 +12,7 @@ void Runner::describe(ds::TypeBuilder<Runner>& t) {
 }
 
 void Runner::onFrame() {
-    if (speed < 1.0f) speed += acceleration * ds::engine().time().deltaTime();
+    if (speed < 1.0f) speed += acceleration * engine().time().deltaTime();
     ds::Transform& own = transform();
     own.setPosition(own.position() + ds::kForward * speed);
 }

@@ -24,11 +24,11 @@ void AudioManager::onStart() {
     amAudioSource = getComponent<ds::AudioSource>();
     ds::AudioSource* source = amAudioSource.get();
     if (source != nullptr && !randomMenuMusics.empty()) {
-        const int pick = ds::engine().random().range(0, static_cast<int>(randomMenuMusics.size()));
+        const int pick = engine().random().range(0, static_cast<int>(randomMenuMusics.size()));
         source->clip = randomMenuMusics[static_cast<std::size_t>(pick)];
         source->play();
     }
-    if (ds::Slider* slider = musicSlider.get()) slider->setValue(ds::prefs().getFloat(SavedKeys::kMusic, musicValue));
+    if (ds::Slider* slider = musicSlider.get()) slider->setValue(ds::prefs(engine()).getFloat(SavedKeys::kMusic, musicValue));
 }
 
 void AudioManager::onFrame() {
@@ -42,7 +42,7 @@ void AudioManager::onFrame() {
 
 void AudioManager::SetMusicValue() {
     if (const ds::Slider* slider = musicSlider.get()) musicValue = slider->value();
-    ds::prefs().setFloat(SavedKeys::kMusic, musicValue);
+    ds::prefs(engine()).setFloat(SavedKeys::kMusic, musicValue);
 }
 
 }  // namespace game

@@ -15,7 +15,7 @@ void CarControlSelection::describe(ds::TypeBuilder<CarControlSelection>& t) {
 }
 
 void CarControlSelection::onStart() {
-    carControlID = ds::prefs().getInt(SavedKeys::kSelectControl, carControlID);
+    carControlID = ds::prefs(engine()).getInt(SavedKeys::kSelectControl, carControlID);
     Change_selected_Control(carControlID);
 }
 
@@ -27,7 +27,7 @@ void CarControlSelection::onFrame() {
 
 void CarControlSelection::Change_selected_Control(std::int32_t id) {
     carControlID = id;
-    ds::prefs().setInt(SavedKeys::kSelectControl, id);
+    ds::prefs(engine()).setInt(SavedKeys::kSelectControl, id);
 }
 
 }  // namespace game

@@ -12,7 +12,7 @@ void DailyRewardPayout::describe(ds::TypeBuilder<DailyRewardPayout>& t) {
 }
 
 void DailyRewardPayout::Pay() {
-    if (CoinsManager* wallet = ds::engine().findObjectOfType<CoinsManager>()) wallet->DailyRewardToPlayer(rewardAmount);
+    if (CoinsManager* wallet = engine().findObjectOfType<CoinsManager>()) wallet->DailyRewardToPlayer(rewardAmount);
 }
 
 }  // namespace game

@@ -36,11 +36,11 @@ std::string Daily_Reward::countdownText(std::chrono::milliseconds remaining) {
 }
 
 void Daily_Reward::onStart() {
-    if (ds::prefs().getInt(SavedKeys::kReward, 0) == 1) {
+    if (ds::prefs(engine()).getInt(SavedKeys::kReward, 0) == 1) {
         startRoutine(CountdownRoutine());
     } else {
         GetReward();
-        ds::prefs().setInt(SavedKeys::kReward, 1);
+        ds::prefs(engine()).setInt(SavedKeys::kReward, 1);
     }
 }
 
@@ -54,19 +54,19 @@ void Daily_Reward::onFrame() {
 }
 
 void Daily_Reward::GetReward() {
-    const auto next = DateTimeExtension::later(ds::engine().clock().now(), std::chrono::hours(hours));
-    DateTimeExtension::SaveDate(next, SavedKeys::kSavedDate);
+    const auto next = DateTimeExtension::later(engine().clock().now(), std::chrono::hours(hours));
+    DateTimeExtension::SaveDate(engine(), next, SavedKeys::kSavedDate);
     stopAllRoutines();
     startRoutine(CountdownRoutine());
 }
 
 ds::Routine Daily_Reward::CountdownRoutine() {
-    const auto saved = DateTimeExtension::GetSavedDate();
+    const auto saved = DateTimeExtension::GetSavedDate(engine());
     // Looked at again every second, so a reward that falls due while the menu stays open turns the
     // countdown into the collect button there and then.
     while (true) {
         // In whole seconds: a saved moment centuries away is a difference the clock's ticks cannot hold.
-        const auto remaining = DateTimeExtension::millisecondsBetween(ds::engine().clock().now(), saved);
+        const auto remaining = DateTimeExtension::millisecondsBetween(engine().clock().now(), saved);
         const bool waiting = remaining > std::chrono::milliseconds::zero();
         if (ds::SceneObject* button = RewardButton.get()) button->setActive(!waiting);
         if (!waiting) {

@@ -127,11 +127,13 @@ DateTimeExtension::TimePoint DateTimeExtension::later(TimePoint date, std::chron
     return date + period;
 }
 
-void DateTimeExtension::SaveDate(TimePoint date, std::string_view key) { ds::prefs().setString(key, format(date)); }
+void DateTimeExtension::SaveDate(ds::Engine& engine, TimePoint date, std::string_view key) {
+    ds::prefs(engine).setString(key, format(date));
+}
 
-DateTimeExtension::TimePoint DateTimeExtension::GetSavedDate() {
-    const TimePoint now = ds::engine().clock().now();
-    const ds::PrefStore& store = ds::prefs();
+DateTimeExtension::TimePoint DateTimeExtension::GetSavedDate(ds::Engine& engine) {
+    const TimePoint now = engine.clock().now();
+    const ds::PrefStore& store = ds::prefs(engine);
     if (!store.hasKey(SavedKeys::kSavedDate)) return now;
     const std::string text = store.getString(SavedKeys::kSavedDate);
     if (const auto saved = parse(text)) return *saved;

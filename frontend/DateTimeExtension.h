@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace ds {
+class Engine;
+}
+
 namespace game {
 
 /// Saving and reading back the daily reward's moment. The text is local time in the form
@@ -15,11 +19,11 @@ class DateTimeExtension {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
 
-    /// Writes `date` (local time, whole seconds) as text under `key`.
-    static void SaveDate(TimePoint date, std::string_view key);
-    /// "SavedDate" read back; the current device time when it is absent or cannot be read (a
-    /// damaged value counts as "collectable now"; a warning names it).
-    static TimePoint GetSavedDate();
+    /// Writes `date` (local time, whole seconds) as text under `key`, in the store of `engine`'s game.
+    static void SaveDate(ds::Engine& engine, TimePoint date, std::string_view key);
+    /// "SavedDate" read back; the current device time of `engine` when it is absent or cannot be
+    /// read (a damaged value counts as "collectable now"; a warning names it).
+    static TimePoint GetSavedDate(ds::Engine& engine);
 
     /// `date` as saved text, in local time.
     static std::string format(TimePoint date);

@@ -29,7 +29,7 @@ void GameSettingsManager::describe(ds::TypeBuilder<GameSettingsManager>& t) {
 
 void GameSettingsManager::onStart() {
     ButtonAudioSelected();
-    motionBlurID = ds::prefs().getInt(SavedKeys::kMotionBlur, motionBlurID);
+    motionBlurID = ds::prefs(engine()).getInt(SavedKeys::kMotionBlur, motionBlurID);
     Change_selected_MotionBlur(motionBlurID);
 }
 
@@ -56,7 +56,7 @@ void GameSettingsManager::ButtonMotionSelected() { showTab(2); }
 
 void GameSettingsManager::Change_selected_MotionBlur(std::int32_t id) {
     motionBlurID = id;
-    ds::prefs().setInt(SavedKeys::kMotionBlur, id);
+    ds::prefs(engine()).setInt(SavedKeys::kMotionBlur, id);
 }
 
 }  // namespace game

@@ -45,12 +45,12 @@ void Level_Selection::describe(ds::TypeBuilder<Level_Selection>& t) {
         .operation("UpdateMap_Locks", &Level_Selection::UpdateMap_Locks);
 }
 
-void Level_Selection::onStart() { level_Loader = ds::engine().findObjectOfType<Level_Loader>(); }
+void Level_Selection::onStart() { level_Loader = engine().findObjectOfType<Level_Loader>(); }
 
 void Level_Selection::UpdateLevelLocks() {
-    level_Loader = ds::engine().findObjectOfType<Level_Loader>();
+    level_Loader = engine().findObjectOfType<Level_Loader>();
     const std::int32_t map = currentMap(level_Loader);
-    const ds::PrefStore& store = ds::prefs();
+    const ds::PrefStore& store = ds::prefs(engine());
     for (std::size_t i = 0; i < lockImages.size(); ++i) {
         setShown(lockImages, i, true);
         setButtonInteractable(lockImages, i, false);
@@ -64,7 +64,7 @@ void Level_Selection::UpdateLevelLocks() {
 }
 
 void Level_Selection::UpdateMap_Locks() {
-    const ds::PrefStore& store = ds::prefs();
+    const ds::PrefStore& store = ds::prefs(engine());
     for (std::size_t i = 0; i < mapLockImages.size(); ++i) {
         setShown(mapLockImages, i, true);
         setButtonInteractable(mapLockImages, i, false);
@@ -79,10 +79,10 @@ void Level_Selection::UpdateMap_Locks() {
 }
 
 void Level_Selection::SelectLevel(std::int32_t level) {
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     if (store.getInt(SavedKeys::level(currentMap(level_Loader), level), 0) != SavedKeys::kOwned) return;
     // The key is written under the map of a fresh lookup, as the check used the stored loader.
-    store.setInt(SavedKeys::levelId(currentMap(ds::engine().findObjectOfType<Level_Loader>())), level);
+    store.setInt(SavedKeys::levelId(currentMap(engine().findObjectOfType<Level_Loader>())), level);
 }
 
 }  // namespace game

@@ -19,10 +19,10 @@ void Level_UI_Manager::describe(ds::TypeBuilder<Level_UI_Manager>& t) {
         .field("panel", &Level_UI_Manager::panel);
 }
 
-void Level_UI_Manager::onStart() { unlockedLevels = ds::prefs().getInt(SavedKeys::kUnlockedLevels, 1); }
+void Level_UI_Manager::onStart() { unlockedLevels = ds::prefs(engine()).getInt(SavedKeys::kUnlockedLevels, 1); }
 
 void Level_UI_Manager::onFrame() {
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     currentMap = store.getInt(SavedKeys::kSelectedMap, 0);
     currentLevel = store.getInt(SavedKeys::kSelectedTrack, 0);
     // "At most 5" keeps the count at 6 or below: the sixth track is the last one to open.

@@ -12,7 +12,7 @@ DS_DEFINE_COMPONENT(LoadingScript, ds::Component)
 void LoadingScript::describe(ds::TypeBuilder<LoadingScript>& t) { t.field("loadingSlider", &LoadingScript::loadingSlider); }
 
 void LoadingScript::onStart() {
-    ds::Time& time = ds::engine().time();
+    ds::Time& time = engine().time();
     time.setTargetFrameRate(60);
     time.setTimeScale(1.0f);
     m_startTime = time.time();
@@ -21,14 +21,14 @@ void LoadingScript::onStart() {
 
 void LoadingScript::onFrame() {
     if (ds::Slider* slider = loadingSlider.get()) {
-        const double elapsed = ds::engine().time().time() - m_startTime;
+        const double elapsed = engine().time().time() - m_startTime;
         slider->setValue(static_cast<float>(std::clamp(elapsed / kWaitSeconds, 0.0, 1.0)));
     }
 }
 
 ds::Routine LoadingScript::DelayToLoadMenu() {
     co_await ds::WaitSeconds{kWaitSeconds};
-    ds::engine().loadScene(kMenuBuildIndex);
+    engine().loadScene(kMenuBuildIndex);
 }
 
 }  // namespace game

@@ -23,8 +23,8 @@ void MenuManager::describe(ds::TypeBuilder<MenuManager>& t) {
 }
 
 void MenuManager::onStart() {
-    ds::engine().time().setTargetFrameRate(60);
-    ds::PrefStore& store = ds::prefs();
+    engine().time().setTargetFrameRate(60);
+    ds::PrefStore& store = ds::prefs(engine());
     if (ds::Text* label = userNameText.get()) label->text = store.getString(SavedKeys::kUserName);
     if (ds::SceneObject* page = createNamePage.get()) page->setActive(store.getInt(SavedKeys::kCreateName, 0) == 0);
 }
@@ -38,7 +38,7 @@ void MenuManager::onFrame() {
 }
 
 void MenuManager::ButtonSaveName() {
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     store.setInt(SavedKeys::kCreateName, 1);
     std::string name = inputField ? inputField->text() : std::string();
     if (ds::Text* label = userNameText.get()) {

@@ -24,7 +24,7 @@ void MotionBlurTuto::describe(ds::TypeBuilder<MotionBlurTuto>& t) {
 }
 
 void MotionBlurTuto::onStart() {
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     if (ds::SceneObject* panel = motionBlurGO.get()) panel->setActive(store.getInt(SavedKeys::kMotionBlurPanel, 0) == 0);
     // Written back at once, so the key exists after the first race even if nothing is pressed.
     motionBlurID = store.getInt(SavedKeys::kMotionBlur, motionBlurID);
@@ -41,11 +41,11 @@ void MotionBlurTuto::onFrame() {
 
 void MotionBlurTuto::Change_selected_MotionBlur(std::int32_t id) {
     motionBlurID = id;
-    ds::prefs().setInt(SavedKeys::kMotionBlur, id);
+    ds::prefs(engine()).setInt(SavedKeys::kMotionBlur, id);
 }
 
 void MotionBlurTuto::Button_OkClicked() {
-    ds::prefs().setInt(SavedKeys::kMotionBlurPanel, 1);
+    ds::prefs(engine()).setInt(SavedKeys::kMotionBlurPanel, 1);
     startRoutine(DelayToShowLevelObjective());
 }
 
@@ -54,7 +54,7 @@ ds::Routine MotionBlurTuto::DelayToShowLevelObjective() {
     if (ds::SceneObject* shown = levelObj.get()) shown->setActive(true);
     // Always the first track object's pop-up, whichever track is raced: the pop-ups share one
     // panel and each one's close button starts the countdown.
-    const GameManager* manager = GameManager::instance.get();
+    const GameManager* manager = GameManager::instance.get(engine());
     if (manager == nullptr || manager->track_Controller.empty()) co_return;
     if (const Track_Controller* first = manager->track_Controller.front().get()) {
         if (ds::SceneObject* popUp = first->levelPopUpObjective.get()) popUp->setActive(true);

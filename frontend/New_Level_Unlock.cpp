@@ -13,7 +13,7 @@ void setShown(const std::vector<ds::Ref<ds::SceneObject>>& list, std::int32_t in
 }
 }  // namespace
 
-ds::Ref<New_Level_Unlock> New_Level_Unlock::instance;
+ds::EngineInstance<New_Level_Unlock> New_Level_Unlock::instance;
 
 DS_DEFINE_COMPONENT(New_Level_Unlock, ds::Component)
 
@@ -24,17 +24,17 @@ void New_Level_Unlock::describe(ds::TypeBuilder<New_Level_Unlock>& t) {
 }
 
 void New_Level_Unlock::onCreate() {
-    const New_Level_Unlock* current = instance.get();
+    const New_Level_Unlock* current = instance.get(engine());
     if (current == nullptr || current->isDestroying()) {
-        instance = *this;
-        ds::engine().keepAcrossLoads(object());
+        instance.set(*this);
+        engine().keepAcrossLoads(object());
     } else {
-        ds::engine().destroy(object());
+        engine().destroy(object());
     }
 }
 
 void New_Level_Unlock::onStart() {
-    const ds::PrefStore& store = ds::prefs();
+    const ds::PrefStore& store = ds::prefs(engine());
     for (std::int32_t map = 0; map <= 3; ++map) {
         bool mapHasCompleted = false;
         for (std::int32_t level = 0; level <= 5; ++level) {
@@ -50,7 +50,7 @@ void New_Level_Unlock::onStart() {
 }
 
 void New_Level_Unlock::EndOfLevel(std::int32_t map, std::int32_t level) {
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     store.setInt(SavedKeys::completed(map, level), 1);
     store.flush();
     if (level <= 4) setShown(unlockedLevelIcons, level + map + 1, true);

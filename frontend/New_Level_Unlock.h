@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/EngineInstance.h"
 #include "platform/core/SceneObject.h"
 
 namespace game {
@@ -14,7 +15,7 @@ class New_Level_Unlock : public ds::Component {
     DS_COMPONENT(New_Level_Unlock)
 public:
     /// The one live instance; empty before the first creation.
-    static ds::Ref<New_Level_Unlock> instance;
+    static ds::EngineInstance<New_Level_Unlock> instance;
 
     /// Indexed by map + level (and + 1 in EndOfLevel), so they need at least 9 entries; an index
     /// past the end is skipped.

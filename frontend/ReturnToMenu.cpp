@@ -12,8 +12,8 @@ void ReturnToMenu::describe(ds::TypeBuilder<ReturnToMenu>& t) {
 
 void ReturnToMenu::Button_Back() {
     // A paused scene must not leave the menu paused.
-    ds::engine().time().setTimeScale(1.0f);
-    ds::engine().loadScene(kMenuBuildIndex);
+    engine().time().setTimeScale(1.0f);
+    engine().loadScene(kMenuBuildIndex);
 }
 
 }  // namespace game

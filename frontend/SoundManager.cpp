@@ -26,7 +26,7 @@ void SoundManager::describe(ds::TypeBuilder<SoundManager>& t) {
 
 void SoundManager::onStart() {
     soundAudioSource = getComponent<ds::AudioSource>();
-    if (ds::Slider* slider = soundSlider.get()) slider->setValue(ds::prefs().getFloat(SavedKeys::kSound, soundValue));
+    if (ds::Slider* slider = soundSlider.get()) slider->setValue(ds::prefs(engine()).getFloat(SavedKeys::kSound, soundValue));
 }
 
 void SoundManager::onFrame() {
@@ -40,7 +40,7 @@ void SoundManager::onFrame() {
 
 void SoundManager::SetSoundValue() {
     if (const ds::Slider* slider = soundSlider.get()) soundValue = slider->value();
-    ds::prefs().setFloat(SavedKeys::kSound, soundValue);
+    ds::prefs(engine()).setFloat(SavedKeys::kSound, soundValue);
 }
 
 void SoundManager::PlayUIAudio(std::int32_t clip) {

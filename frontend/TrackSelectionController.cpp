@@ -53,7 +53,7 @@ const std::array<std::array<std::string_view, 6>, 3>& TrackSelectionController::
 }
 
 void TrackSelectionController::Button_OnMapSelect(std::int32_t mapIndex) {
-    ds::prefs().setInt(SavedKeys::kSelectedMap, mapIndex);
+    ds::prefs(engine()).setInt(SavedKeys::kSelectedMap, mapIndex);
     selectedMapIndex = mapIndex;
     showOnly(selectedMapImages, mapIndex);
     setInteractable(themeNextButton, true);
@@ -76,7 +76,7 @@ void TrackSelectionController::AfterMapSelectedNextButton() {
 }
 
 void TrackSelectionController::Button_OnTrackSelect(std::int32_t trackIndex) {
-    ds::prefs().setInt(SavedKeys::kSelectedTrack, trackIndex);
+    ds::prefs(engine()).setInt(SavedKeys::kSelectedTrack, trackIndex);
     selectedTrackIndex = trackIndex;
     showOnly(selectedTrackImages, trackIndex);
     setInteractable(playButton, true);
@@ -86,7 +86,7 @@ void TrackSelectionController::Button_OnPlayClicked() {
     const bool mapValid = selectedMapIndex >= 0 && selectedMapIndex < static_cast<std::int32_t>(kSceneOfMap.size());
     const bool trackValid = selectedTrackIndex >= 0 && selectedTrackIndex <= 5;
     if (!mapValid || !trackValid) return;
-    ds::engine().loadScene(kSceneOfMap[static_cast<std::size_t>(selectedMapIndex)]);
+    engine().loadScene(kSceneOfMap[static_cast<std::size_t>(selectedMapIndex)]);
 }
 
 }  // namespace game

@@ -56,7 +56,7 @@ void CameraRotate::onEnable() {
 void CameraRotate::Init() {
     ds::Transform& own = transform();
     if (!targetObject) {
-        ds::SceneObject& made = ds::engine().createObject("Cam Target");
+        ds::SceneObject& made = engine().createObject("Cam Target");
         made.transform().setPosition(own.position() + own.forward() * averageDistance);
         targetObject = made;
     }
@@ -76,7 +76,7 @@ void CameraRotate::Init() {
 }
 
 void CameraRotate::onLateFrame() {
-    const ds::Input& in = ds::input();
+    const ds::Input& in = ds::input(engine());
     ds::Transform& own = transform();
     const auto yMin = static_cast<float>(yMinLimit);
     const auto yMax = static_cast<float>(yMaxLimit);

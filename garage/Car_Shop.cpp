@@ -37,7 +37,7 @@ void Car_Shop::describe(ds::TypeBuilder<Car_Shop>& t) {
 
 void Car_Shop::onCreate() {
     // At creation, not start: the item panels read the wallet through the shop when they start.
-    coinsManager = ds::engine().findObjectOfType<CoinsManager>();
+    coinsManager = engine().findObjectOfType<CoinsManager>();
 }
 
 const std::vector<std::int32_t>* Car_Shop::pricesOf(ItemType type) const {
@@ -81,7 +81,7 @@ void Car_Shop::BuyItem() {
                 if (ds::SceneObject* offer = wallet->showOfferWindow.get()) offer->setActive(true);
             } else {
                 wallet->ChangeCredit(-price);
-                ds::PrefStore& store = ds::prefs();
+                ds::PrefStore& store = ds::prefs(engine());
                 store.setInt(itemOwnershipKey(carID, itemType, itemID), kOwnedValue);
                 store.setInt(itemSelectionKey(carID, itemType), itemID);
                 const auto& locks = *locksOf(itemType);

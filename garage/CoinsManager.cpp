@@ -59,7 +59,7 @@ std::string CoinsManager::formatBalance(std::int32_t balance) {
 
 void CoinsManager::onStart() {
     audioSource = getComponent<ds::AudioSource>();
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     totalCoins = store.getInt(totalCoinKey, 0);
     totalCredits = store.getInt(totalCreditKey, 0);
     UpdateDisplay();
@@ -68,9 +68,9 @@ void CoinsManager::onStart() {
 
 void CoinsManager::onFrame() {
     // Developer keys; a stray press on a desktop keyboard must not wipe a player's progress.
-    if (!ds::engine().developerMode()) return;
-    const ds::Input& input = ds::input();
-    ds::PrefStore& store = ds::prefs();
+    if (!engine().developerMode()) return;
+    const ds::Input& input = ds::input(engine());
+    ds::PrefStore& store = ds::prefs(engine());
     if (input.getKeyDown(ds::Key::H)) store.deleteAll();
     if (input.getKeyDown(ds::Key::E)) {
         // Only the stored balance grows: the wallet loaded now keeps its value until the next scene.
@@ -85,13 +85,13 @@ std::int32_t CoinsManager::GetCredit() { return totalCredits; }
 void CoinsManager::addCoins(std::int32_t value) {
     totalCoins = saturatingAdd(totalCoins, value);
     UpdateDisplay();
-    ds::prefs().setInt(totalCoinKey, totalCoins);
+    ds::prefs(engine()).setInt(totalCoinKey, totalCoins);
 }
 
 void CoinsManager::addCredits(std::int32_t value) {
     totalCredits = saturatingAdd(totalCredits, value);
     UpdateCreditDisplay();
-    ds::prefs().setInt(totalCreditKey, totalCredits);
+    ds::prefs(engine()).setInt(totalCreditKey, totalCredits);
 }
 
 void CoinsManager::ChangeMoney(std::int32_t value) { addCoins(value); }

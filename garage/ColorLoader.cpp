@@ -14,7 +14,7 @@ void ColorLoader::describe(ds::TypeBuilder<ColorLoader>& t) {
 }
 
 void ColorLoader::onCreate() {
-    const ds::PrefStore& store = ds::prefs();
+    const ds::PrefStore& store = ds::prefs(engine());
     SetColor(store.getInt(itemSelectionKey(CarID, ItemType::Color), 0), store.getInt(kMeshIdKey, 0) == 0);
 }
 

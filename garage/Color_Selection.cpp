@@ -29,13 +29,13 @@ void Color_Selection::describe(ds::TypeBuilder<Color_Selection>& t) {
 }
 
 ColorLoader* Color_Selection::holder() {
-    color = ds::engine().findObjectOfType<ColorLoader>();
+    color = engine().findObjectOfType<ColorLoader>();
     return color.get();
 }
 
 void Color_Selection::onStart() {
-    carShop = ds::engine().findObjectOfType<Car_Shop>();
-    updateColorButtons = ds::engine().findObjectOfType<UpdateButtonColors>();
+    carShop = engine().findObjectOfType<Car_Shop>();
+    updateColorButtons = engine().findObjectOfType<UpdateButtonColors>();
     if (const Car_Shop* shop = carShop.get()) ItemPanel::fillPrices(shop->colorPriceTexts, shop->colorPrice);
     UpdatePaintLocks();
 }
@@ -64,7 +64,7 @@ void Color_Selection::UpdatePaintTextureLocks() {
 void Color_Selection::ChangeSelectedImage() {
     const ColorLoader* loader = holder();
     if (loader == nullptr) return;
-    selectedID = ds::prefs().getInt(itemSelectionKey(loader->CarID, ItemType::Color), 0);
+    selectedID = ds::prefs(engine()).getInt(itemSelectionKey(loader->CarID, ItemType::Color), 0);
     ItemPanel::mark(selectedImages, selectedID, selectedSprite, blackImageSprite);
 }
 
@@ -73,10 +73,10 @@ void Color_Selection::SelectColor(std::int32_t id) {
     ColorLoader* loader = holder();
     Car_Shop* shop = carShop.get();
     if (loader == nullptr || shop == nullptr) return;
-    const bool owned = ItemPanel::owns(loader->CarID, ItemType::Color, id);
+    const bool owned = ItemPanel::owns(ds::prefs(engine()), loader->CarID, ItemType::Color, id);
     loader->SetColor(id, true);
     if (owned) {
-        ds::PrefStore& store = ds::prefs();
+        ds::PrefStore& store = ds::prefs(engine());
         store.setInt(itemSelectionKey(loader->CarID, ItemType::Color), id);
         store.setInt(kMeshIdKey, 0);
         ItemPanel::hideBuyButton(*shop);
@@ -88,7 +88,7 @@ void Color_Selection::SelectColor(std::int32_t id) {
 void Color_Selection::ButtonIfNotBuy() {
     ColorLoader* loader = holder();
     if (loader == nullptr) return;
-    const std::int32_t saved = ds::prefs().getInt(itemSelectionKey(loader->CarID, ItemType::Color), 0);
+    const std::int32_t saved = ds::prefs(engine()).getInt(itemSelectionKey(loader->CarID, ItemType::Color), 0);
     loader->SetColor(saved, true);
     selectedID = saved;
     ItemPanel::markOne(selectedImages, selectedID, selectedSprite);

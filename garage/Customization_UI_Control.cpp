@@ -49,6 +49,6 @@ void Customization_UI_Control::Button_SelectSpoilers() { choose(3); }
 void Customization_UI_Control::Button_SelectLights() { choose(4); }
 void Customization_UI_Control::Button_BackClicked() { choose(-1); }
 
-void Customization_UI_Control::onFrame() { bodyIndex = ds::prefs().getInt(kMeshIdKey, 0); }
+void Customization_UI_Control::onFrame() { bodyIndex = ds::prefs(engine()).getInt(kMeshIdKey, 0); }
 
 }  // namespace game

@@ -60,7 +60,7 @@ void GarageLens::onLateFrame() {
         const ds::UiRect box = ds::placementOf(*covering, screen).screenBounds();
         wanted = shiftBeside(screen, box.min, box.max());
     }
-    const float step = std::clamp(shiftRate * ds::engine().time().unscaledDeltaTime(), 0.0f, 1.0f);
+    const float step = std::clamp(shiftRate * engine().time().unscaledDeltaTime(), 0.0f, 1.0f);
     m_shift += (wanted - m_shift) * step;
     if (glm::distance(m_shift, wanted) < 1e-4f) m_shift = wanted;
     camera->lensShift = m_shift;

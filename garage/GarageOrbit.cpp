@@ -26,7 +26,7 @@ void GarageOrbit::onDisable() {
 }
 
 void GarageOrbit::onFrame() {
-    const ds::Input& in = ds::input();
+    const ds::Input& in = ds::input(engine());
     bool touch = touchInUse;
     if (in.touchCount() > 0) {
         touch = true;
@@ -35,7 +35,7 @@ void GarageOrbit::onFrame() {
                in.getAxis("Mouse ScrollWheel") != 0.0f) {
         touch = false;
     } else if (touchInUse) {
-        m_sinceTouch += ds::engine().time().deltaTime();
+        m_sinceTouch += engine().time().deltaTime();
         if (m_sinceTouch >= kTouchHoldSeconds) touch = false;
     }
     if (touch == touchInUse) return;

@@ -32,7 +32,7 @@ void Garage_Camera::onStart() {
 void Garage_Camera::onFrame() {
     // At rest the orbit camera has the view; moving it here would fight the player's orbit.
     if (!changeCam) return;
-    const float t = std::clamp(smoothTime * ds::engine().time().deltaTime(), 0.0f, 1.0f);
+    const float t = std::clamp(smoothTime * engine().time().deltaTime(), 0.0f, 1.0f);
     bool resting = true;
     if (const ds::SceneObject* station = currentTarget.get()) {
         const ds::Vec3 from = transform().position();

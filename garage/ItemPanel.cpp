@@ -27,8 +27,8 @@ void ItemPanel::fillPrices(const std::vector<ds::Ref<ds::Text>>& labels, const s
     }
 }
 
-bool ItemPanel::owns(std::int32_t car, ItemType type, std::int32_t item) {
-    return ds::prefs().getInt(itemOwnershipKey(car, type, item), 0) == kOwnedValue;
+bool ItemPanel::owns(const ds::PrefStore& store, std::int32_t car, ItemType type, std::int32_t item) {
+    return store.getInt(itemOwnershipKey(car, type, item), 0) == kOwnedValue;
 }
 
 void ItemPanel::refreshLocks(const Car_Shop& shop, ItemType type, std::int32_t car) {
@@ -38,7 +38,7 @@ void ItemPanel::refreshLocks(const Car_Shop& shop, ItemType type, std::int32_t c
     for (std::size_t i = 0; i < prices->size() && i < locks->size(); ++i) {
         ds::SceneObject* lock = (*locks)[i].get();
         if (lock == nullptr) continue;
-        lock->setActive(!owns(car, type, static_cast<std::int32_t>(i)));
+        lock->setActive(!owns(ds::prefs(shop.engine()), car, type, static_cast<std::int32_t>(i)));
     }
 }
 

@@ -9,6 +9,7 @@
 
 namespace ds {
 class Image;
+class PrefStore;
 class Text;
 }  // namespace ds
 
@@ -28,7 +29,7 @@ struct ItemPanel {
     static void fillPrices(const std::vector<ds::Ref<ds::Text>>& labels, const std::vector<std::int32_t>& prices);
     /// For each price of the kind: lock sign shown, then hidden again when `car` owns the item.
     static void refreshLocks(const Car_Shop& shop, ItemType type, std::int32_t car);
-    static bool owns(std::int32_t car, ItemType type, std::int32_t item);
+    static bool owns(const ds::PrefStore& store, std::int32_t car, ItemType type, std::int32_t item);
     /// Records (car, item, kind) as the shop's pending item and shows its buy control.
     static void offer(Car_Shop& shop, std::int32_t car, std::int32_t item, ItemType type);
     static void hideBuyButton(Car_Shop& shop);

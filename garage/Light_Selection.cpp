@@ -27,8 +27,8 @@ void Light_Selection::describe(ds::TypeBuilder<Light_Selection>& t) {
 }
 
 void Light_Selection::onStart() {
-    carShop = ds::engine().findObjectOfType<Car_Shop>();
-    updateLightColorButtons = ds::engine().findObjectOfType<UpdateLightButtonColors>();
+    carShop = engine().findObjectOfType<Car_Shop>();
+    updateLightColorButtons = engine().findObjectOfType<UpdateLightButtonColors>();
     if (const Car_Shop* shop = carShop.get()) ItemPanel::fillPrices(shop->lightsPriceTexts, shop->LightsPrice);
     UpdateLightsLocks();
 }
@@ -36,7 +36,7 @@ void Light_Selection::onStart() {
 void Light_Selection::onFrame() { ChangeSelectedImage(); }
 
 void Light_Selection::UpdateLightsLocks() {
-    lightHolder = ds::engine().findObjectOfType<Lights_Holder>();
+    lightHolder = engine().findObjectOfType<Lights_Holder>();
     const Lights_Holder* holder = lightHolder.get();
     const Car_Shop* shop = carShop.get();
     if (holder == nullptr || shop == nullptr) return;
@@ -58,14 +58,14 @@ void Light_Selection::ChangeSelectedImage() {
 
 void Light_Selection::SelectLight(std::int32_t id) {
     selectedID = id;
-    lightHolder = ds::engine().findObjectOfType<Lights_Holder>();
+    lightHolder = engine().findObjectOfType<Lights_Holder>();
     Lights_Holder* holder = lightHolder.get();
     Car_Shop* shop = carShop.get();
     if (holder == nullptr || shop == nullptr) return;
-    const bool owned = ItemPanel::owns(holder->carID, ItemType::Light, id);
+    const bool owned = ItemPanel::owns(ds::prefs(engine()), holder->carID, ItemType::Light, id);
     holder->SetLight(id, true);
     if (owned) {
-        ds::prefs().setInt(itemSelectionKey(holder->carID, ItemType::Light), id);
+        ds::prefs(engine()).setInt(itemSelectionKey(holder->carID, ItemType::Light), id);
         ItemPanel::hideBuyButton(*shop);
     } else {
         ItemPanel::offer(*shop, holder->carID, id, ItemType::Light);

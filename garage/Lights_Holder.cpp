@@ -13,7 +13,7 @@ void Lights_Holder::describe(ds::TypeBuilder<Lights_Holder>& t) {
         .operation("SetLight", &Lights_Holder::SetLight);
 }
 
-void Lights_Holder::onCreate() { SetLight(ds::prefs().getInt(itemSelectionKey(carID, ItemType::Light), 0), true); }
+void Lights_Holder::onCreate() { SetLight(ds::prefs(engine()).getInt(itemSelectionKey(carID, ItemType::Light), 0), true); }
 
 void Lights_Holder::SetLight(std::int32_t id, bool state) { VariantList::showOnly(Lights, id, state); }
 

@@ -10,8 +10,8 @@
 namespace game {
 
 namespace {
-ds::SceneObject* objectNamed(const std::string& name) {
-    for (ds::SceneObject* o : ds::engine().allObjects()) {
+ds::SceneObject* objectNamed(const ds::Engine& engine, const std::string& name) {
+    for (ds::SceneObject* o : engine.allObjects()) {
         if (o->name() == name && !o->isDestroying()) return o;
     }
     ds::Log::warning("MainUtility: no object named '{}'", name);
@@ -27,8 +27,7 @@ void MainUtility::describe(ds::TypeBuilder<MainUtility>& t) {
         .operation("ToggleObject", &MainUtility::toggleByName);
 }
 
-void MainUtility::writeDefaults() {
-    ds::PrefStore& store = ds::prefs();
+void MainUtility::writeDefaults(ds::PrefStore& store) {
     if (store.getInt(SavedKeys::kFirstRun, 0) != SavedKeys::kOwned) {
         store.setInt(SavedKeys::kFirstRun, 3);
         store.setInt(SavedKeys::kLevelNum, 1);
@@ -50,20 +49,20 @@ void MainUtility::writeDefaults() {
     store.flush();
 }
 
-void MainUtility::onStart() { writeDefaults(); }
+void MainUtility::onStart() { writeDefaults(ds::prefs(engine())); }
 
 void MainUtility::SetTrue(ds::SceneObject& target) { target.setActive(true); }
 void MainUtility::SetFalse(ds::SceneObject& target) { target.setActive(false); }
 void MainUtility::ToggleObject(ds::SceneObject& target) { target.setActive(!target.activeSelf()); }
 
 void MainUtility::setTrueByName(std::string target) {
-    if (ds::SceneObject* o = objectNamed(target)) SetTrue(*o);
+    if (ds::SceneObject* o = objectNamed(engine(), target)) SetTrue(*o);
 }
 void MainUtility::setFalseByName(std::string target) {
-    if (ds::SceneObject* o = objectNamed(target)) SetFalse(*o);
+    if (ds::SceneObject* o = objectNamed(engine(), target)) SetFalse(*o);
 }
 void MainUtility::toggleByName(std::string target) {
-    if (ds::SceneObject* o = objectNamed(target)) ToggleObject(*o);
+    if (ds::SceneObject* o = objectNamed(engine(), target)) ToggleObject(*o);
 }
 
 }  // namespace game

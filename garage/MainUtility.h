@@ -8,6 +8,10 @@ namespace ds {
 class SceneObject;
 }
 
+namespace ds {
+class PrefStore;
+}
+
 namespace game {
 
 /// Writes the defaults of a fresh installation when it starts (the first-run block once, the
@@ -24,8 +28,8 @@ public:
     /// Hides `target` when its own shown flag is set (even if a parent hides it), shows it otherwise.
     void ToggleObject(ds::SceneObject& target);
 
-    /// The start-up writes, as a start runs them (public for tests).
-    static void writeDefaults();
+    /// The start-up writes into `store`, as a start runs them (public for tests).
+    static void writeDefaults(ds::PrefStore& store);
 
     static void describe(ds::TypeBuilder<MainUtility>& t);
 

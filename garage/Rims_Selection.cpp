@@ -24,11 +24,11 @@ void Rims_Selection::describe(ds::TypeBuilder<Rims_Selection>& t) {
 }
 
 bool Rims_Selection::pickRing(Rings_Holder& holder, Car_Shop& shop, std::int32_t id) {
-    const bool owned = ItemPanel::owns(holder.carID, ItemType::Ring, id);
+    const bool owned = ItemPanel::owns(ds::prefs(shop.engine()), holder.carID, ItemType::Ring, id);
     for (std::int32_t i = 0; i < Rings_Holder::kStyleCount; ++i) holder.SetRing(i, false);
     holder.SetRing(id, true);
     if (owned) {
-        ds::prefs().setInt(itemSelectionKey(holder.carID, ItemType::Ring), id);
+        ds::prefs(shop.engine()).setInt(itemSelectionKey(holder.carID, ItemType::Ring), id);
         ItemPanel::hideBuyButton(shop);
     } else {
         ItemPanel::offer(shop, holder.carID, id, ItemType::Ring);
@@ -37,7 +37,7 @@ bool Rims_Selection::pickRing(Rings_Holder& holder, Car_Shop& shop, std::int32_t
 }
 
 void Rims_Selection::onStart() {
-    carShop = ds::engine().findObjectOfType<Car_Shop>();
+    carShop = engine().findObjectOfType<Car_Shop>();
     if (const Car_Shop* shop = carShop.get()) ItemPanel::fillPrices(shop->ringPriceTexts, shop->ringPrice);
     UpdateRimsLocks();
 }
@@ -45,7 +45,7 @@ void Rims_Selection::onStart() {
 void Rims_Selection::onFrame() { ChangeSelectedImage(); }
 
 void Rims_Selection::UpdateRimsLocks() {
-    rings = ds::engine().findObjectOfType<Rings_Holder>();
+    rings = engine().findObjectOfType<Rings_Holder>();
     if (const Rings_Holder* holder = rings.get(); holder != nullptr && carShop) {
         ItemPanel::refreshLocks(*carShop, ItemType::Ring, holder->carID);
     }
@@ -57,7 +57,7 @@ void Rims_Selection::ChangeSelectedImage() {
 
 void Rims_Selection::SelectRing(std::int32_t id) {
     selectedID = id;
-    rings = ds::engine().findObjectOfType<Rings_Holder>();
+    rings = engine().findObjectOfType<Rings_Holder>();
     if (Rings_Holder* holder = rings.get(); holder != nullptr && carShop) pickRing(*holder, *carShop, id);
 }
 

@@ -18,20 +18,20 @@ void Ring_Selection::describe(ds::TypeBuilder<Ring_Selection>& t) {
 }
 
 void Ring_Selection::onStart() {
-    carShop = ds::engine().findObjectOfType<Car_Shop>();
+    carShop = engine().findObjectOfType<Car_Shop>();
     if (const Car_Shop* shop = carShop.get()) ItemPanel::fillPrices(shop->ringPriceTexts, shop->ringPrice);
     UpdateLocks();
 }
 
 void Ring_Selection::UpdateLocks() {
-    rings = ds::engine().findObjectOfType<Rings_Holder>();
+    rings = engine().findObjectOfType<Rings_Holder>();
     if (const Rings_Holder* holder = rings.get(); holder != nullptr && carShop) {
         ItemPanel::refreshLocks(*carShop, ItemType::Ring, holder->carID);
     }
 }
 
 void Ring_Selection::SelectRing(std::int32_t id) {
-    rings = ds::engine().findObjectOfType<Rings_Holder>();
+    rings = engine().findObjectOfType<Rings_Holder>();
     if (Rings_Holder* holder = rings.get(); holder != nullptr && carShop) Rims_Selection::pickRing(*holder, *carShop, id);
 }
 

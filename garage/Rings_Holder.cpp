@@ -34,7 +34,7 @@ const std::vector<ds::Ref<ds::SceneObject>>* Rings_Holder::style(std::int32_t id
 
 void Rings_Holder::onCreate() {
     for (std::int32_t i = 0; i < kStyleCount; ++i) SetRing(i, false);
-    SetRing(ds::prefs().getInt(itemSelectionKey(carID, ItemType::Ring), 0), true);
+    SetRing(ds::prefs(engine()).getInt(itemSelectionKey(carID, ItemType::Ring), 0), true);
 }
 
 void Rings_Holder::SetRing(std::int32_t id, bool state) {

@@ -24,7 +24,7 @@ void Spoiler_Selection::describe(ds::TypeBuilder<Spoiler_Selection>& t) {
 }
 
 void Spoiler_Selection::onStart() {
-    carShop = ds::engine().findObjectOfType<Car_Shop>();
+    carShop = engine().findObjectOfType<Car_Shop>();
     if (const Car_Shop* shop = carShop.get()) ItemPanel::fillPrices(shop->spoilerPriceTexts, shop->spoilerPrice);
     UpdateSpoilerLocks();
 }
@@ -32,7 +32,7 @@ void Spoiler_Selection::onStart() {
 void Spoiler_Selection::onFrame() { ChangeSelectedImage(); }
 
 void Spoiler_Selection::UpdateSpoilerLocks() {
-    spoilers = ds::engine().findObjectOfType<Spoilers_Holder>();
+    spoilers = engine().findObjectOfType<Spoilers_Holder>();
     if (const Spoilers_Holder* holder = spoilers.get(); holder != nullptr && carShop) {
         ItemPanel::refreshLocks(*carShop, ItemType::Spoiler, holder->carID);
     }
@@ -44,14 +44,14 @@ void Spoiler_Selection::ChangeSelectedImage() {
 
 void Spoiler_Selection::SelectSpoiler(std::int32_t id) {
     selectedID = id;
-    spoilers = ds::engine().findObjectOfType<Spoilers_Holder>();
+    spoilers = engine().findObjectOfType<Spoilers_Holder>();
     Spoilers_Holder* holder = spoilers.get();
     Car_Shop* shop = carShop.get();
     if (holder == nullptr || shop == nullptr) return;
-    const bool owned = ItemPanel::owns(holder->carID, ItemType::Spoiler, id);
+    const bool owned = ItemPanel::owns(ds::prefs(engine()), holder->carID, ItemType::Spoiler, id);
     holder->SetSpoiler(id, true);
     if (owned) {
-        ds::prefs().setInt(itemSelectionKey(holder->carID, ItemType::Spoiler), id);
+        ds::prefs(engine()).setInt(itemSelectionKey(holder->carID, ItemType::Spoiler), id);
         ItemPanel::hideBuyButton(*shop);
     } else {
         ItemPanel::offer(*shop, holder->carID, id, ItemType::Spoiler);

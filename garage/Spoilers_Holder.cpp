@@ -13,7 +13,7 @@ void Spoilers_Holder::describe(ds::TypeBuilder<Spoilers_Holder>& t) {
         .operation("SetSpoiler", &Spoilers_Holder::SetSpoiler);
 }
 
-void Spoilers_Holder::onCreate() { SetSpoiler(ds::prefs().getInt(itemSelectionKey(carID, ItemType::Spoiler), 0), true); }
+void Spoilers_Holder::onCreate() { SetSpoiler(ds::prefs(engine()).getInt(itemSelectionKey(carID, ItemType::Spoiler), 0), true); }
 
 void Spoilers_Holder::SetSpoiler(std::int32_t id, bool state) { VariantList::showOnly(Spoilers, id, state); }
 

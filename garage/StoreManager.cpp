@@ -25,7 +25,7 @@ void StoreManager::describe(ds::TypeBuilder<StoreManager>& t) {
         .operation("Button_AwardCoinToPlayer", &StoreManager::Button_AwardCoinToPlayer);
 }
 
-void StoreManager::onStart() { coinsManager = ds::engine().findObjectOfType<CoinsManager>(); }
+void StoreManager::onStart() { coinsManager = engine().findObjectOfType<CoinsManager>(); }
 
 namespace {
 

@@ -14,7 +14,7 @@ void Texture_Loader::describe(ds::TypeBuilder<Texture_Loader>& t) {
 }
 
 void Texture_Loader::onCreate() {
-    const ds::PrefStore& store = ds::prefs();
+    const ds::PrefStore& store = ds::prefs(engine());
     SetTexture(store.getInt(itemSelectionKey(carID, ItemType::Texture), 0), store.getInt(kMeshIdKey, 0) == 1);
 }
 

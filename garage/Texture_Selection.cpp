@@ -29,13 +29,13 @@ void Texture_Selection::describe(ds::TypeBuilder<Texture_Selection>& t) {
 }
 
 void Texture_Selection::findHolders() {
-    textureLoader = ds::engine().findObjectOfType<Texture_Loader>();
-    colorLoader = ds::engine().findObjectOfType<ColorLoader>();
+    textureLoader = engine().findObjectOfType<Texture_Loader>();
+    colorLoader = engine().findObjectOfType<ColorLoader>();
 }
 
 void Texture_Selection::onStart() {
     UI_Control = getComponent<Customization_UI_Control>();
-    carShop = ds::engine().findObjectOfType<Car_Shop>();
+    carShop = engine().findObjectOfType<Car_Shop>();
     if (const Car_Shop* shop = carShop.get()) ItemPanel::fillPrices(shop->texturePriceTexts, shop->texturePrice);
     UpdateTextureLocks();
 }
@@ -60,10 +60,10 @@ void Texture_Selection::SelectTexture(std::int32_t id) {
     ColorLoader* paint = colorLoader.get();
     Car_Shop* shop = carShop.get();
     if (textures == nullptr || shop == nullptr) return;
-    const bool owned = ItemPanel::owns(textures->carID, ItemType::Texture, id);
+    const bool owned = ItemPanel::owns(ds::prefs(engine()), textures->carID, ItemType::Texture, id);
     if (paint != nullptr) paint->SetColor(0, false);
     textures->SetTexture(id, true);
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     if (owned) {
         store.setInt(itemSelectionKey(textures->carID, ItemType::Texture), id);
         ItemPanel::hideBuyButton(*shop);
@@ -79,7 +79,7 @@ void Texture_Selection::ButtonIfNotBuy() {
     findHolders();
     Texture_Loader* textures = textureLoader.get();
     ColorLoader* paint = colorLoader.get();
-    const ds::PrefStore& store = ds::prefs();
+    const ds::PrefStore& store = ds::prefs(engine());
     if (store.getInt(kMeshIdKey, 0) != 0) {
         if (textures != nullptr) textures->SetTexture(store.getInt(itemSelectionKey(textures->carID, ItemType::Texture), 0), true);
         if (paint != nullptr) paint->SetColor(0, false);

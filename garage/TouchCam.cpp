@@ -50,7 +50,7 @@ void TouchCam::keepWithinLimits() {
 }
 
 void TouchCam::onFrame() {
-    const ds::Input& in = ds::input();
+    const ds::Input& in = ds::input(engine());
     ds::SceneObject* camera = Camera.get();
     const auto moveCamera = [camera](float amount) {
         if (camera != nullptr) {

@@ -47,12 +47,12 @@ void Vehicle_Selection::describe(ds::TypeBuilder<Vehicle_Selection>& t) {
 }
 
 bool Vehicle_Selection::carShownOwned() const {
-    return ds::prefs().getInt(SavedKeys::car(ID), 0) == SavedKeys::kOwned;
+    return ds::prefs(engine()).getInt(SavedKeys::car(ID), 0) == SavedKeys::kOwned;
 }
 
 void Vehicle_Selection::onStart() {
-    coinManager = ds::engine().findObjectOfType<CoinsManager>();
-    ds::PrefStore& store = ds::prefs();
+    coinManager = engine().findObjectOfType<CoinsManager>();
+    ds::PrefStore& store = ds::prefs(engine());
     if (store.getInt(SavedKeys::kFirstRun, 0) != SavedKeys::kOwned) {
         store.setInt(SavedKeys::car(0), 3);
         store.setInt(SavedKeys::kFirstRun, 3);
@@ -74,7 +74,7 @@ void Vehicle_Selection::showCar() {
     const ds::Template* car = vehicles[static_cast<std::size_t>(ID)].target;
     if (car == nullptr) return;
     const ds::SceneObject* at = point.get();
-    ds::engine().instantiate(*car, at ? at->transform().position() : ds::kVec3Zero,
+    engine().instantiate(*car, at ? at->transform().position() : ds::kVec3Zero,
                              at ? at->transform().rotation() : ds::kQuatIdentity);
 }
 
@@ -106,9 +106,9 @@ void Vehicle_Selection::PrevCar() {
 
 void Vehicle_Selection::stepToCar() {
     // "CarID" follows the car shown, owned or not; the shown car is read back from it.
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     store.setInt(SavedKeys::kCarId, ID);
-    if (ds::SceneObject* shown = ds::engine().findWithTag(kCarTag)) ds::engine().destroy(*shown);
+    if (ds::SceneObject* shown = engine().findWithTag(kCarTag)) engine().destroy(*shown);
     ID = store.getInt(SavedKeys::kCarId, 0);
     showCar();
     applyControlSet(carShownOwned());
@@ -116,7 +116,7 @@ void Vehicle_Selection::stepToCar() {
 }
 
 void Vehicle_Selection::SelectCar() {
-    if (carShownOwned()) ds::prefs().setInt(SavedKeys::kCarId, ID);
+    if (carShownOwned()) ds::prefs(engine()).setInt(SavedKeys::kCarId, ID);
 }
 
 void Vehicle_Selection::BuyCar() {
@@ -127,7 +127,7 @@ void Vehicle_Selection::BuyCar() {
         setShown(Shop, true);
         return;
     }
-    ds::prefs().setInt(SavedKeys::car(ID), 3);
+    ds::prefs(engine()).setInt(SavedKeys::car(ID), 3);
     wallet->ChangeMoney(-price);
     applyControlSet(true);
     wallet->UpdateDisplay();
@@ -135,7 +135,7 @@ void Vehicle_Selection::BuyCar() {
 
 void Vehicle_Selection::buyFromShop() {
     setShown(Loading, true);
-    (void)ds::engine().loadSceneAsync(kShopScene);
+    (void)engine().loadSceneAsync(kShopScene);
 }
 
 void Vehicle_Selection::OpenCustomizeMenu() {
@@ -150,7 +150,7 @@ void Vehicle_Selection::GoToCustomize(ds::SceneObject& target) {
 }
 
 void Vehicle_Selection::goToCustomizeByName(std::string target) {
-    for (ds::SceneObject* o : ds::engine().allObjects()) {
+    for (ds::SceneObject* o : engine().allObjects()) {
         if (o->name() == target && !o->isDestroying()) {
             GoToCustomize(*o);
             return;

@@ -30,7 +30,7 @@
 
 namespace game {
 
-ds::Ref<GameManager> GameManager::instance;
+ds::EngineInstance<GameManager> GameManager::instance;
 
 DS_DEFINE_COMPONENT(GameManager, RaceReport)
 
@@ -159,17 +159,17 @@ int GameManager::sceneOfMap(int map) {
 // --- Start-up -----------------------------------------------------------------------------------
 
 void GameManager::onCreate() {
-    GameManager* live = instance.get();
+    GameManager* live = instance.get(engine());
     if (live != nullptr && live != this) {
-        ds::engine().destroy(*this);
+        engine().destroy(*this);
         return;
     }
-    instance = this;
-    current = *this;
+    instance.set(*this);
+    current.set(*this);
 }
 
 int GameManager::validatedTrackIndex() const {
-    const int t = storedTrack();
+    const int t = storedTrack(*this);
     if (t >= 0 && static_cast<std::size_t>(t) < track_Controller.size()) return t;
     // A damaged or hand-edited save: race the first track rather than index past the list.
     ds::Log::warningOnce("GameManager.SELECTED_TRACK",
@@ -183,8 +183,8 @@ Track_Controller* GameManager::selectedTrackObject() const {
 }
 
 void GameManager::onStart() {
-    ds::Engine& engine = ds::engine();
-    ds::PrefStore& store = ds::prefs();
+    ds::Engine& engine = this->engine();
+    ds::PrefStore& store = ds::prefs(engine);
 
     finishLine = engine.findObjectOfType<CarFinishLine>();
     coinManager = engine.findObjectOfType<CoinsManager>();
@@ -241,12 +241,12 @@ void GameManager::onStart() {
 
     if (ds::CarController* controller = carControllerOf(spawnedCar)) carInitialSpeed = controller->maxForwardSpeedKmh;
     engine.time().setTimeScale(1.0f);
-    ds::analytics().logLevelStart(finishLine ? finishLine->levelIndex : 0);
+    ds::analytics(engine).logLevelStart(finishLine ? finishLine->levelIndex : 0);
 }
 
 void GameManager::ChangeDefualtObjectiveValues() {
-    const int map = storedMap();
-    const int track = storedTrack();
+    const int map = storedMap(*this);
+    const int track = storedTrack(*this);
     if (map == 1 && track == 1) timeTrialTime = 90.0f;
     if (map == 1 && track == 4) timeTrialTime = 110.0f;
     if (map == 2 && track == 1) topSpeedValue = 140.0f;
@@ -275,15 +275,15 @@ void GameManager::EnableControlPanel() {
 }
 
 void GameManager::UpdateCarControls() {
-    const bool wheel = ds::prefs().getInt(SavedKeys::kSelectControl, 0) == 1;
+    const bool wheel = ds::prefs(engine()).getInt(SavedKeys::kSelectControl, 0) == 1;
     show(steerWheelGO, wheel);
     show(LRButtonsGO, !wheel);
 }
 
 void GameManager::ChnageSkyBox() {
     // Only the forest has a night: the desert and the snow keep the sky their scene was built with.
-    if (storedMap() != 0) return;
-    const int track = storedTrack();
+    if (storedMap(*this) != 0) return;
+    const int track = storedTrack(*this);
     const bool night = track == 2 || track == 4;
     ds::RenderSettings& sky = object().scene().service<ds::RenderSettings>();
     sky.skybox = night ? nightSkyBox : dayLightskyBox;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/EngineInstance.h"
 #include "platform/core/Template.h"
 #include "platform/render/Material.h"
 #include "track/RaceReport.h"
@@ -37,7 +38,7 @@ class GameManager : public RaceReport {
     DS_COMPONENT(GameManager)
 public:
     /// The live race manager of the current scene; empty once its scene is gone.
-    static ds::Ref<GameManager> instance;
+    static ds::EngineInstance<GameManager> instance;
 
     ds::Ref<ds::Light> directionLight;
     ds::MaterialRef dayLightskyBox;

@@ -25,19 +25,19 @@ using namespace manager;
 void GameManager::ShowLevelCompleted() {
     m_completionRequested = true;
     startRoutine(DelayToShowLevelComplete());
-    ds::analytics().logLevelUp(finishLine ? finishLine->levelIndex : 0);
+    ds::analytics(engine()).logLevelUp(finishLine ? finishLine->levelIndex : 0);
 }
 
 void GameManager::ShowLevelFailed() {
     m_failureRequested = true;
     startRoutine(DelayToShowLevelFail());
-    ds::analytics().logLevelEnd(finishLine ? finishLine->levelIndex : 0);
+    ds::analytics(engine()).logLevelEnd(finishLine ? finishLine->levelIndex : 0);
 }
 
 bool GameManager::nextLevelOpen() const {
     const CarFinishLine* line = finishLine.get();
     if (line == nullptr || line->levelIndex >= 5) return false;
-    return ds::prefs().getInt(fmt::format("{}LEVEL{}", line->mapIndex, line->levelIndex + 1), 0) == 3;
+    return ds::prefs(engine()).getInt(fmt::format("{}LEVEL{}", line->mapIndex, line->levelIndex + 1), 0) == 3;
 }
 
 ds::Routine GameManager::DelayToShowLevelComplete() {
@@ -59,22 +59,22 @@ ds::Routine GameManager::DelayToShowLevelFail() {
 }
 
 void GameManager::loadMapScene() {
-    const int scene = sceneOfMap(storedMap());
-    if (scene >= 0) ds::engine().loadScene(scene);
+    const int scene = sceneOfMap(storedMap(*this));
+    if (scene >= 0) engine().loadScene(scene);
 }
 
 void GameManager::Button_Pause_Game() {
-    ds::engine().time().setTimeScale(0.0f);
+    engine().time().setTimeScale(0.0f);
     ds::AudioListener::setVolume(0.1f);
 }
 
 void GameManager::Button_Resume_Game() {
-    ds::engine().time().setTimeScale(1.0f);
+    engine().time().setTimeScale(1.0f);
     ds::AudioListener::setVolume(1.0f);
 }
 
 void GameManager::Button_RestartGame() {
-    ds::engine().time().setTimeScale(1.0f);
+    engine().time().setTimeScale(1.0f);
     ds::AudioListener::setVolume(1.0f);
     startRoutine(DelayToLoadGameScene());
 }
@@ -87,9 +87,9 @@ ds::Routine GameManager::DelayToLoadGameScene() {
 void GameManager::Button_NextLevel() {
     if (!nextLevelOpen()) return;
     isNextButtonClicked = true;
-    ds::engine().time().setTimeScale(1.0f);
+    engine().time().setTimeScale(1.0f);
     ds::AudioListener::setVolume(1.0f);
-    ds::prefs().setInt(SavedKeys::kSelectedTrack, (finishLine ? finishLine->levelIndex : 0) + 1);
+    ds::prefs(engine()).setInt(SavedKeys::kSelectedTrack, (finishLine ? finishLine->levelIndex : 0) + 1);
     startRoutine(DelayToLoadNextLevel());
 }
 
@@ -99,14 +99,14 @@ ds::Routine GameManager::DelayToLoadNextLevel() {
 }
 
 void GameManager::Button_GoToHome() {
-    ds::engine().time().setTimeScale(1.0f);
+    engine().time().setTimeScale(1.0f);
     ds::AudioListener::setVolume(1.0f);
     startRoutine(DelayToLoadToMenuScene());
 }
 
 ds::Routine GameManager::DelayToLoadToMenuScene() {
     co_await ds::WaitSeconds{1.0};
-    ds::engine().loadScene(0);
+    engine().loadScene(0);
 }
 
 void GameManager::Button_OnReSpawnClicked() {
@@ -125,6 +125,6 @@ ds::Routine GameManager::DelayToShiftCamToNormal() {
     setLookBehind(false);
 }
 
-void GameManager::Button_OnGameQuit() { ds::engine().quit(); }
+void GameManager::Button_OnGameQuit() { engine().quit(); }
 
 }  // namespace game

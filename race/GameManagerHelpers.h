@@ -3,10 +3,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/SceneObject.h"
 #include "platform/prefs/PrefStore.h"
-#include "platform/core/Math.h"
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarController.h"
 #include "save/SavedKeys.h"
@@ -17,8 +19,9 @@ namespace game::manager {
 constexpr ds::Color kRowGreen{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr ds::Color kWarningRed{1.0f, 0.0f, 0.0f, 1.0f};
 
-inline int storedMap() { return ds::prefs().getInt(SavedKeys::kSelectedMap, 0); }
-inline int storedTrack() { return ds::prefs().getInt(SavedKeys::kSelectedTrack, 0); }
+/// The map and track the player chose, as saved in the store of `self`'s game.
+inline int storedMap(const ds::Component& self) { return ds::prefs(self.engine()).getInt(SavedKeys::kSelectedMap, 0); }
+inline int storedTrack(const ds::Component& self) { return ds::prefs(self.engine()).getInt(SavedKeys::kSelectedTrack, 0); }
 
 inline void show(const ds::Ref<ds::SceneObject>& object, bool shown) {
     if (ds::SceneObject* o = object.get()) o->setActive(shown);

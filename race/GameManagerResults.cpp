@@ -23,7 +23,7 @@ using namespace manager;
 // --- Result rows --------------------------------------------------------------------------------
 
 void GameManager::EnableObjectiveBySelectedMap() {
-    switch (storedMap()) {
+    switch (storedMap(*this)) {
         case 0:
             EnableObjectives(level_1Objectives.get(), 3);
             EnableObjectives(level_2Objectives.get(), 1);
@@ -75,7 +75,7 @@ void GameManager::EnableObjectives(ds::SceneObject* objectives1, std::int32_t co
 }
 
 void GameManager::EnableAIObjectivesForTrack(std::int32_t trackIndex, std::int32_t count) {
-    if (activeInHierarchy(level_7Objectives.get()) && storedTrack() == trackIndex && instantiateCount < count) {
+    if (activeInHierarchy(level_7Objectives.get()) && storedTrack(*this) == trackIndex && instantiateCount < count) {
         AI_InstantiateObjectiveResult();
     }
 }
@@ -83,8 +83,9 @@ void GameManager::EnableAIObjectivesForTrack(std::int32_t trackIndex, std::int32
 namespace {
 /// A row made from its template under the holder, its component kept in the row list.
 template <class Row>
-void instantiateRow(const ds::TemplateRef& source, ds::SceneObject* holder, std::vector<ds::Ref<Row>>& rows) {
-    ds::SceneObject& row = ds::engine().instantiate(*source.target);
+void instantiateRow(ds::Engine& engine, const ds::TemplateRef& source, ds::SceneObject* holder,
+                    std::vector<ds::Ref<Row>>& rows) {
+    ds::SceneObject& row = engine.instantiate(*source.target);
     row.setParent(holder, true);
     rows.emplace_back(row.getComponentInChildren<Row>(true));
 }
@@ -103,19 +104,19 @@ Row* rowToWrite(const std::vector<ds::Ref<Row>>& rows, std::int32_t index, std::
 void GameManager::InstantiateObjectiveResult() {
     ++instantiateCount;
     if (!levelObjectiveReward) return;
-    instantiateRow(levelObjectiveReward, levelObjectiveHolder.get(), LC_ObjectivesList);
+    instantiateRow(engine(), levelObjectiveReward, levelObjectiveHolder.get(), LC_ObjectivesList);
     instantiateFailRow();
 }
 
 void GameManager::AI_InstantiateObjectiveResult() {
     ++instantiateCount;
     if (!levelComplete_AIPrefab) return;
-    instantiateRow(levelComplete_AIPrefab, levelObjectiveHolder.get(), LC_AI_List);
+    instantiateRow(engine(), levelComplete_AIPrefab, levelObjectiveHolder.get(), LC_AI_List);
     instantiateFailRow();
 }
 
 void GameManager::instantiateFailRow() {
-    if (levelFailObjectivePrefab) instantiateRow(levelFailObjectivePrefab, levelFailObjectiveHolder.get(), LF_ObjectivesList);
+    if (levelFailObjectivePrefab) instantiateRow(engine(), levelFailObjectivePrefab, levelFailObjectiveHolder.get(), LF_ObjectivesList);
 }
 
 void GameManager::SetLevelObjectives(std::string levelObjectiveText, std::string levelObjectiveValue,
@@ -129,7 +130,7 @@ void GameManager::SetLevelObjectives(std::string levelObjectiveText, std::string
     setText(row->coinRewardText, std::to_string(coinReward));
     setText(row->creditRewardText, std::to_string(creditReward));
     if (!addRewards) return;
-    if (storedMap() == 0 && storedTrack() == 0) {
+    if (storedMap(*this) == 0 && storedTrack(*this) == 0) {
         if (ds::Text* l = row->levelObjectText.get()) l->color = kRowGreen;
         if (ds::Text* l = row->levelObjectivePlayerValue.get()) l->color = kRowGreen;
     }
@@ -147,7 +148,7 @@ void GameManager::AI_SetLevelObjectives(std::string position, std::string player
     setText(row->coinRewardText, std::to_string(coinReward));
     setText(row->creditRewardText, std::to_string(creditReward));
     if (!addRewards) return;
-    if (storedMap() == 0 && storedTrack() == 5) {
+    if (storedMap(*this) == 0 && storedTrack(*this) == 5) {
         for (const ds::Ref<ds::Text>* label : {&row->position, &row->playerName, &row->timerText}) {
             if (ds::Text* l = label->get()) l->color = kRowGreen;
         }
@@ -182,8 +183,8 @@ void GameManager::SetCheckMarkImageSprite(ds::Image* checkMarkImage, bool isPass
 }
 
 void GameManager::writeCompletionRows() {
-    const int map = storedMap();
-    const int track = storedTrack();
+    const int map = storedMap(*this);
+    const int track = storedTrack(*this);
     const auto trial = [this](int index) {
         const std::string clock = RaceTexts::clock(timeTrialTime);
         setText(timeTrailText, clock);
@@ -272,8 +273,8 @@ void GameManager::writeCompletionRows() {
 }
 
 void GameManager::writeFailureRows() {
-    const int map = storedMap();
-    const int track = storedTrack();
+    const int map = storedMap(*this);
+    const int track = storedTrack(*this);
     const auto row = [this](const char* name, const std::string& value, int index, bool passed) {
         SetLevelFAilObjectives(name, value, index);
         if (index >= 0 && static_cast<std::size_t>(index) < LF_ObjectivesList.size()) {

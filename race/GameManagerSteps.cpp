@@ -51,8 +51,8 @@ bool GameManager::topSpeedReached() const {
 void GameManager::clearLevelFinished() { isLevelFinished = false; }
 
 void GameManager::MapOneSelected() {
-    if (storedMap() != 0) return;
-    switch (storedTrack()) {
+    if (storedMap(*this) != 0) return;
+    switch (storedTrack(*this)) {
         case 0:
             bestTimeStep();
             isLevelFinished = bestTime <= CPU_bestTime3;
@@ -84,8 +84,8 @@ void GameManager::MapOneSelected() {
 }
 
 void GameManager::MapTwoSelected() {
-    if (storedMap() != 1) return;
-    switch (storedTrack()) {
+    if (storedMap(*this) != 1) return;
+    switch (storedTrack(*this)) {
         case 0:
             raceStep("/ 3 ");
             isLevelFinished = true;
@@ -118,8 +118,8 @@ void GameManager::MapTwoSelected() {
 }
 
 void GameManager::MapThreeSelected() {
-    if (storedMap() != 2) return;
-    switch (storedTrack()) {
+    if (storedMap(*this) != 2) return;
+    switch (storedTrack(*this)) {
         case 0:
             bestTimeStep();
             obstacleStep();
@@ -158,14 +158,14 @@ void GameManager::MapThreeSelected() {
 void GameManager::bestTimeStep() {
     show(level_1Objectives, true);
     setText(cpuBestTimeText, "BEST TIME  :   " + RaceTexts::clock(CPU_bestTime));
-    if (!istimeCounter) bestTime += ds::engine().time().deltaTime();
+    if (!istimeCounter) bestTime += engine().time().deltaTime();
     setText(bestTimeText, RaceTexts::clock(bestTime));
 }
 
 void GameManager::timeTrialStep() {
     show(level_2Objectives, true);
     const bool running = !istimeCounter;
-    if (running) timeTrialTime -= ds::engine().time().deltaTime();
+    if (running) timeTrialTime -= engine().time().deltaTime();
     setText(timeTrailText, RaceTexts::clock(timeTrialTime));
     if (running && timeTrialTime < 0.0f) {
         istimeCounter = true;
@@ -206,7 +206,7 @@ void GameManager::topSpeedStep() {
 void GameManager::raceStep(const char* total) {
     show(level_7Objectives, true);
     setText(totalCarsText, total);
-    if (!isAI_Timer) finishTime += ds::engine().time().deltaTime();
+    if (!isAI_Timer) finishTime += engine().time().deltaTime();
     setText(finishTimerText, RaceTexts::clock(finishTime));
 }
 
@@ -214,7 +214,7 @@ void GameManager::lapStep(ds::SceneObject* mainLine, ds::SceneObject* lapLine, s
     show(LapHolder, true);
     show(level_7Objectives, true);
     setText(totalCarsText, "/ 4 ");
-    if (!isAI_Timer) finishTime += ds::engine().time().deltaTime();
+    if (!isAI_Timer) finishTime += engine().time().deltaTime();
     setText(finishTimerText, RaceTexts::clock(finishTime));
     isLevelFinished = true;
     setText(lapCountText, std::to_string(lapCount));
@@ -303,7 +303,7 @@ void GameManager::UpdateBoosterValue() {
     ds::CarController* controller = carControllerOf(spawnedCar);
     ds::FollowCamera* camera = vehicleCameraController.get();
     FastMotionBlur* blur = camera != nullptr ? camera->object().getComponentInChildren<FastMotionBlur>(true) : nullptr;
-    const float dt = ds::engine().time().deltaTime();
+    const float dt = engine().time().deltaTime();
 
     auto* button = gauge->object().getComponent<ds::Button>();
     if (gauge->fillAmount() != 1.0f) {

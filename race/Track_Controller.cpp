@@ -23,14 +23,14 @@ void Track_Controller::describe(ds::TypeBuilder<Track_Controller>& t) {
 std::string Track_Controller::distanceLabel(float metres) { return fmt::format("{:.2f} km", metres / 1000.0f); }
 
 void Track_Controller::onEnable() {
-    GameManager* manager = GameManager::instance.get();
+    GameManager* manager = GameManager::instance.get(engine());
     if (manager == nullptr) return;
     manager->readyToSpawnCar = true;
     manager->spawnPoint = SpawnPoint;
 }
 
 void Track_Controller::onFrame() {
-    GameManager* manager = GameManager::instance.get();
+    GameManager* manager = GameManager::instance.get(engine());
     ds::Text* label = distanceText.get();
     ds::SceneObject* finish = finishPosition.get();
     if (manager == nullptr || label == nullptr || finish == nullptr) return;

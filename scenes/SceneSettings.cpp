@@ -125,7 +125,8 @@ ds::Result<SceneSettings> SceneSettings::load(const std::filesystem::path& folde
 }
 
 ds::Status SceneSettings::applyFile(ds::Scene& scene, const File& file, bool everyObjectRequired) const {
-    ds::SettingsContext context{[&scene](std::string_view path) { return scene.find(path); }};
+    ds::SettingsContext context{[&scene](std::string_view path) { return scene.find(path); },
+                                &scene.engine().templates()};
     for (auto object = file.objects.begin(); object != file.objects.end(); ++object) {
         ds::SceneObject* target = scene.find(object.key());
         if (target == nullptr) {

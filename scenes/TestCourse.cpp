@@ -17,7 +17,7 @@ namespace {
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kBendSegments = 24;  // per half circle
 constexpr float kWallThickness = 0.6f;
-constexpr float kGroundDrop = 0.05f;  // m the ground plane lies under the road
+constexpr float kTestGroundDrop = 0.05f;  // m the ground plane lies under the road
 
 /// The centre line: main straight at x = +radius heading +z, a bend to the left round (0, +L/2),
 /// the back straight at x = -radius heading -z, a bend round (0, -L/2) back to the start.
@@ -105,8 +105,8 @@ TestCourse TestCourse::build(ds::Scene& scene, const Layout& layout) {
     // Ground: one big quad under everything, so nothing falls for ever.
     auto ground = std::make_shared<ds::TriangleMesh>();
     const float extent = layout.straightLength + 4.0f * layout.bendRadius;
-    ground->positions = {{-extent, -kGroundDrop, -extent}, {extent, -kGroundDrop, -extent},
-                         {extent, -kGroundDrop, extent}, {-extent, -kGroundDrop, extent}};
+    ground->positions = {{-extent, -kTestGroundDrop, -extent}, {extent, -kTestGroundDrop, -extent},
+                         {extent, -kTestGroundDrop, extent}, {-extent, -kTestGroundDrop, extent}};
     addUpTriangle(*ground, 0, 1, 2);
     addUpTriangle(*ground, 0, 2, 3);
     ds::SceneObject& groundObject = scene.createObject("Ground", &root);

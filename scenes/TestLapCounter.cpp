@@ -46,7 +46,7 @@ void TestLapCounter::onPhysicsStep() {
     m_progress += step;
     while (m_progress >= m_line.length() * static_cast<float>(lapCount + 1)) {
         ++lapCount;
-        m_lapTimes.push_back(static_cast<double>(m_steps) * ds::engine().time().fixedDeltaTime());
+        m_lapTimes.push_back(static_cast<double>(m_steps) * engine().time().fixedDeltaTime());
     }
 }
 

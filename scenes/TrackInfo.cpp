@@ -24,7 +24,7 @@ float TrackInfo::courseLength() const {
 }
 
 void TrackInfo::onStart() {
-    const game::GameManager* manager = game::GameManager::instance.get();
+    const game::GameManager* manager = game::GameManager::instance.get(engine());
     ds::SceneObject* car = manager != nullptr ? manager->spawnedCar.get() : nullptr;
     if (car == nullptr) return;
     if (auto* autopilot = car->getComponent<ds::Autopilot>()) autopilot->setRacingLine(racingLine);

@@ -16,7 +16,7 @@ void TrackPreviews::describe(ds::TypeBuilder<TrackPreviews>&) {}
 
 void TrackPreviews::onEnable() {
     const RaceContent* content = RaceContent::shared();
-    const int map = ds::prefs().getInt(game::SavedKeys::kSelectedMap, 0);
+    const int map = ds::prefs(engine()).getInt(game::SavedKeys::kSelectedMap, 0);
     for (ds::Ref<ds::Image>& card : cards) {
         if (ds::Image* image = card.get()) image->color = MapColours::plate(map);
     }
@@ -43,7 +43,7 @@ void MapPageColour::describe(ds::TypeBuilder<MapPageColour>&) {}
 void MapPageColour::onEnable() {
     ds::Image* image = getComponent<ds::Image>();
     if (image == nullptr) return;
-    const ds::Color shade = MapColours::backdrop(ds::prefs().getInt(game::SavedKeys::kSelectedMap, 0));
+    const ds::Color shade = MapColours::backdrop(ds::prefs(engine()).getInt(game::SavedKeys::kSelectedMap, 0));
     image->color = {shade.r, shade.g, shade.b, image->color.a};
 }
 

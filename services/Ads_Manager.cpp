@@ -35,7 +35,7 @@ void Ads_Manager::describe(ds::TypeBuilder<Ads_Manager>& t) {
 void Ads_Manager::onEnable() {
     // Registered on every enable and never removed, as the game always has: enabling twice
     // means every handler runs twice. Handlers of a destroyed manager are dropped by the SDK.
-    ds::AdEvents& e = ds::adService().events();
+    ds::AdEvents& e = ds::adService(engine()).events();
     const ds::Ref<Ads_Manager> self(*this);
     e.initializationCompleted.bind(self, &Ads_Manager::SDKinitialized);
 
@@ -64,19 +64,19 @@ void Ads_Manager::onEnable() {
 }
 
 void Ads_Manager::onStart() {
-    ds::AdService& sdk = ds::adService();
+    ds::AdService& sdk = ds::adService(engine());
     sdk.validateIntegration();
     sdk.init(appKey);
     LoadInterstitial_Ad();
     LoadRewarded_Ad();
 }
 
-void Ads_Manager::onApplicationPause(bool paused) { ds::adService().onApplicationPause(paused); }
+void Ads_Manager::onApplicationPause(bool paused) { ds::adService(engine()).onApplicationPause(paused); }
 
-void Ads_Manager::LoadInterstitial_Ad() { ds::adService().loadInterstitial(); }
+void Ads_Manager::LoadInterstitial_Ad() { ds::adService(engine()).loadInterstitial(); }
 
 void Ads_Manager::ShowInterstitial_Ad() {
-    ds::AdService& sdk = ds::adService();
+    ds::AdService& sdk = ds::adService(engine());
     if (sdk.isInterstitialReady()) {
         sdk.showInterstitial();
     } else {
@@ -84,12 +84,12 @@ void Ads_Manager::ShowInterstitial_Ad() {
     }
 }
 
-void Ads_Manager::LoadRewarded_Ad() { ds::adService().loadRewardedVideo(); }
+void Ads_Manager::LoadRewarded_Ad() { ds::adService(engine()).loadRewardedVideo(); }
 
 void Ads_Manager::ShowRewardedAd() { showVideoOrSayNone(); }
 
 bool Ads_Manager::showVideoOrSayNone() {
-    ds::AdService& sdk = ds::adService();
+    ds::AdService& sdk = ds::adService(engine());
     if (sdk.isRewardedVideoAvailable()) {
         sdk.showRewardedVideo();
         return true;
@@ -117,9 +117,9 @@ void Ads_Manager::Button_CreditPackClicked(std::int32_t pack) {
     if (!showVideoOrSayNone()) creditPackAD = -1;
 }
 
-void Ads_Manager::LoadBanner_Ad() { ds::adService().loadBanner(ds::BannerSize::Banner, ds::BannerPosition::Bottom); }
+void Ads_Manager::LoadBanner_Ad() { ds::adService(engine()).loadBanner(ds::BannerSize::Banner, ds::BannerPosition::Bottom); }
 
-void Ads_Manager::DestroyBanner() { ds::adService().destroyBanner(); }
+void Ads_Manager::DestroyBanner() { ds::adService(engine()).destroyBanner(); }
 
 void Ads_Manager::SDKinitialized() { ds::Log::info("SDK is initialized"); }
 

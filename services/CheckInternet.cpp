@@ -15,19 +15,19 @@ void CheckInternet::onFrame() {
     ds::SceneObject* page = checkInternetPage.get();
     switch (ds::Network::reachability()) {
         case ds::NetworkReachability::NotReachable:
-            ds::engine().time().setTimeScale(0.0f);
+            engine().time().setTimeScale(0.0f);
             if (page != nullptr) page->setActive(true);
             break;
         case ds::NetworkReachability::ReachableViaCarrierDataNetwork:
         case ds::NetworkReachability::ReachableViaLocalAreaNetwork:
             if (page != nullptr) page->setActive(false);
-            ds::engine().time().setTimeScale(1.0f);
+            engine().time().setTimeScale(1.0f);
             break;
     }
 }
 
 void CheckInternet::onDestroy() {
-    if (ds::Engine* engine = ds::Engine::currentOrNull()) engine->time().setTimeScale(1.0f);
+    engine().time().setTimeScale(1.0f);
 }
 
 }  // namespace game

@@ -9,13 +9,13 @@ DS_DEFINE_COMPONENT(FBCloud, ds::Component)
 void FBCloud::describe(ds::TypeBuilder<FBCloud>& t) { t.operation("Dunestrike", &FBCloud::Dunestrike); }
 
 void FBCloud::onStart() {
-    ds::Messaging& sdk = ds::messaging();
+    ds::Messaging& sdk = ds::messaging(engine());
     sdk.addTokenReceived(*this, [this](const ds::TokenReceivedEventArgs& token) { OnTokenReceived(token); });
     sdk.addMessageReceived(*this, [this](const ds::MessageReceivedEventArgs& message) { OnMessageReceived(message); });
     Dunestrike();
 }
 
-void FBCloud::Dunestrike() { (void)ds::messaging().subscribeAsync(kTopic); }
+void FBCloud::Dunestrike() { (void)ds::messaging(engine()).subscribeAsync(kTopic); }
 
 void FBCloud::OnTokenReceived(const ds::TokenReceivedEventArgs& /*token*/) {
     ds::Log::info("Received Registration Token: ");

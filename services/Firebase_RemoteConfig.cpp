@@ -32,7 +32,7 @@ void Firebase_RemoteConfig::describe(ds::TypeBuilder<Firebase_RemoteConfig>& t) 
 
 void Firebase_RemoteConfig::onStart() {
     // The dependency check and the fetch run side by side; neither waits for the other.
-    ds::remoteConfig().checkAndFixDependenciesAsync().continueWithOnMainThread(
+    ds::remoteConfig(engine()).checkAndFixDependenciesAsync().continueWithOnMainThread(
         *this, [this](const ds::Task<ds::DependencyStatus>& task) {
             dependencyStatus = task.result();
             if (dependencyStatus == ds::DependencyStatus::Available) {
@@ -55,7 +55,7 @@ void Firebase_RemoteConfig::DisplayData() { ds::Log::info("Current Data:"); }
 
 void Firebase_RemoteConfig::FetchDataAsync() {
     ds::Log::info("Fetching data...");
-    ds::remoteConfig().fetchAsync(std::chrono::seconds(0)).continueWithOnMainThread(
+    ds::remoteConfig(engine()).fetchAsync(std::chrono::seconds(0)).continueWithOnMainThread(
         *this, [this](const ds::Task<ds::TaskDone>& task) { FetchComplete(task); });
 }
 
@@ -67,13 +67,13 @@ void Firebase_RemoteConfig::FetchComplete(const ds::Task<ds::TaskDone>& task) {
     } else if (task.status() == ds::TaskStatus::Completed) {
         ds::Log::info("Fetch completed successfully!");
     }
-    ds::RemoteConfig& config = ds::remoteConfig();
+    ds::RemoteConfig& config = ds::remoteConfig(engine());
     const ds::ConfigInfo info = config.info();
     switch (info.lastFetchStatus) {
         case ds::LastFetchStatus::Success:
-            config.activateAsync().continueWithOnMainThread(*this, [](const ds::Task<bool>&) {
+            config.activateAsync().continueWithOnMainThread(*this, [this](const ds::Task<bool>&) {
                 ds::Log::info("Remote data loaded and ready (last fetch time {}).",
-                              dateTimeText(ds::remoteConfig().info().fetchTime));
+                              dateTimeText(ds::remoteConfig(engine()).info().fetchTime));
             });
             break;
         case ds::LastFetchStatus::Failure:

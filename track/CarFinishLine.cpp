@@ -51,18 +51,18 @@ bool CarFinishLine::isRaceLevel(std::int32_t map, std::int32_t level) {
     }
 }
 
-void CarFinishLine::onStart() { admanager = ds::engine().findObjectOfType<Ads_Manager>(); }
+void CarFinishLine::onStart() { admanager = engine().findObjectOfType<Ads_Manager>(); }
 
 void CarFinishLine::EndOfLevel(std::int32_t map, std::int32_t level) {
-    ds::PrefStore& store = ds::prefs();
+    ds::PrefStore& store = ds::prefs(engine());
     store.setInt(fmt::format("{}LEVEL{}", map, level), 3);
     store.setInt(fmt::format("{}LevelID", map), level);
     store.flush();
 }
 
 void CarFinishLine::MapFinished(std::int32_t levelIndexOfMap) {
-    ds::prefs().setInt(fmt::format("MAP{}", levelIndexOfMap), 3);
-    ds::prefs().flush();
+    ds::prefs(engine()).setInt(fmt::format("MAP{}", levelIndexOfMap), 3);
+    ds::prefs(engine()).flush();
 }
 
 const float* CarFinishLine::finishingTime(const std::string& carName) const {
@@ -127,7 +127,7 @@ void CarFinishLine::record(const std::string& carName, float time, bool isPlayer
 
 void CarFinishLine::writeRow(std::int32_t position, const std::string& name, const std::string& time,
                              std::int32_t coins, std::int32_t credits, bool paid, bool isPlayer) {
-    RaceReport* manager = RaceReport::current.get();
+    RaceReport* manager = RaceReport::current.get(engine());
     if (manager == nullptr) return;
     const auto rows = static_cast<std::int32_t>(manager->raceRowCount());
     std::int32_t index = position - 1;
@@ -144,7 +144,7 @@ void CarFinishLine::writeRow(std::int32_t position, const std::string& name, con
 
 void CarFinishLine::DisplayPositionAndTime(const std::string& carName, const std::string& time, bool isPlayer,
                                            const ds::SceneObject* rival) {
-    RaceReport* manager = RaceReport::current.get();
+    RaceReport* manager = RaceReport::current.get(engine());
     // The crossing car has no time yet: its place is its order of arrival.
     const std::int32_t p = rankedCount() + 1;
     carPosition = p;
@@ -194,7 +194,7 @@ void CarFinishLine::onTriggerEnter(ds::Collider& other) {
     if (!other.compareTag("CAR_TRIGGER")) return;
     // The engine falls silent only for a car that is about to finish.
     if (!drivenToLine(other)) return;
-    RaceReport* manager = RaceReport::current.get();
+    RaceReport* manager = RaceReport::current.get(engine());
     ds::SceneObject* car = manager != nullptr ? manager->playerCar().get() : nullptr;
     if (car == nullptr) return;
     if (auto* sound = car->getComponentInChildren<ds::EngineSound>(true)) sound->setEnabled(false);
@@ -219,11 +219,11 @@ void CarFinishLine::onTriggerExit(ds::Collider& other) {
 }
 
 bool CarFinishLine::playerCrossed() {
-    RaceReport* manager = RaceReport::current.get();
+    RaceReport* manager = RaceReport::current.get(engine());
     // The level has had its end (completed, or failed when a time trial ran out): a failed level
     // stays failed until it is raced again, and no later crossing unlocks or pays anything.
     if (manager != nullptr && manager->endScreenAsked()) return false;
-    const std::string player = ds::prefs().getString(SavedKeys::kUserName);
+    const std::string player = ds::prefs(engine()).getString(SavedKeys::kUserName);
     // A crossing that fails the level opens nothing.
     const bool failing = manager != nullptr && !manager->levelPassed();
     const auto unlock = [this, failing] {
@@ -255,7 +255,7 @@ bool CarFinishLine::playerCrossed() {
 }
 
 void CarFinishLine::rivalCrossed(ds::SceneObject& car) {
-    RaceReport* manager = RaceReport::current.get();
+    RaceReport* manager = RaceReport::current.get(engine());
     const float t = manager != nullptr ? manager->raceClock() : 0.0f;
     if (auto* flag = car.getComponentInChildren<Checking_CAR>(true)) flag->finished = true;
     // Off the racing line in the 2 s before it stops, so it blocks no one there.
@@ -270,7 +270,7 @@ void CarFinishLine::rivalCrossed(ds::SceneObject& car) {
 }
 
 void CarFinishLine::onFrame() {
-    RaceReport* manager = RaceReport::current.get();
+    RaceReport* manager = RaceReport::current.get(engine());
     if (manager == nullptr) return;
     if (isGameFinished) {
         manager->playerRaceOver();
@@ -299,7 +299,7 @@ void CarFinishLine::onFrame() {
 
 ds::Routine CarFinishLine::DelayToStopAICars(std::int32_t index) {
     co_await ds::WaitSeconds{2.0};
-    RaceReport* manager = RaceReport::current.get();
+    RaceReport* manager = RaceReport::current.get(engine());
     if (manager == nullptr || index < 0 || static_cast<std::size_t>(index) >= manager->rivalCars().size()) co_return;
     ds::SceneObject* car = manager->rivalCars()[static_cast<std::size_t>(index)].get();
     if (car == nullptr) co_return;
@@ -309,7 +309,7 @@ ds::Routine CarFinishLine::DelayToStopAICars(std::int32_t index) {
 
 ds::Routine CarFinishLine::DelayToStopPlayerCar() {
     co_await ds::WaitSeconds{2.0};
-    RaceReport* manager = RaceReport::current.get();
+    RaceReport* manager = RaceReport::current.get(engine());
     ds::SceneObject* car = manager != nullptr ? manager->playerCar().get() : nullptr;
     if (car == nullptr) co_return;
     if (auto* pause = car->getComponent<ds::BodyPause>()) pause->Pause();

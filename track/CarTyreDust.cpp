@@ -19,15 +19,15 @@ void CarTyreDust::describe(ds::TypeBuilder<CarTyreDust>& t) {
 }
 
 void CarTyreDust::onStart() {
-    gameManager = ds::engine().findObjectOfType<RaceReport>();
-    sceneName = ds::engine().activeScene().name();
+    gameManager = engine().findObjectOfType<RaceReport>();
+    sceneName = engine().activeScene().name();
 }
 
 void CarTyreDust::onFrame() {
     const RaceReport* manager = gameManager.get();
     const Speedometer* gauge = manager != nullptr ? manager->raceSpeedometer() : nullptr;
     const float speed = gauge != nullptr ? gauge->speed : 0.0f;
-    const int map = ds::prefs().getInt(SavedKeys::kSelectedMap, 0);
+    const int map = ds::prefs(engine()).getInt(SavedKeys::kSelectedMap, 0);
     const auto dust = [&](const ds::Ref<ds::SceneObject>& effect, int effectMap) {
         if (ds::SceneObject* o = effect.get()) o->setActive(map == effectMap && speed > 60.0f);
     };

@@ -5,7 +5,7 @@
 
 namespace game {
 
-ds::Ref<InGameAudioManager> InGameAudioManager::instance;
+ds::EngineInstance<InGameAudioManager> InGameAudioManager::instance;
 
 DS_DEFINE_COMPONENT(InGameAudioManager, ds::Component)
 
@@ -16,12 +16,12 @@ void InGameAudioManager::describe(ds::TypeBuilder<InGameAudioManager>& t) {
 }
 
 void InGameAudioManager::onCreate() {
-    InGameAudioManager* live = instance.get();
+    InGameAudioManager* live = instance.get(engine());
     if (live != nullptr && live != this) {
-        ds::engine().destroy(object());
+        engine().destroy(object());
         return;
     }
-    instance = this;
+    instance.set(*this);
 }
 
 void InGameAudioManager::onStart() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
+#include "platform/core/EngineInstance.h"
 
 namespace ds {
 class AudioSource;
@@ -13,7 +14,7 @@ namespace game {
 class InGameAudioManager : public ds::Component {
     DS_COMPONENT(InGameAudioManager)
 public:
-    static ds::Ref<InGameAudioManager> instance;
+    static ds::EngineInstance<InGameAudioManager> instance;
     ds::Ref<ds::AudioSource> CountDownAudioSource;
 
     void PlayCountDownAudio();

@@ -13,7 +13,7 @@ void LapTrigger::describe(ds::TypeBuilder<LapTrigger>& t) { t.field("lapShowText
 
 void LapTrigger::onTriggerEnter(ds::Collider& other) {
     if (!other.compareTag("CAR_TRIGGER")) return;
-    if (RaceReport* race = RaceReport::current.get()) race->lapPassed();
+    if (RaceReport* race = RaceReport::current.get(engine())) race->lapPassed();
 }
 
 ds::Routine LapTrigger::DelayToDisable() {

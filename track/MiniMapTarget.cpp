@@ -12,7 +12,7 @@ void MiniMapTarget::describe(ds::TypeBuilder<MiniMapTarget>& t) {
 }
 
 void MiniMapTarget::onLateFrame() {
-    const RaceReport* race = RaceReport::current.get();
+    const RaceReport* race = RaceReport::current.get(engine());
     playerTarget = race != nullptr ? race->playerCar() : ds::Ref<ds::SceneObject>();
     const ds::SceneObject* car = playerTarget.get();
     if (car == nullptr) return;

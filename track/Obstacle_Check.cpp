@@ -21,7 +21,7 @@ void Obstacle_Check::onCollisionEnter(const ds::Collision& contact) {
                         (body != nullptr && body->object().compareTag("Player"));
     if (!player) return;
     if (!enabledText) {
-        Vehicle_Obstacle::showPick(obstacleNames);
+        Vehicle_Obstacle::showPick(engine(), obstacleNames);
         enabledText = true;
     }
     isCollided = true;

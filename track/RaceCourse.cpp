@@ -89,7 +89,7 @@ void RaceCourse::measure(ds::SceneObject& car) {
 void RaceCourse::update() {
     if (m_course.empty()) return;
     std::erase_if(m_cars, [](const Car& c) { return !c.object; });
-    const RaceReport* race = RaceReport::current.get();
+    const RaceReport* race = RaceReport::current.get(engine());
     if (race == nullptr) return;
     if (ds::SceneObject* player = race->playerCar().get()) measure(*player);
     for (const ds::Ref<ds::SceneObject>& ai : race->rivalCars()) {

@@ -2,7 +2,7 @@
 
 namespace game {
 
-ds::Ref<RaceReport> RaceReport::current;
+ds::EngineInstance<RaceReport> RaceReport::current;
 
 DS_DEFINE_COMPONENT(RaceReport, ds::Component)
 

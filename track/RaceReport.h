@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/core/Component.h"
+#include "platform/core/EngineInstance.h"
 
 namespace ds {
 class SceneObject;
@@ -23,7 +24,7 @@ class RaceReport : public ds::Component {
 public:
     /// The race of the current scene; empty once its scene is gone. The race manager sets it
     /// when it becomes the scene's one manager.
-    static ds::Ref<RaceReport> current;
+    static ds::EngineInstance<RaceReport> current;
 
     // --- What the track reads ---
     virtual ds::Ref<ds::SceneObject> playerCar() const = 0;

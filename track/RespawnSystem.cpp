@@ -35,7 +35,7 @@ void RespawnSystem::RespawnClicked() { startRespawn(); }
 ds::SceneObject* RespawnSystem::respawnTarget() const {
     if (ds::SceneObject* point = respawnPoint.get()) return point;
     // Out of bounds before the first checkpoint: the start is the only place known to be on the track.
-    const RaceReport* race = RaceReport::current.get();
+    const RaceReport* race = RaceReport::current.get(engine());
     return race != nullptr ? race->startPoint() : nullptr;
 }
 

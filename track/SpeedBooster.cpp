@@ -9,7 +9,7 @@ DS_DEFINE_COMPONENT(SpeedBooster, ds::Component)
 
 void SpeedBooster::onTriggerEnter(ds::Collider& other) {
     if (!other.compareTag("CAR_TRIGGER")) return;
-    if (RaceReport* race = RaceReport::current.get()) race->boosterPicked();
+    if (RaceReport* race = RaceReport::current.get(engine())) race->boosterPicked();
 }
 
 }  // namespace game

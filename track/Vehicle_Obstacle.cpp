@@ -20,10 +20,10 @@ void Vehicle_Obstacle::describe(ds::TypeBuilder<Vehicle_Obstacle>& t) {
         .field("enabledText", &Vehicle_Obstacle::enabledText);
 }
 
-void Vehicle_Obstacle::showPick(const std::vector<std::string>& names) {
+void Vehicle_Obstacle::showPick(ds::Engine& engine, const std::vector<std::string>& names) {
     if (names.empty()) return;
-    const auto pick = static_cast<std::size_t>(ds::engine().random().range(0, static_cast<int>(names.size())));
-    if (auto* display = ds::engine().findObjectOfType<ds::FloatingText>()) display->createText2D(names[pick]);
+    const auto pick = static_cast<std::size_t>(engine.random().range(0, static_cast<int>(names.size())));
+    if (auto* display = engine.findObjectOfType<ds::FloatingText>()) display->createText2D(names[pick]);
 }
 
 void Vehicle_Obstacle::onCollisionEnter(const ds::Collision& contact) {
@@ -40,7 +40,7 @@ void Vehicle_Obstacle::onTriggerExit(ds::Collider& other) {
         volume.setTag("Untagged");
         const auto* check = volume.getComponentInChildren<Obstacle_Check>(true);
         if (check != nullptr && !check->isCollided) {
-            showPick(obstacleNames);
+            showPick(engine(), obstacleNames);
             playSound();
             ++obstacleCount;
         }
@@ -49,9 +49,9 @@ void Vehicle_Obstacle::onTriggerExit(ds::Collider& other) {
         volume.setTag("Untagged");
         const auto* target = volume.getComponentInChildren<Destroy_Checking>(true);
         if (target == nullptr || !target->isCollided) {
-            showPick(destroyNamesExit);
+            showPick(engine(), destroyNamesExit);
         } else {
-            showPick(destroyNames);
+            showPick(engine(), destroyNames);
             playSound();
             ++destroyCount;
         }

@@ -20,8 +20,8 @@ public:
     std::vector<std::string> destroyNamesExit{"OOPS!", "OH NOO!", "OUCH!", "WREAK'D", "DAMN!"};
     bool enabledText = false;
 
-    /// Shows a uniformly picked entry of `names` through the scene's floating-text display.
-    static void showPick(const std::vector<std::string>& names);
+    /// Shows a uniformly picked entry of `names` through the floating-text display of `engine`'s scene.
+    static void showPick(ds::Engine& engine, const std::vector<std::string>& names);
 
     static void describe(ds::TypeBuilder<Vehicle_Obstacle>& t);
 

@@ -8,6 +8,6 @@ DS_DEFINE_COMPONENT(replay, ds::Component)
 
 void replay::describe(ds::TypeBuilder<replay>& t) { t.operation("restartCurrentScene", &replay::restartCurrentScene); }
 
-void replay::restartCurrentScene() { ds::engine().loadScene(ds::engine().activeScene().buildIndex()); }
+void replay::restartCurrentScene() { engine().loadScene(engine().activeScene().buildIndex()); }
 
 }  // namespace game

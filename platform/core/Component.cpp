@@ -36,6 +36,8 @@ Component::~Component() { detail::SlotTable<Component>::instance().remove(m_slot
 
 Transform& Component::transform() const { return m_object->transform(); }
 
+Engine& Component::engine() const { return m_object->scene().engine(); }
+
 const std::string& Component::name() const { return m_object->name(); }
 
 void Component::setEnabled(bool enabled) {

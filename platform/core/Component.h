@@ -32,6 +32,8 @@ public:
     virtual const TypeInfo& type() const;
 
     SceneObject& object() const { return *m_object; }
+    /// The engine the component's scene belongs to.
+    Engine& engine() const;
     Transform& transform() const;
     /// The name of the component's object.
     const std::string& name() const;

@@ -1,13 +1,30 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/core/Log.h"
 
 namespace ds {
 
 namespace {
-Engine* g_current = nullptr;
+// Live engines, oldest first: they may end in any order.
+std::vector<Engine*>& liveEngines() {
+    static std::vector<Engine*> engines;
+    return engines;
+}
+Engine* g_running = nullptr;  // the engine inside runFrame, so what asks during a frame gets that one
+
+class RunningEngine {
+public:
+    explicit RunningEngine(Engine& engine) : m_outer(std::exchange(g_running, &engine)) {}
+    ~RunningEngine() { g_running = m_outer; }
+    RunningEngine(const RunningEngine&) = delete;
+    RunningEngine& operator=(const RunningEngine&) = delete;
+
+private:
+    Engine* m_outer;
+};
 
 // Game time accumulates frame by frame; this absorbs the rounding of the sums.
 constexpr double kTimeEpsilon = 1e-9;
@@ -16,16 +33,16 @@ constexpr double kTimeEpsilon = 1e-9;
 Engine::Engine() : Engine(Options{}) {}
 
 Engine::Engine(Options options)
-    : m_previous(g_current),
-      m_random(options.seed),
+    : m_random(options.seed),
       m_clock(options.clockMode),
       m_activeScene(std::make_unique<Scene>(*this, "Untitled", -1)),
       m_keptScene(std::make_unique<Scene>(*this, "KeptAcrossLoads", -1)),
       m_developerMode(options.developerMode) {
-    g_current = this;
+    liveEngines().push_back(this);
 }
 
 Engine::~Engine() {
+    const RunningEngine running(*this);
     // Tear everything down with the usual hooks, so components can release what they hold.
     clearScene(*m_activeScene);
     clearScene(*m_keptScene);
@@ -35,15 +52,19 @@ Engine::~Engine() {
     m_routines.clear();
     m_activeScene.reset();
     m_keptScene.reset();
-    g_current = m_previous;
+    std::erase(liveEngines(), this);
 }
 
 Engine& Engine::current() {
-    DS_ASSERT(g_current != nullptr, "no Engine exists; make one before using scenes or components");
-    return *g_current;
+    Engine* engine = currentOrNull();
+    DS_ASSERT(engine != nullptr, "no Engine exists; make one before using scenes or components");
+    return *engine;
 }
 
-Engine* Engine::currentOrNull() { return g_current; }
+Engine* Engine::currentOrNull() {
+    if (g_running != nullptr) return g_running;
+    return liveEngines().empty() ? nullptr : liveEngines().back();
+}
 
 // --- Scenes -------------------------------------------------------------------------------------
 
@@ -145,6 +166,7 @@ void Engine::addSystem(EngineSystem& system) { m_systems.push_back(&system); }
 void Engine::removeSystem(EngineSystem& system) { std::erase(m_systems, &system); }
 
 void Engine::runFrame(float unscaledSeconds) {
+    const RunningEngine running(*this);
     const float dt = std::clamp(unscaledSeconds, 0.0f, Time::kMaximumDeltaTime);
     m_time.m_frameCount += 1;
     m_time.m_unscaledDeltaTime = dt;
@@ -465,6 +487,7 @@ RoutineId Engine::startRoutine(Component& owner, Routine routine) {
     const std::uint64_t id = m_nextRoutineId++;
     m_routines.push_back(RoutineEntry{id, handle, &owner, false, false});
     const std::size_t index = m_routines.size() - 1;
+    handle.promise().time = &m_time;
     m_runningRoutines.push_back(id);
     handle.resume();
     m_runningRoutines.pop_back();

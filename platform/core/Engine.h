@@ -13,6 +13,7 @@
 #include "platform/core/Random.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Scene.h"
+#include "platform/core/ServiceSlots.h"
 #include "platform/core/Template.h"
 #include "platform/core/Time.h"
 
@@ -55,7 +56,8 @@ struct FindOptions {
 };
 
 /// The frame loop and everything it owns: scenes, time, routines, the random generator, the
-/// device clock and the templates. One per process (tests make one per test); main thread only.
+/// device clock, the templates and the installed services. Engines share nothing, so a process
+/// may hold several (tests do); each is used from the main thread only.
 class Engine {
 public:
     struct Options {
@@ -72,7 +74,8 @@ public:
     Engine& operator=(const Engine&) = delete;
     ~Engine();
 
-    /// The engine of this process; asserts when there is none.
+    /// The engine running a frame, else the one made last; asserts when there is none. Only for
+    /// code that cannot be handed its engine: a component has its own (`Component::engine`).
     static Engine& current();
     static Engine* currentOrNull();
 
@@ -81,6 +84,9 @@ public:
     Random& random() { return m_random; }
     DeviceClock& clock() { return m_clock; }
     TemplateRegistry& templates() { return m_templates; }
+    const TemplateRegistry& templates() const { return m_templates; }
+    ServiceSlots& services() { return m_services; }
+    const ServiceSlots& services() const { return m_services; }
     bool developerMode() const { return m_developerMode; }
 
     // --- Scenes ---
@@ -208,7 +214,7 @@ private:
     const SceneEntry* findScene(int buildIndex) const;
     const SceneEntry* findScene(std::string_view name) const;
 
-    Engine* m_previous = nullptr;
+    ServiceSlots m_services;
     Time m_time;
     Random m_random;
     DeviceClock m_clock;
@@ -264,8 +270,5 @@ std::vector<T*> Engine::findObjectsOfType(FindOptions options) const {
     }
     return out;
 }
-
-/// The active scene's engine helpers for game code.
-inline Engine& engine() { return Engine::current(); }
 
 }  // namespace ds

@@ -23,6 +23,7 @@ namespace ds {
 
 class Component;
 class SceneObject;
+class TemplateRegistry;
 class TypeInfo;
 
 /// What a field holds, as scripts, data files and dumps see it.
@@ -42,9 +43,11 @@ struct FieldReading {
     std::size_t count = 0;                ///< List length
 };
 
-/// How a scene settings file names other things: objects by path within the scene being built.
+/// How a scene settings file names other things: objects by path within the scene being built,
+/// templates by name among those of the scene's engine (none: no template can be named).
 struct SettingsContext {
     std::function<SceneObject*(std::string_view path)> findObject;
+    const TemplateRegistry* templates = nullptr;
 };
 
 /// Arguments and results of operations called from scripts.

@@ -1,11 +1,10 @@
 #include "platform/core/Routine.h"
 
-#include "platform/core/Engine.h"
+#include "platform/core/Time.h"
 
 namespace ds::detail {
 
-RoutineWait makeWait(WaitKind kind, double seconds) {
-    const Time& time = Engine::current().time();
+RoutineWait makeWait(const Time& time, WaitKind kind, double seconds) {
     RoutineWait wait;
     wait.kind = kind;
     wait.suspendedInFrame = time.frameCount();

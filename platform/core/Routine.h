@@ -7,6 +7,8 @@
 
 namespace ds {
 
+class Time;
+
 /// Wait this many seconds of game time (scaled by the time scale; stands still at scale 0).
 /// A wait of 0 s resumes on the next frame.
 struct WaitSeconds {
@@ -25,8 +27,9 @@ struct RoutineWait {
     double resumeAtTime = 0.0;           ///< game time, for second waits
 };
 
-/// Records the wait in the promise; the engine's routine pass resumes it when due.
-RoutineWait makeWait(WaitKind kind, double seconds);
+/// Records the wait in the promise; the engine's routine pass resumes it when due. `time` is
+/// the time of the engine running the routine.
+RoutineWait makeWait(const Time& time, WaitKind kind, double seconds);
 }  // namespace detail
 
 /// A delayed sequence: a C++20 coroutine started by a component (`Component::startRoutine`).
@@ -37,6 +40,7 @@ class [[nodiscard]] Routine {
 public:
     struct promise_type {
         detail::RoutineWait wait;
+        const Time* time = nullptr;  ///< of the engine that started the routine, set before it runs
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -53,9 +57,11 @@ public:
             void await_resume() const noexcept {}
         };
         Awaiter await_transform(WaitSeconds w) {
-            return Awaiter{*this, detail::makeWait(detail::WaitKind::Seconds, w.seconds)};
+            return Awaiter{*this, detail::makeWait(*time, detail::WaitKind::Seconds, w.seconds)};
         }
-        Awaiter await_transform(NextFrame) { return Awaiter{*this, detail::makeWait(detail::WaitKind::Frame, 0.0)}; }
+        Awaiter await_transform(NextFrame) {
+            return Awaiter{*this, detail::makeWait(*time, detail::WaitKind::Frame, 0.0)};
+        }
     };
     using Handle = std::coroutine_handle<promise_type>;
 

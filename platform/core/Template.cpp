@@ -25,11 +25,11 @@ const Template* TemplateRegistry::find(std::string_view name) const {
 }
 
 namespace detail {
-Result<const Template*> resolveTemplate(const nlohmann::json& j) {
+Result<const Template*> resolveTemplate(const nlohmann::json& j, const SettingsContext& context) {
     if (j.is_null()) return static_cast<const Template*>(nullptr);
     if (!j.is_string()) return Error{"expected a template name, got " + jsonExcerpt(j)};
     const std::string& name = j.get_ref<const std::string&>();
-    const Template* found = Engine::current().templates().find(name);
+    const Template* found = context.templates != nullptr ? context.templates->find(name) : nullptr;
     if (found == nullptr) return Error{"no template named '" + name + "'"};
     return found;
 }

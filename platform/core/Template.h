@@ -46,15 +46,15 @@ private:
 };
 
 namespace detail {
-Result<const Template*> resolveTemplate(const nlohmann::json& j);
+Result<const Template*> resolveTemplate(const nlohmann::json& j, const SettingsContext& context);
 }
 
 template <>
 struct FieldTraits<TemplateRef> {
     static constexpr FieldKind kind = FieldKind::Asset;
     static void read(const TemplateRef& v, FieldReading& r) { r.text = v.target ? v.target->name() : ""; }
-    static Status apply(TemplateRef& v, const nlohmann::json& j, const SettingsContext&) {
-        auto found = detail::resolveTemplate(j);
+    static Status apply(TemplateRef& v, const nlohmann::json& j, const SettingsContext& context) {
+        auto found = detail::resolveTemplate(j, context);
         if (!found.ok()) return found.error();
         v.target = found.value();
         return okStatus();

@@ -10,7 +10,6 @@ namespace ds {
 
 namespace {
 
-Input* g_installed = nullptr;
 
 float moveToward(float value, float target, float maxStep) {
     if (value < target) return std::min(value + maxStep, target);
@@ -53,9 +52,7 @@ Input::Input() {
     m_bindings[actionIndex(InputAction::Back)] = {Key::Escape};
 }
 
-Input::~Input() {
-    if (g_installed == this) g_installed = nullptr;
-}
+Input::~Input() = default;
 
 // --- Feeding ---------------------------------------------------------------------------------------
 
@@ -396,15 +393,16 @@ void Input::setTextFocus(bool focused) {
 
 // --- Access ----------------------------------------------------------------------------------------
 
-Input& input() {
-    DS_ASSERT(g_installed != nullptr, "no Input installed; call ds::installInput first");
-    if (g_installed != nullptr) return *g_installed;
-    static Input idle;  // shipping builds read an input that never changes
-    return idle;
+Input& input(Engine& engine) {
+    Input* installed = engine.services().find<Input>();
+    DS_ASSERT(installed != nullptr, "no Input installed; call ds::installInput first");
+    if (installed != nullptr) return *installed;
+    // Shipping builds read an input that never changes.
+    return engine.services().own(std::make_unique<Input>());
 }
 
-Input* installedInput() { return g_installed; }
+Input* installedInput(const Engine& engine) { return engine.services().find<Input>(); }
 
-void installInput(Input* input) { g_installed = input; }
+void installInput(Engine& engine, Input* input) { engine.services().install(input); }
 
 }  // namespace ds

@@ -285,12 +285,12 @@ private:
     std::uint64_t m_appliedFrame = 0;
 };
 
-/// The Input game code reads; asserts when none is installed.
-Input& input();
+/// The Input the game `engine` runs reads; asserts when none is installed.
+Input& input(Engine& engine);
 /// The installed Input, or nullptr (for components that may outlive it at shutdown).
-Input* installedInput();
-/// Installs (or, with nullptr, removes) the Input that `input()` returns. An Input removes
-/// itself when destroyed.
-void installInput(Input* input);
+Input* installedInput(const Engine& engine);
+/// Installs (or, with nullptr, removes) the Input that `input(engine)` returns. The caller keeps
+/// the Input alive while it is installed (or the engine lives).
+void installInput(Engine& engine, Input* input);
 
 }  // namespace ds

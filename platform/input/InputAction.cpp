@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/input/Key.h"
+
 namespace ds {
 
 namespace {
@@ -9,8 +11,6 @@ namespace {
 constexpr std::array<std::string_view, kInputActionCount> kNames = {
     "Throttle", "Brake", "SteerLeft", "SteerRight", "Handbrake", "Boost", "Respawn", "Pause", "Back",
 };
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -23,11 +23,7 @@ std::string_view actionName(InputAction action) {
 
 std::optional<InputAction> actionFromName(std::string_view name) {
     for (std::size_t i = 0; i < kNames.size(); ++i) {
-        const std::string_view candidate = kNames[i];
-        if (candidate.size() != name.size()) continue;
-        bool same = true;
-        for (std::size_t c = 0; c < name.size() && same; ++c) same = lower(candidate[c]) == lower(name[c]);
-        if (same) return static_cast<InputAction>(i);
+        if (equalsIgnoringCase(kNames[i], name)) return static_cast<InputAction>(i);
     }
     return std::nullopt;
 }

@@ -22,6 +22,8 @@ static_assert(std::size(kKeyNames) == kKeyCount, "every Key needs a name, in enu
 
 constexpr char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+}  // namespace
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -29,8 +31,6 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     }
     return true;
 }
-
-}  // namespace
 
 std::optional<Key> keyFromName(std::string_view name) {
     if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {

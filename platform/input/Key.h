@@ -26,6 +26,8 @@ inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::KeypadEnt
 /// The key a script or settings file names: the enum name ("Escape", "LeftShift", "F11",
 /// "Digit0"), a single letter "A".."Z" or digit "0".."9". Case does not matter.
 std::optional<Key> keyFromName(std::string_view name);
+/// ASCII letters compared without case: how key and action names are read from settings.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 /// The enum name of the key ("A", "Digit0", "Return"); keyFromName reads it back.
 std::string_view keyName(Key key);

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include "platform/core/Assert.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Result.h"
 #include "platform/prefs/StoreLock.h"
@@ -235,11 +236,6 @@ fs::path homeDirectory() {
     return here;
 }
 
-PrefStore*& installedStore() {
-    static PrefStore* store = nullptr;
-    return store;
-}
-
 }  // namespace
 
 std::unique_ptr<PrefStore> PrefStore::inMemory() { return std::unique_ptr<PrefStore>(new PrefStore()); }
@@ -453,7 +449,6 @@ PrefStore::~PrefStore() {
     if (hasPending()) {
         Log::error("prefs: closing {} with changes that could not be saved ({})", m_file.string(), m_lastError);
     }
-    if (installedStore() == this) installedStore() = nullptr;
 }
 
 std::int32_t PrefStore::getInt(std::string_view key, std::int32_t defaultValue) const {
@@ -633,18 +628,17 @@ fs::path PrefStore::defaultPath() {
     return base / "dunestrike" / "prefs.sqlite";
 }
 
-PrefStore& prefs() {
-    PrefStore* store = installedStore();
+PrefStore& prefs(Engine& engine) {
+    PrefStore* store = engine.services().find<PrefStore>();
     DS_ASSERT(store != nullptr, "no preference store installed; call ds::installPrefs() at startup");
     if (store == nullptr) {
-        static const std::unique_ptr<PrefStore> fallback = PrefStore::inMemory();
         Log::warningOnce("prefs.none-installed",
                          "prefs: no preference store installed; using a memory-only one (nothing will be saved)");
-        return *fallback;
+        return engine.services().own(PrefStore::inMemory());
     }
     return *store;
 }
 
-void installPrefs(PrefStore* store) { installedStore() = store; }
+void installPrefs(Engine& engine, PrefStore* store) { engine.services().install(store); }
 
 }  // namespace ds

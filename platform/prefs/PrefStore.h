@@ -19,6 +19,8 @@ struct sqlite3_stmt;
 
 namespace ds {
 
+class Engine;
+
 class StoreLock;
 
 /// The kind a preference was written with. Reading a key as another kind gives the caller's default.
@@ -52,7 +54,7 @@ struct SqliteFinalizer {
 /// (`notSavedReason()` says why, for the player); a write that cannot be committed stays in memory
 /// and is committed along with the next write that can be.
 ///
-/// Main thread only. Owned by the app (or a test); the game reaches it through `ds::prefs()`.
+/// Main thread only. Owned by the app (or a test); the game reaches it through `ds::prefs(engine())`.
 ///
 /// File layout: table `prefs(key TEXT PRIMARY KEY, kind INTEGER, value)`. `kind` is 0 (int, value an
 /// INTEGER), 1 (float, value the IEEE-754 bit pattern as an unsigned 32-bit INTEGER, so -0, denormals
@@ -173,11 +175,11 @@ private:
     std::function<void()> m_onCommit;
 };
 
-/// The store the running game uses (installed by the app or a test fixture). Asserts when none is
-/// installed; in Release builds it then logs once and hands out a memory-only store.
-PrefStore& prefs();
-/// Installs the store `prefs()` returns; the caller keeps ownership. nullptr uninstalls. A store
-/// uninstalls itself when destroyed.
-void installPrefs(PrefStore* store);
+/// The store of the game `engine` runs (installed by the app or a test fixture). Asserts when none
+/// is installed; in Release builds it then logs once and gives that engine a memory-only store.
+PrefStore& prefs(Engine& engine);
+/// Installs the store `prefs(engine)` returns; the caller keeps ownership, and keeps the store
+/// alive while it is installed (or the engine lives). nullptr uninstalls.
+void installPrefs(Engine& engine, PrefStore* store);
 
 }  // namespace ds

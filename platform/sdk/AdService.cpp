@@ -1,5 +1,8 @@
 #include "platform/sdk/AdService.h"
 
+#include <memory>
+
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace ds {
@@ -22,21 +25,14 @@ public:
     void onApplicationPause(bool) override {}
 };
 
-AdService* g_installed = nullptr;
-
 }  // namespace
 
-AdService::~AdService() {
-    if (g_installed == this) g_installed = nullptr;
-}
-
-AdService& adService() {
-    if (g_installed != nullptr) return *g_installed;
-    static NoAdService none;
+AdService& adService(Engine& engine) {
+    if (AdService* installed = engine.services().find<AdService>()) return *installed;
     Log::warningOnce("adService.none", "advertising: no ad service installed; ads are off");
-    return none;
+    return engine.services().own<AdService>(std::make_unique<NoAdService>());
 }
 
-void installAdService(AdService* service) { g_installed = service; }
+void installAdService(Engine& engine, AdService* service) { engine.services().install(service); }
 
 }  // namespace ds

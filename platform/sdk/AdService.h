@@ -7,6 +7,8 @@
 
 namespace ds {
 
+class Engine;
+
 /// Why an ad could not be loaded or shown.
 struct AdError {
     int code = 0;
@@ -56,11 +58,10 @@ struct AdEvents {
 
 /// The advertising SDK as the game sees it: start it with the application key, keep an
 /// interstitial and a rewarded video loaded, show them, and a banner. Main thread only. The app
-/// installs one (`installAdService`); game code reaches it through `adService()`.
+/// installs one per engine (`installAdService`); game code reaches it through `adService(engine)`.
 class AdService {
 public:
-    /// Uninstalls itself when it is the installed service.
-    virtual ~AdService();
+    virtual ~AdService() = default;
 
     /// Developer diagnostics of the integration (logged); nothing depends on the outcome.
     virtual void validateIntegration() = 0;
@@ -86,10 +87,11 @@ protected:
     AdEvents m_events;
 };
 
-/// The installed ad service. With none installed it is a service that never has an ad (and says
-/// so once in the log), so a scene with ads also runs in tools and tests that install none.
-AdService& adService();
-/// Installs the service `adService()` returns; the caller keeps ownership. nullptr uninstalls.
-void installAdService(AdService* service);
+/// The ad service installed for `engine`. With none installed it is a service that never has an
+/// ad (and says so once in the log), so a scene with ads also runs in tools and tests that install none.
+AdService& adService(Engine& engine);
+/// Installs the service `adService(engine)` returns; the caller keeps ownership, and keeps the
+/// service alive while it is installed (or the engine lives). nullptr uninstalls.
+void installAdService(Engine& engine, AdService* service);
 
 }  // namespace ds

@@ -1,5 +1,8 @@
 #include "platform/sdk/Analytics.h"
 
+#include <memory>
+
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace ds {
@@ -13,20 +16,13 @@ public:
     }
 };
 
-Analytics* g_installed = nullptr;
-
 }  // namespace
 
-Analytics::~Analytics() {
-    if (g_installed == this) g_installed = nullptr;
+Analytics& analytics(Engine& engine) {
+    if (Analytics* installed = engine.services().find<Analytics>()) return *installed;
+    return engine.services().own<Analytics>(std::make_unique<DroppingAnalytics>());
 }
 
-Analytics& analytics() {
-    if (g_installed != nullptr) return *g_installed;
-    static DroppingAnalytics dropping;
-    return dropping;
-}
-
-void installAnalytics(Analytics* sink) { g_installed = sink; }
+void installAnalytics(Engine& engine, Analytics* sink) { engine.services().install(sink); }
 
 }  // namespace ds

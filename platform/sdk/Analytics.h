@@ -5,6 +5,8 @@
 
 namespace ds {
 
+class Engine;
+
 /// The analytics service: the game's predefined level events, each with the level parameter.
 /// Every request logs one event; nothing refuses or merges a repeated one. Main thread only. The
 /// app installs a sink (`installAnalytics`); game code reaches it through `analytics()`.
@@ -15,8 +17,7 @@ public:
     static constexpr std::string_view kLevelEnd = "level_end";      ///< a level was failed
     static constexpr std::string_view kLevelParameter = "level";
 
-    /// Uninstalls itself when it is the installed sink.
-    virtual ~Analytics();
+    virtual ~Analytics() = default;
 
     /// One event with one integer parameter. Never fails the caller: a sink that cannot record
     /// says so in the log.
@@ -28,9 +29,10 @@ public:
     void logLevelEnd(int level) { logEvent(kLevelEnd, kLevelParameter, level); }
 };
 
-/// The installed sink. With none installed, events are dropped (said once in the log).
-Analytics& analytics();
-/// Installs the sink `analytics()` returns; the caller keeps ownership. nullptr uninstalls.
-void installAnalytics(Analytics* sink);
+/// The sink installed for `engine`. With none installed, events are dropped (said once in the log).
+Analytics& analytics(Engine& engine);
+/// Installs the sink `analytics(engine)` returns; the caller keeps ownership, and keeps the sink
+/// alive while it is installed (or the engine lives). nullptr uninstalls.
+void installAnalytics(Engine& engine, Analytics* sink);
 
 }  // namespace ds

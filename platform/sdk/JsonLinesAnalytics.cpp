@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Engine.h"
+#include "platform/core/DeviceClock.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 
@@ -15,7 +15,8 @@ namespace ds {
 
 void JsonLinesAnalytics::FileCloser::operator()(std::FILE* file) const { std::fclose(file); }
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file) : m_file(std::move(file)) {
+JsonLinesAnalytics::JsonLinesAnalytics(std::filesystem::path file, const DeviceClock* clock)
+    : m_file(std::move(file)), m_clock(clock) {
     if (m_file.empty()) Log::info("analytics: no file for the events; they are not kept");
 }
 
@@ -46,8 +47,7 @@ void JsonLinesAnalytics::logEvent(std::string_view event, std::string_view param
             return;
         }
     }
-    Engine* engine = Engine::currentOrNull();
-    const auto now = engine != nullptr ? engine->clock().now() : std::chrono::system_clock::now();
+    const auto now = m_clock != nullptr ? m_clock->now() : std::chrono::system_clock::now();
     const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
 
     // The serialiser escapes whatever the event names hold: one event is always one line.

@@ -8,17 +8,19 @@
 
 namespace ds {
 
+class DeviceClock;
 class PrefStore;
 
 /// Appends each event as one JSON object per line, `{"t":<unix seconds>,"event":"level_up",
 /// "level":2}`, to a local file (nothing is sent anywhere). Each line is flushed as it is written,
 /// so a crash loses at most the line being written. The file is opened on the first event; a
 /// failure to open or write is logged once, the event is dropped and the game goes on (later
-/// events try again). `t` is the device clock of the running engine (the system clock without one).
+/// events try again). `t` is read from the game's device clock (the system clock without one).
 class JsonLinesAnalytics final : public Analytics {
 public:
     /// Events go to `file` (its folder is made when missing). An empty path keeps nothing.
-    explicit JsonLinesAnalytics(std::filesystem::path file);
+    /// `clock`, when given, must outlive the sink.
+    explicit JsonLinesAnalytics(std::filesystem::path file, const DeviceClock* clock = nullptr);
     ~JsonLinesAnalytics() override;
     JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
     JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
@@ -40,6 +42,7 @@ private:
     void reportFailure(const std::string& reason);
 
     std::filesystem::path m_file;
+    const DeviceClock* m_clock = nullptr;
     std::unique_ptr<std::FILE, FileCloser> m_stream;
     bool m_failing = false;
     bool m_reported = false;

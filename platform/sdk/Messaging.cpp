@@ -1,14 +1,14 @@
 #include "platform/sdk/Messaging.h"
 
+#include <memory>
 #include <utility>
 
 #include "platform/core/Component.h"
+#include "platform/core/Engine.h"
 
 namespace ds {
 
 namespace {
-
-Messaging* g_installed = nullptr;
 
 template <class Args>
 Routine deliverNextFrame(std::function<void(const Args&)> handler, Args args) {
@@ -42,11 +42,11 @@ void OfflineMessaging::simulateMessage(std::string from, std::string data) {
     }
 }
 
-Messaging& messaging() {
-    static OfflineMessaging offline;
-    return g_installed != nullptr ? *g_installed : offline;
+Messaging& messaging(Engine& engine) {
+    if (Messaging* installed = engine.services().find<Messaging>()) return *installed;
+    return engine.services().own<Messaging>(std::make_unique<OfflineMessaging>());
 }
 
-void installMessaging(Messaging* sdk) { g_installed = sdk; }
+void installMessaging(Engine& engine, Messaging* sdk) { engine.services().install(sdk); }
 
 }  // namespace ds

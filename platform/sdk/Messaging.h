@@ -9,6 +9,8 @@
 
 namespace ds {
 
+class Engine;
+
 struct TokenReceivedEventArgs {
     std::string token;  ///< the device's registration token; secret, never to be logged
 };
@@ -56,9 +58,10 @@ private:
     std::string m_token = "offline-registration-token-7f3a9c";
 };
 
-/// The SDK the game uses: the installed one, else a process-wide offline one.
-Messaging& messaging();
-/// Installs `sdk` (nullptr: back to the offline one); the caller keeps ownership.
-void installMessaging(Messaging* sdk);
+/// The SDK the game `engine` runs uses: the installed one, else an offline one of that engine's own.
+Messaging& messaging(Engine& engine);
+/// Installs `sdk` (nullptr: back to an offline one); the caller keeps ownership, and keeps the
+/// SDK alive while it is installed (or the engine lives).
+void installMessaging(Engine& engine, Messaging* sdk);
 
 }  // namespace ds

@@ -37,19 +37,14 @@ bool validAppKey(std::string_view key) {
     return true;
 }
 
-std::uint64_t currentFrame() {
-    Engine* engine = Engine::currentOrNull();
-    return engine != nullptr ? engine->time().frameCount() : 0;
-}
-
 }  // namespace
 
-OfflineAdService::OfflineAdService(OfflineAdSettings settings) : m_settings(settings) {}
+OfflineAdService::OfflineAdService(Engine& engine, OfflineAdSettings settings) : m_engine(engine), m_settings(settings) {}
 
 OfflineAdService::~OfflineAdService() = default;
 
 void OfflineAdService::schedule(double delaySeconds, std::function<void()> run) {
-    m_tasks.push_back(Task{m_now + std::max(0.0, delaySeconds), currentFrame(), m_nextSequence++, std::move(run)});
+    m_tasks.push_back(Task{m_now + std::max(0.0, delaySeconds), m_engine.time().frameCount(), m_nextSequence++, std::move(run)});
 }
 
 void OfflineAdService::runDueTasks(std::uint64_t frame) {
@@ -189,8 +184,7 @@ void OfflineAdService::show(AdKind kind) {
         return;
     }
     const std::optional<AdOutcome> outcome = std::exchange(m_nextShow, std::nullopt);
-    if (s.failure == AdFailure::ShowFailed || outcome == AdOutcome::ShowFailed || m_drawer == nullptr ||
-        Engine::currentOrNull() == nullptr) {
+    if (s.failure == AdFailure::ShowFailed || outcome == AdOutcome::ShowFailed || m_drawer == nullptr) {
         s.stage = Stage::Empty;  // a failed show uses the ad up, as real networks do
         fail(AdError{kShowFailed, "the ad could not be shown"});
         return;
@@ -296,7 +290,7 @@ void OfflineAdService::loadBanner(BannerSize, BannerPosition position) {
 }
 
 bool OfflineAdService::drawBanner(BannerPosition position) {
-    if (m_drawer == nullptr || Engine::currentOrNull() == nullptr) return false;
+    if (m_drawer == nullptr) return false;
     std::weak_ptr<int> alive = m_lifetime;
     return m_drawer->showBanner(position, "DUNESTRIKE: new tracks to race", [this, alive] {
         if (alive.expired()) return;

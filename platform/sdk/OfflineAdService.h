@@ -49,7 +49,8 @@ enum class AdOutcome { NoFill, ShowFailed, ClosedEarly, Complete };
 /// sent anywhere.
 class OfflineAdService final : public AdService, public EngineSystem {
 public:
-    explicit OfflineAdService(OfflineAdSettings settings = {});
+    /// Serves the game `engine` runs, which must outlive the service's last call.
+    explicit OfflineAdService(Engine& engine, OfflineAdSettings settings = {});
     ~OfflineAdService() override;
     OfflineAdService(const OfflineAdService&) = delete;
     OfflineAdService& operator=(const OfflineAdService&) = delete;
@@ -111,6 +112,7 @@ private:
     Slot& slot(AdKind kind) { return kind == AdKind::Interstitial ? m_interstitial : m_rewarded; }
     const Slot& slot(AdKind kind) const { return kind == AdKind::Interstitial ? m_interstitial : m_rewarded; }
 
+    Engine& m_engine;
     OfflineAdSettings m_settings;
     bool m_initRequested = false;
     bool m_initialized = false;

@@ -1,7 +1,9 @@
 #include "platform/sdk/RemoteConfig.h"
 
 #include <array>
+#include <memory>
 
+#include "platform/core/Engine.h"
 #include "platform/sdk/Network.h"
 
 namespace ds {
@@ -12,7 +14,6 @@ constexpr std::array<std::string_view, 8> kDependencyNames = {
     "UnavailablePermission", "UnavailableUpdaterequired", "UnavailableUpdating", "UnavailableOther",
 };
 
-RemoteConfig* g_installed = nullptr;
 }  // namespace
 
 std::span<const std::string_view> enumNames(DependencyStatus) { return kDependencyNames; }
@@ -47,11 +48,11 @@ Task<bool> OfflineRemoteConfig::activateAsync() {
     return Task<bool>::endingAfter(m_outcome.delayFrames, TaskStatus::Completed, false);
 }
 
-RemoteConfig& remoteConfig() {
-    static OfflineRemoteConfig offline;
-    return g_installed != nullptr ? *g_installed : offline;
+RemoteConfig& remoteConfig(Engine& engine) {
+    if (RemoteConfig* installed = engine.services().find<RemoteConfig>()) return *installed;
+    return engine.services().own<RemoteConfig>(std::make_unique<OfflineRemoteConfig>());
 }
 
-void installRemoteConfig(RemoteConfig* config) { g_installed = config; }
+void installRemoteConfig(Engine& engine, RemoteConfig* config) { engine.services().install(config); }
 
 }  // namespace ds

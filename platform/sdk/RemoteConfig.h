@@ -9,6 +9,8 @@
 
 namespace ds {
 
+class Engine;
+
 /// Whether the remote-configuration SDK can run on this device, or why not.
 enum class DependencyStatus {
     Available,
@@ -75,9 +77,10 @@ private:
     int m_activateCount = 0;
 };
 
-/// The SDK the game uses: the installed one, else a process-wide offline one.
-RemoteConfig& remoteConfig();
-/// Installs `config` (nullptr: back to the offline one); the caller keeps ownership.
-void installRemoteConfig(RemoteConfig* config);
+/// The SDK the game `engine` runs uses: the installed one, else an offline one of that engine's own.
+RemoteConfig& remoteConfig(Engine& engine);
+/// Installs `config` (nullptr: back to an offline one); the caller keeps ownership, and keeps the
+/// SDK alive while it is installed (or the engine lives).
+void installRemoteConfig(Engine& engine, RemoteConfig* config);
 
 }  // namespace ds

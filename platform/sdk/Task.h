@@ -1,12 +1,10 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 
 #include "platform/core/Component.h"
-#include "platform/core/Engine.h"
 #include "platform/core/Routine.h"
 
 namespace ds {
@@ -17,33 +15,32 @@ enum class TaskStatus { Running, Completed, Faulted, Canceled };
 /// The result of an SDK's asynchronous operation. It completes on a later frame; a continuation
 /// runs on the main thread, in the routine pass of a frame after the task ended, and only while
 /// the component that asked for it lives and is active (so it never touches a destroyed object).
+/// The frames are counted by the continuation's routine, in the engine of the component that
+/// waits, so a task belongs to no engine of its own.
 template <class T>
 class Task {
 public:
     struct State {
         TaskStatus outcome = TaskStatus::Completed;  ///< what the task reports once it has ended
         T value{};
-        std::uint64_t endsAtFrame = 0;  ///< the engine frame from which the task counts as ended
+        int frames = 1;      ///< frames from the continuation's start until the task has ended
+        bool ended = false;  ///< set by the continuation that saw the task end
     };
 
     Task() : m_state(std::make_shared<State>()) {}
     explicit Task(std::shared_ptr<State> state) : m_state(std::move(state)) {}
 
-    /// A task that ends `frames` frames (at least 1) after the engine's current frame.
+    /// A task that ends `frames` frames (at least 1) after the frame its continuation is attached in.
     static Task endingAfter(int frames, TaskStatus outcome, T value = T{}) {
         auto state = std::make_shared<State>();
         state->outcome = outcome;
         state->value = std::move(value);
-        Engine* engine = Engine::currentOrNull();
-        const std::uint64_t now = engine != nullptr ? engine->time().frameCount() : 0;
-        state->endsAtFrame = now + static_cast<std::uint64_t>(frames < 1 ? 1 : frames);
+        state->frames = frames < 1 ? 1 : frames;
         return Task(std::move(state));
     }
 
-    bool isCompleted() const {
-        Engine* engine = Engine::currentOrNull();
-        return engine != nullptr && engine->time().frameCount() >= m_state->endsAtFrame;
-    }
+    /// True once a continuation has seen the task end.
+    bool isCompleted() const { return m_state->ended; }
     /// Running until the task has ended, then its outcome.
     TaskStatus status() const { return isCompleted() ? m_state->outcome : TaskStatus::Running; }
     bool isCanceled() const { return status() == TaskStatus::Canceled; }
@@ -59,8 +56,8 @@ public:
 
 private:
     static Routine waitThenRun(Task task, std::function<void(const Task&)> continuation) {
-        co_await NextFrame{};
-        while (!task.isCompleted()) co_await NextFrame{};
+        for (int frame = 0; frame < task.m_state->frames; ++frame) co_await NextFrame{};
+        task.m_state->ended = true;
         continuation(task);
     }
 

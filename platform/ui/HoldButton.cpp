@@ -13,14 +13,14 @@ void HoldButton::describe(TypeBuilder<HoldButton>& t) {
 void HoldButton::pointerDown(Vec2) {
     if (m_pointers++ == 0) {
         m_heldAction = action;
-        if (Input* in = installedInput()) in->addScreenHold(m_heldAction);
+        if (Input* in = installedInput(engine())) in->addScreenHold(m_heldAction);
     }
 }
 
 void HoldButton::pointerUp() {
     if (m_pointers == 0) return;
     if (--m_pointers == 0) {
-        if (Input* in = installedInput()) in->removeScreenHold(m_heldAction);
+        if (Input* in = installedInput(engine())) in->removeScreenHold(m_heldAction);
     }
 }
 
@@ -28,7 +28,7 @@ void HoldButton::release() {
     if (m_pointers == 0) return;
     m_pointers = 0;
     // At shutdown the Input may already be gone: nothing is left to release then.
-    if (Input* in = installedInput()) in->removeScreenHold(m_heldAction);
+    if (Input* in = installedInput(engine())) in->removeScreenHold(m_heldAction);
 }
 
 }  // namespace ds

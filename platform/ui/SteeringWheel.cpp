@@ -69,7 +69,7 @@ void SteeringWheel::onDisable() {
 }
 
 void SteeringWheel::apply() {
-    if (Input* in = installedInput()) in->setScreenSteer(maxAngle > 0.0f ? m_angle / maxAngle : 0.0f);
+    if (Input* in = installedInput(engine())) in->setScreenSteer(maxAngle > 0.0f ? m_angle / maxAngle : 0.0f);
     // Screen rotation about the view axis: clockwise on screen is a negative turn about +z.
     object().transform().setLocalEulerAngles(Vec3(0.0f, 0.0f, -m_angle));
 }

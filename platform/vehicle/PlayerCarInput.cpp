@@ -30,7 +30,7 @@ void PlayerCarInput::onFrame() {
     CarController* controller = car.get();
     if (controller == nullptr) return;
     if (const Autopilot* pilot = controller->object().getComponent<Autopilot>(); pilot && pilot->isEngaged()) return;
-    controller->setInput(read(input()));
+    controller->setInput(read(input(engine())));
 }
 
 }  // namespace ds

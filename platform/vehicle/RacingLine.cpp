@@ -212,18 +212,16 @@ float RacingLine::forwardDistance(float from, float to) const {
     return wrap(to - from);
 }
 
-float RacingLine::lowestTargetSpeed(float distance, float span) const {
-    if (segmentCount() == 0) return 0.0f;
-    float lowest = at(distance).targetSpeed;
-    lowest = std::min(lowest, at(distance + span).targetSpeed);
-    // Every point within the stretch, walking forward from the segment after `distance`.
+template <typename Visit>
+void RacingLine::visitPointsAhead(float distance, float span, Visit&& visit) const {
+    // Walking forward from the segment after `distance`.
     const float start = wrap(distance);
     std::size_t segment = segmentAt(start);
     float travelled = m_start[segment + 1] - start;
     while (travelled <= span) {
         const std::size_t point = (segment + 1) % m_points.size();
         if (!m_closed && point == 0) break;
-        lowest = std::min(lowest, m_points[point].targetSpeed);
+        visit(m_points[point].targetSpeed, travelled);
         if (segment + 1 < segmentCount()) {
             ++segment;
         } else if (m_closed) {
@@ -233,6 +231,12 @@ float RacingLine::lowestTargetSpeed(float distance, float span) const {
         }
         travelled += m_start[segment + 1] - m_start[segment];
     }
+}
+
+float RacingLine::lowestTargetSpeed(float distance, float span) const {
+    if (segmentCount() == 0) return 0.0f;
+    float lowest = std::min(at(distance).targetSpeed, at(distance + span).targetSpeed);
+    visitPointsAhead(distance, span, [&](float target, float) { lowest = std::min(lowest, target); });
     return lowest;
 }
 
@@ -245,23 +249,7 @@ float RacingLine::brakingSpeed(float distance, float span, float deceleration, f
         fastest = std::min(fastest, std::sqrt(slow * slow + 2.0f * deceleration * std::max(ahead, 0.0f)));
     };
     allow(at(distance).targetSpeed, 0.0f);
-    // Every point within the stretch, walking forward from the segment after `distance`.
-    const float start = wrap(distance);
-    std::size_t segment = segmentAt(start);
-    float travelled = m_start[segment + 1] - start;
-    while (travelled <= span) {
-        const std::size_t point = (segment + 1) % m_points.size();
-        if (!m_closed && point == 0) break;
-        allow(m_points[point].targetSpeed, travelled);
-        if (segment + 1 < segmentCount()) {
-            ++segment;
-        } else if (m_closed) {
-            segment = 0;
-        } else {
-            break;
-        }
-        travelled += m_start[segment + 1] - m_start[segment];
-    }
+    visitPointsAhead(distance, span, allow);
     return fastest;
 }
 

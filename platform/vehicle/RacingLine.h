@@ -60,6 +60,9 @@ public:
 
 private:
     RacingLine(std::vector<RacingLinePoint> points, bool closed);
+    /// Calls `visit(targetSpeed, ahead)` for every point after `distance` within `span` metres.
+    template <typename Visit>
+    void visitPointsAhead(float distance, float span, Visit&& visit) const;
     std::size_t segmentCount() const;
     Location onSegment(std::size_t segment, float t) const;
     /// Squared distance from `position` to the segment; `t` gets the nearest point's fraction.

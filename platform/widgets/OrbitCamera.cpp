@@ -33,7 +33,7 @@ void OrbitCamera::onEnable() {
 void OrbitCamera::onLateFrame() {
     const SceneObject* centre = target.get();
     if (centre == nullptr) return;
-    const Input& in = input();
+    const Input& in = input(engine());
     if (in.getMouseButton(MouseButton::Left)) {
         m_yaw += in.getAxis("Mouse X") * xSpeed * 0.02f;
         m_pitch = std::clamp(m_pitch - in.getAxis("Mouse Y") * ySpeed * 0.02f, yMinLimit, yMaxLimit);

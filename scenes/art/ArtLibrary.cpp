@@ -41,10 +41,6 @@ const ds::Texture2D& painted(const std::string& name, int width, int height, con
 }
 
 ds::Color mix(const ds::Color& a, const ds::Color& b, float t) { return glm::mix(a, b, std::clamp(t, 0.0f, 1.0f)); }
-float smooth(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 /// Tileable fbm over the texture with `cells` lattice cells across.
 float tiled(float u, float v, int cells, std::uint32_t seed, int octaves = 4) {
     return noise::fbm(u * static_cast<float>(cells), v * static_cast<float>(cells), seed, octaves, cells);
@@ -71,8 +67,8 @@ ds::Color road(int look, float u, float v) {
     const float grain = noise::unit(static_cast<std::int32_t>(u * 128.0f), static_cast<std::int32_t>(v * 256.0f), 3u);
     const float patch = tiled(u, v, 4, 5u);
     ds::Color base = mix({0.16f, 0.16f, 0.17f, 1}, {0.30f, 0.30f, 0.31f, 1}, 0.55f * patch + 0.45f * grain);
-    if (look == 1) base = mix(base, {0.62f, 0.52f, 0.38f, 1}, smooth(0.6f, 0.9f, tiled(u, v, 8, 9u)) * 0.6f);
-    if (look == 2) base = mix(base, {0.85f, 0.88f, 0.94f, 1}, smooth(0.55f, 0.85f, tiled(u, v, 8, 13u)) * 0.7f);
+    if (look == 1) base = mix(base, {0.62f, 0.52f, 0.38f, 1}, noise::smooth(0.6f, 0.9f, tiled(u, v, 8, 9u)) * 0.6f);
+    if (look == 2) base = mix(base, {0.85f, 0.88f, 0.94f, 1}, noise::smooth(0.55f, 0.85f, tiled(u, v, 8, 13u)) * 0.7f);
     // Edge lines near both sides; a dashed centre line, half of each repeat painted.
     const float edge = std::min(u, 1.0f - u);
     const bool edgeLine = edge > 0.035f && edge < 0.06f;
@@ -100,7 +96,7 @@ ds::Color wall(int look, float u, float v) {
                        {1, 1, 1, 1}, v > 0.85f ? 0.5f : 0.0f);
         default: {  // concrete with moss at the foot
             const ds::Color concrete = mix({0.52f, 0.52f, 0.50f, 1}, {0.68f, 0.68f, 0.66f, 1}, n);
-            return mix(concrete, {0.26f, 0.38f, 0.16f, 1}, smooth(0.35f, 0.0f, v) * smooth(0.35f, 0.7f, n));
+            return mix(concrete, {0.26f, 0.38f, 0.16f, 1}, noise::smooth(0.35f, 0.0f, v) * noise::smooth(0.35f, 0.7f, n));
         }
     }
 }
@@ -121,7 +117,7 @@ ds::Color atlas(int look, float u, float v) {
     }
     if (!right && top) {  // rock
         const ds::Color rock = look == 1 ? ds::Color{0.62f, 0.42f, 0.28f, 1} : ds::Color{0.46f, 0.45f, 0.43f, 1};
-        const float cracks = smooth(0.48f, 0.50f, std::abs(tiled(lu, lv, 6, 51u, 3) - 0.5f) + 0.45f);
+        const float cracks = noise::smooth(0.48f, 0.50f, std::abs(tiled(lu, lv, 6, 51u, 3) - 0.5f) + 0.45f);
         return mix(rock * 0.65f, rock * 1.25f, n) * (0.75f + 0.25f * cracks);
     }
     switch (look) {

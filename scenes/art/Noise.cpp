@@ -1,5 +1,6 @@
 #include "scenes/art/Noise.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace scenes::art {
@@ -52,6 +53,11 @@ float fbm(float x, float y, std::uint32_t seed, int octaves, std::int32_t period
         scale *= 2.0f;
     }
     return total > 0.0f ? sum / total : 0.0f;
+}
+
+float smooth(float e0, float e1, float x) {
+    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
 }
 
 }  // namespace noise

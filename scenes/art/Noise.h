@@ -17,6 +17,8 @@ float unit(std::int32_t x, std::int32_t y, std::uint32_t seed);
 float value(float x, float y, std::uint32_t seed, std::int32_t period = 0);
 /// `octaves` of value noise, each twice the frequency and half the weight of the last; [0, 1).
 float fbm(float x, float y, std::uint32_t seed, int octaves, std::int32_t period = 0);
+/// 0 below `e0`, 1 above `e1`, a smooth step between: how art blends one band into the next.
+float smooth(float e0, float e1, float x);
 
 }  // namespace noise
 

@@ -28,10 +28,6 @@ constexpr std::array<Hills, 3> kHills = {{
 
 constexpr float kReach = 200.0f;  // m: past this, the road no longer shapes the ground
 
-float smooth(float e0, float e1, float x) {
-    const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3.0f - 2.0f * t);
-}
 
 }  // namespace
 
@@ -77,16 +73,16 @@ Terrain::Terrain(const Corridor& corridor, int look, std::uint32_t seed, float m
             const float z = m_origin.y + kCell * static_cast<float>(j);
             // Hills die away over the last cells before the edge, where the apron carries on flat.
             const int edge = std::min({i, j, m_columns - i, m_rows - j});
-            const float shape = smooth(0.35f, 0.85f, noise::fbm(x / hills.spread, z / hills.spread, seed, 4)) *
-                                smooth(0.0f, 5.0f, static_cast<float>(edge));
+            const float shape = noise::smooth(0.35f, 0.85f, noise::fbm(x / hills.spread, z / hills.spread, seed, 4)) *
+                                noise::smooth(0.0f, 5.0f, static_cast<float>(edge));
             const Corridor::Nearest& road = roads[at];
             float h = base + hills.height * shape;
             if (road.found) {
                 const float beside = road.roadHeight - kUnderRoad;
                 const float past = road.pastEdge();
                 // Hills grow from nothing at the flat band to full size well away from the road.
-                const float far = base + hills.height * shape * smooth(kFlatBand, kReach, past);
-                h = past <= kFlatBand ? beside : glm::mix(beside, far, smooth(kFlatBand, kFlatBand + 80.0f, past));
+                const float far = base + hills.height * shape * noise::smooth(kFlatBand, kReach, past);
+                h = past <= kFlatBand ? beside : glm::mix(beside, far, noise::smooth(kFlatBand, kFlatBand + 80.0f, past));
             }
             m_heights[at] = h;
         }

@@ -123,17 +123,25 @@ TEST_F(StoreProcessFixture, ASecondCopyOnAStoreInUseIsRefusedAndLosesNothing) {
     seed(2000);
     const fs::path script = store().parent_path() / "long.txt";
     std::ofstream(script) << "set TotalCoins int 2800\nseconds 100000\n";
-    // The first copy holds the store from start to end; wait until it has it.
+    // The first copy holds the store from start to end; wait until it has it and its script has
+    // saved (the lock comes at open, before the script's first line). A loaded machine may take
+    // seconds to start a debug build, so the wait is long.
     const pid_t first = start({"script", script.string()});
     const std::string lockFile = ds::StoreLock::lockFileOf(store()).string();
     bool held = false;
-    for (int i = 0; i < 500 && !held; ++i) {
+    for (int i = 0; i < 3000 && !held; ++i) {
         const int fd = ::open(lockFile.c_str(), O_RDONLY);
         held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
         if (fd >= 0) ::close(fd);
         if (!held) ::usleep(10000);
     }
     ASSERT_TRUE(held);
+    bool saved = false;
+    for (int i = 0; i < 300 && !saved; ++i) {
+        saved = run({"prefs", "get", "TotalCoins"}).out == "2800\n";
+        if (!saved) ::usleep(100000);
+    }
+    ASSERT_TRUE(saved);
 
     // Every command that would save is refused before it runs, in one line naming the holder.
     for (const std::vector<std::string>& args : {std::vector<std::string>{"prefs", "set", "TotalCoins", "int", "5"},

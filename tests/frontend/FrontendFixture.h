@@ -13,11 +13,11 @@ namespace game::testing {
 /// An engine over an in-memory store, with input installed; `frame()` runs one 1/60 s frame.
 struct FrontendFixture : ::testing::Test {
     FrontendFixture() {
-        ds::installPrefs(store.get());
-        ds::installInput(&input);
+        ds::installPrefs(engine, store.get());
+        ds::installInput(engine, &input);
         engine.addSystem(input);
     }
-    ~FrontendFixture() override { ds::installInput(nullptr); }
+    ~FrontendFixture() override { ds::installInput(engine, nullptr); }
 
     void frame(int count = 1) {
         for (int i = 0; i < count; ++i) engine.runFrame(1.0f / 60.0f);

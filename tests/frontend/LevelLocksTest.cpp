@@ -118,7 +118,7 @@ TEST_F(FrontendFixture, TrackCounterOpensOneMoreTrackUpToSix) {
 }
 
 TEST_F(FrontendFixture, CompletionSingletonIsKeptOnceAndMarksPositionsByMapPlusLevel) {
-    New_Level_Unlock::instance.reset();
+    New_Level_Unlock::instance.reset(engine);
     store->setInt("Map0Level2Completed", 1);
     ds::SceneObject& first = object("LevelUnlock");
     auto& unlock = first.addComponent<New_Level_Unlock>();
@@ -129,7 +129,7 @@ TEST_F(FrontendFixture, CompletionSingletonIsKeptOnceAndMarksPositionsByMapPlusL
         unlock.unlockedLevelIcons.emplace_back(open);
     }
     frame();
-    EXPECT_EQ(New_Level_Unlock::instance.get(), &unlock);
+    EXPECT_EQ(New_Level_Unlock::instance.get(engine), &unlock);
     EXPECT_TRUE(unlock.unlockedLevelIcons[2]->activeSelf());
     EXPECT_FALSE(unlock.unlockedLevelIcons[3]->activeSelf());
     unlock.EndOfLevel(1, 4);  // position 4 + 1 + 1
@@ -141,8 +141,8 @@ TEST_F(FrontendFixture, CompletionSingletonIsKeptOnceAndMarksPositionsByMapPlusL
     const auto& copy = object("LevelUnlock").addComponent<New_Level_Unlock>();
     EXPECT_TRUE(copy.isDestroying());
     frame();
-    EXPECT_EQ(New_Level_Unlock::instance.get(), &unlock);
-    New_Level_Unlock::instance.reset();
+    EXPECT_EQ(New_Level_Unlock::instance.get(engine), &unlock);
+    New_Level_Unlock::instance.reset(engine);
 }
 
 TEST_F(FrontendFixture, PlayUsesItsOwnFieldsAndRefusesOutOfRange) {

@@ -49,7 +49,7 @@ struct MotionBlurTutoFixture : FrontendFixture {
         return *tutorial;
     }
     ds::SceneObject& popUp(std::size_t track) {
-        return *GameManager::instance->track_Controller[track]->levelPopUpObjective;
+        return *GameManager::instance.get(engine)->track_Controller[track]->levelPopUpObjective;
     }
     /// Highlights (off, on) and the volume's profile as the player sees them.
     void expectShows(bool blurOn) {
@@ -95,7 +95,7 @@ TEST_F(MotionBlurTutoFixture, StartShowsThePanelOnlyBeforeTheFirstConfirmationAn
         EXPECT_EQ(store->getInt("MB_PANEL", 0), row.mbPanel.value_or(0));  // start never confirms
         expectShows(row.choice == 1);
         engine.destroy(t.object());
-        engine.destroy(GameManager::instance->object());
+        engine.destroy(GameManager::instance.get(engine)->object());
         frame();
     }
 }

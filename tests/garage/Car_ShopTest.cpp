@@ -17,7 +17,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 /// A garage with a wallet (its offer window hidden), a shop whose every kind has three items
 /// priced 100, 150 and 200 with their lock signs shown, and the buy control shown. Started.
 struct ShopFixture : testing::Test {
-    ShopFixture() { ds::installPrefs(store.get()); }
+    ShopFixture() { ds::installPrefs(engine, store.get()); }
 
     void build(std::int32_t credits) {
         store->setInt("TotalCredits", credits);

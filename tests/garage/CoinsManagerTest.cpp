@@ -17,14 +17,14 @@ constexpr float kFrame = 1.0f / 60.0f;
 /// A scene with one wallet and its two labels over an in-memory store, started.
 struct WalletFixture : testing::Test {
     explicit WalletFixture(bool developerMode = false) : engine(ds::Engine::Options{.developerMode = developerMode}) {
-        ds::installPrefs(store.get());
-        ds::installInput(&input);
+        ds::installPrefs(engine, store.get());
+        ds::installInput(engine, &input);
         engine.addSystem(input);
         ds::DeviceLocale::overrideGroupSeparator(",");
     }
     ~WalletFixture() override {
         ds::DeviceLocale::overrideGroupSeparator(std::nullopt);
-        ds::installInput(nullptr);
+        ds::installInput(engine, nullptr);
     }
 
     CoinsManager& makeWallet() {

@@ -18,11 +18,11 @@ constexpr float kFrame = 1.0f / 60.0f;
 /// An engine fed by a scripted Input, and a camera looking at the origin from 5 m behind it.
 struct CameraFixture : testing::Test {
     CameraFixture() {
-        ds::installInput(&input);
+        ds::installInput(engine, &input);
         engine.addSystem(input);
         camera.transform().setPosition({0.0f, 0.0f, -5.0f});
     }
-    ~CameraFixture() override { ds::installInput(nullptr); }
+    ~CameraFixture() override { ds::installInput(engine, nullptr); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
     }

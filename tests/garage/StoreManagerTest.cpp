@@ -13,7 +13,7 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
 struct StoreFixture : testing::Test {
-    StoreFixture() { ds::installPrefs(store.get()); }
+    StoreFixture() { ds::installPrefs(engine, store.get()); }
 
     StoreManager& build() {
         ds::Engine::ConstructionBatch batch(engine);

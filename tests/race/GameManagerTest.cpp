@@ -54,7 +54,7 @@ TEST(ObjectiveTest, JudgesPerformanceByKind) {
 
 TEST_F(RaceFixture, StartsTheChosenTrackAndHoldsEverythingUntilTheRaceStarts) {
     GameManager& m = build(0, 3);
-    EXPECT_EQ(GameManager::instance.get(), &m);
+    EXPECT_EQ(GameManager::instance.get(engine), &m);
     ASSERT_TRUE(m.spawnedCar);
     EXPECT_TRUE(m.track_Controller[3]->object().activeSelf());
     EXPECT_FALSE(m.track_Controller[0]->object().activeSelf());
@@ -92,7 +92,15 @@ TEST_F(RaceFixture, ASecondRaceManagerRemovesItself) {
     GameManager& first = build(0, 0);
     GameManager& second = engine.createObject("Second").addComponent<GameManager>();
     EXPECT_TRUE(second.isDestroying());
-    EXPECT_EQ(GameManager::instance.get(), &first);
+    EXPECT_EQ(GameManager::instance.get(engine), &first);
+
+    // A manager in another engine is that engine's one manager, and takes nothing from this one.
+    ds::Engine other;
+    GameManager& elsewhere = other.createObject("Elsewhere").addComponent<GameManager>();
+    EXPECT_FALSE(elsewhere.isDestroying());
+    EXPECT_EQ(GameManager::instance.get(other), &elsewhere);
+    EXPECT_EQ(GameManager::instance.get(engine), &first);
+    EXPECT_EQ(RaceReport::current.get(engine), &first);
 }
 
 TEST_F(RaceFixture, DamagedSelectionKeysRaceTheFirstCarAndTrack) {

@@ -30,8 +30,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 /// holders, a wallet, one track object per slot with a finish line, and a car template that
 /// carries the counters the objectives read. No physics: nothing here needs a moving car.
 struct RaceWorld {
-    RaceWorld() { ds::installPrefs(store.get()); }
-    ~RaceWorld() { ds::installPrefs(nullptr); }
+    RaceWorld() { ds::installPrefs(engine, store.get()); }
+    ~RaceWorld() { ds::installPrefs(engine, nullptr); }
     RaceWorld(const RaceWorld&) = delete;
     RaceWorld& operator=(const RaceWorld&) = delete;
 

@@ -26,13 +26,13 @@ public:
 
     explicit RaceFixture(std::uint64_t seed = 1, TestCourse::Layout layout = {})
         : engine(ds::Engine::Options{.seed = seed}) {
-        ds::installInput(&input);
+        ds::installInput(engine, &input);
         engine.addSystem(input);
         aiTemplate = &AiCarTemplate::registerWith(engine);
         playerTemplate = &PlayerCarTemplate::registerWith(engine);
         course = TestCourse::build(engine.activeScene(), layout);
     }
-    ~RaceFixture() { ds::installInput(nullptr); }
+    ~RaceFixture() { ds::installInput(engine, nullptr); }
     RaceFixture(const RaceFixture&) = delete;
     RaceFixture& operator=(const RaceFixture&) = delete;
 

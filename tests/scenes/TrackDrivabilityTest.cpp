@@ -197,10 +197,10 @@ TEST(TrackDrivabilityTest, FindsTheFaultsThatStopACar) {
 /// km/h: the top speed of the garage's last (fastest) car as a race builds it.
 float fastestCarTopSpeed() {
     const std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
-    ds::installPrefs(store.get());
     float fastest = 0.0f;
     {
         ds::Engine engine;
+        ds::installPrefs(engine, store.get());
         ds::Engine::ConstructionBatch batch(engine);
         RaceCarTemplates::registerAll(engine);
         for (int car = 0; car < CarTemplates::kCarCount; ++car) {
@@ -210,7 +210,6 @@ float fastestCarTopSpeed() {
             }
         }
     }
-    ds::installPrefs(nullptr);
     return fastest;
 }
 

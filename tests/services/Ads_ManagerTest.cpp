@@ -26,8 +26,8 @@ int countSince(std::uint64_t mark, std::string_view text) {
 /// watched video, and the ad manager, over the offline SDK with short delays. Started.
 struct AdsFixture : testing::Test {
     AdsFixture() {
-        ds::installPrefs(store.get());
-        ds::installAdService(&sdk);
+        ds::installPrefs(engine, store.get());
+        ds::installAdService(engine, &sdk);
         sdk.setDrawer(&cards);
         engine.addSystem(sdk);
         ds::OfflineAdSettings settings;
@@ -38,7 +38,7 @@ struct AdsFixture : testing::Test {
         store->setInt("TotalCredits", 5);
         store->setInt("TotalCoins", 40);
     }
-    ~AdsFixture() override { ds::installAdService(nullptr); }
+    ~AdsFixture() override { ds::installAdService(engine, nullptr); }
 
     void build() {
         ds::Engine::ConstructionBatch batch(engine);
@@ -67,7 +67,7 @@ struct AdsFixture : testing::Test {
     std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
     ds::Engine engine;
     ds::AdCardView cards;
-    ds::OfflineAdService sdk;
+    ds::OfflineAdService sdk{engine};
     CoinsManager* wallet = nullptr;
     StoreManager* shop = nullptr;
     Ads_Manager* ads = nullptr;
@@ -107,8 +107,8 @@ TEST_F(AdsFixture, RewardedVideoSequences) {
         SCOPED_TRACE(row.name);
         store->setInt("TotalCredits", 5);
         store->setInt("TotalCoins", 40);
-        ds::OfflineAdService fresh(sdk.settings());  // each scene load starts from a fresh SDK here
-        ds::installAdService(&fresh);
+        ds::OfflineAdService fresh(engine, sdk.settings());  // each scene load starts from a fresh SDK here
+        ds::installAdService(engine, &fresh);
         fresh.setDrawer(&cards);
         engine.addSystem(fresh);
         build();
@@ -143,7 +143,7 @@ TEST_F(AdsFixture, RewardedVideoSequences) {
         for (ds::SceneObject* o : engine.allObjects()) engine.destroy(*o);
         engine.runFrame(kFrame);
         engine.removeSystem(fresh);
-        ds::installAdService(&sdk);
+        ds::installAdService(engine, &sdk);
     }
 }
 

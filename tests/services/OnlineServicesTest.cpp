@@ -14,12 +14,12 @@ using testing::FrontendFixture;
 
 struct ServicesFixture : FrontendFixture {
     ServicesFixture() {
-        ds::installRemoteConfig(&config);
-        ds::installMessaging(&messages);
+        ds::installRemoteConfig(engine, &config);
+        ds::installMessaging(engine, &messages);
     }
     ~ServicesFixture() override {
-        ds::installRemoteConfig(nullptr);
-        ds::installMessaging(nullptr);
+        ds::installRemoteConfig(engine, nullptr);
+        ds::installMessaging(engine, nullptr);
         ds::Network::setReachability(ds::NetworkReachability::ReachableViaLocalAreaNetwork);
     }
     ds::OfflineRemoteConfig config;

@@ -136,8 +136,8 @@ TEST_F(FinishFixture, APlayerNamedLikeARivalIsTheCarWithThePlayersTrigger) {
 }
 
 TEST_F(FinishFixture, AnInterstitialIsAskedForOnlyWhenThePlayersRaceIsOver) {
-    ds::OfflineAdService sdk;  // never started: every ask is logged as not ready
-    ds::installAdService(&sdk);
+    ds::OfflineAdService sdk{engine};  // never started: every ask is logged as not ready
+    ds::installAdService(engine, &sdk);
     race(2, 3);
     line->admanager = engine.createObject("Ads").addComponent<Ads_Manager>();
     const auto asks = [](std::uint64_t since) {
@@ -152,7 +152,7 @@ TEST_F(FinishFixture, AnInterstitialIsAskedForOnlyWhenThePlayersRaceIsOver) {
     EXPECT_EQ(asks(mark), 1);
     cross(*aiTriggers[1], 70.0f);
     EXPECT_EQ(asks(mark), 1);
-    ds::installAdService(nullptr);
+    ds::installAdService(engine, nullptr);
 }
 
 TEST_F(FinishFixture, OnlyAWinOpensTheNextLevelAndOffersIt) {

@@ -19,7 +19,7 @@ bool isPrintable(char32_t codePoint) { return codePoint >= 32 && codePoint < 127
 char printable(char32_t codePoint) { return isPrintable(codePoint) ? static_cast<char>(codePoint) : 'M'; }
 
 // The box for characters the segment font has no shape for, in grid units (y up from the baseline).
-constexpr float kBoxLeft = 0.5f, kBoxRight = 4.5f, kBoxTop = 7.0f, kBoxStroke = 1.0f;
+constexpr float kGlyphBoxLeft = 0.5f, kGlyphBoxRight = 4.5f, kGlyphBoxTop = 7.0f, kGlyphBoxStroke = 1.0f;
 
 float scaleOf(float pixelSize) { return pixelSize / kUnitsPerLine; }
 
@@ -41,10 +41,10 @@ float FallbackFont::appendGlyph(char32_t codePoint, Vec2 pen, float pixelSize, V
         const auto bar = [&](float x0, float y0, float x1, float y1) {
             out.push_back(GlyphQuad{pen + Vec2(x0, y0) * scale, pen + Vec2(x1, y1) * scale, whiteUv, whiteUv});
         };
-        bar(kBoxLeft, 0.0f, kBoxRight, kBoxStroke);
-        bar(kBoxLeft, kBoxTop - kBoxStroke, kBoxRight, kBoxTop);
-        bar(kBoxLeft, kBoxStroke, kBoxLeft + kBoxStroke, kBoxTop - kBoxStroke);
-        bar(kBoxRight - kBoxStroke, kBoxStroke, kBoxRight, kBoxTop - kBoxStroke);
+        bar(kGlyphBoxLeft, 0.0f, kGlyphBoxRight, kGlyphBoxStroke);
+        bar(kGlyphBoxLeft, kGlyphBoxTop - kGlyphBoxStroke, kGlyphBoxRight, kGlyphBoxTop);
+        bar(kGlyphBoxLeft, kGlyphBoxStroke, kGlyphBoxLeft + kGlyphBoxStroke, kGlyphBoxTop - kGlyphBoxStroke);
+        bar(kGlyphBoxRight - kGlyphBoxStroke, kGlyphBoxStroke, kGlyphBoxRight, kGlyphBoxTop - kGlyphBoxStroke);
         return advance(codePoint, pixelSize);
     }
     char text[2] = {printable(codePoint), '\0'};

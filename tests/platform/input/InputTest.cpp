@@ -266,16 +266,17 @@ TEST_F(InputFixture, MouseMovementWheelAndTheirAxes) {
     EXPECT_TRUE(input.getMouseButton(0));
 }
 
-TEST_F(InputFixture, GameCodeReadsTheInstalledInput) {
-    installInput(&input);
-    EXPECT_EQ(&ds::input(), &input);
-    {
-        Input other;
-        installInput(&other);
-        EXPECT_EQ(&ds::input(), &other);
-    }
-    // The one destroyed removed itself; nothing dangles.
-    EXPECT_DEATH(ds::input(), "installInput");
+TEST_F(InputFixture, GameCodeReadsTheInputInstalledForItsEngine) {
+    installInput(engine, &input);
+    EXPECT_EQ(&ds::input(engine), &input);
+    Engine other;
+    Input otherInput;
+    installInput(other, &otherInput);
+    EXPECT_EQ(&ds::input(other), &otherInput);
+    EXPECT_EQ(&ds::input(engine), &input);
+    installInput(other, nullptr);
+    EXPECT_EQ(installedInput(other), nullptr);
+    EXPECT_DEATH(ds::input(other), "installInput");
 }
 
 }  // namespace

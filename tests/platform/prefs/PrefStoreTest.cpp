@@ -22,6 +22,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/StoreLock.h"
 
@@ -711,18 +712,24 @@ TEST(PrefStoreDefaultPath, FollowsXdgDataHomeOnlyWhenAbsolute) {
     }
 }
 
-TEST(PrefStoreGlobal, InstalledStoreIsWhatPrefsReturns) {
-    auto store = PrefStore::inMemory();
-    installPrefs(store.get());
-    prefs().setInt("laps", 3);
-    EXPECT_EQ(store->getInt("laps"), 3);
-    EXPECT_TRUE(store->file().empty());
+TEST(PrefStoreInstall, EachEngineReadsTheStoreInstalledForIt) {
+    Engine first;
+    Engine second;
+    auto firstStore = PrefStore::inMemory();
+    auto secondStore = PrefStore::inMemory();
+    installPrefs(first, firstStore.get());
+    installPrefs(second, secondStore.get());
+    prefs(first).setInt("laps", 3);
+    EXPECT_EQ(firstStore->getInt("laps"), 3);
+    EXPECT_FALSE(secondStore->hasKey("laps"));
+    EXPECT_EQ(&prefs(second), secondStore.get());
 
-    store.reset();  // a destroyed store uninstalls itself rather than dangle
+    installPrefs(second, nullptr);
+    EXPECT_EQ(&prefs(first), firstStore.get());  // the other engine keeps its own
 #if defined(DS_ENABLE_ASSERTS)
-    EXPECT_DEATH(prefs(), "installPrefs");
+    EXPECT_DEATH(prefs(second), "installPrefs");
 #else
-    EXPECT_FALSE(prefs().hasKey("laps"));
+    EXPECT_FALSE(prefs(second).hasKey("laps"));
 #endif
 }
 

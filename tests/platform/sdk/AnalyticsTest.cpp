@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/sdk/JsonLinesAnalytics.h"
@@ -100,14 +101,15 @@ TEST_F(TempDir, TheFileSitsBesideTheStore) {
 }
 
 TEST(AnalyticsTest, InstalledSinkReceivesEventsAndNoneDropsThem) {
-    installAnalytics(nullptr);
-    analytics().logLevelUp(4);  // dropped, no crash
+    Engine engine;
+    Engine other;
+    analytics(engine).logLevelUp(4);  // dropped, no crash
     MemoryAnalytics memory;
-    installAnalytics(&memory);
-    analytics().logLevelStart(2);
-    analytics().logLevelEnd(2);
+    installAnalytics(engine, &memory);
+    analytics(engine).logLevelStart(2);
+    analytics(other).logLevelStart(9);  // another engine's events never reach this sink
+    analytics(engine).logLevelEnd(2);
     EXPECT_EQ(memory.events(), (std::vector<AnalyticsEvent>{{"level_start", "level", 2}, {"level_end", "level", 2}}));
-    installAnalytics(nullptr);
 }
 
 }  // namespace

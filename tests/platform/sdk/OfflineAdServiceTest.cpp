@@ -76,7 +76,7 @@ struct AdFixture : testing::Test {
     OfflineAdSettings settings;
     AdCardView cards;
     Engine engine;
-    OfflineAdService service;
+    OfflineAdService service{engine};
     EventLog log;
 };
 
@@ -178,7 +178,7 @@ TEST_F(AdFixture, ConfiguredFailuresAndCutShortShowsPayNothing) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Engine engine2;  // a fresh SDK per row
-        OfflineAdService sdk(settings);
+        OfflineAdService sdk(engine2, settings);
         AdCardView rowCards;
         sdk.setDrawer(&rowCards);
         engine2.addSystem(sdk);
@@ -316,15 +316,16 @@ TEST_F(AdFixture, WithNoDrawerAShowFailsAndUsesTheAdUp) {
 }
 
 TEST(AdServiceTest, NoInstalledServiceMeansNoAds) {
-    installAdService(nullptr);
-    EXPECT_FALSE(adService().isInterstitialReady());
-    adService().showRewardedVideo();  // harmless
-    {
-        OfflineAdService service;
-        installAdService(&service);
-        EXPECT_EQ(&adService(), &service);
-    }
-    EXPECT_FALSE(adService().isRewardedVideoAvailable());  // uninstalled with its destruction
+    Engine engine;
+    Engine other;
+    EXPECT_FALSE(adService(engine).isInterstitialReady());
+    adService(engine).showRewardedVideo();  // harmless
+    OfflineAdService service(engine);
+    installAdService(engine, &service);
+    EXPECT_EQ(&adService(engine), &service);
+    EXPECT_NE(&adService(other), &service);  // installed for one engine only
+    installAdService(engine, nullptr);
+    EXPECT_FALSE(adService(engine).isRewardedVideoAvailable());
 }
 
 }  // namespace

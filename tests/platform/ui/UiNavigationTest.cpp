@@ -41,8 +41,8 @@ TEST(UiNavigationTest, FocusMovesToTheNearestControlInTheDirection) {
 }
 
 struct NavigationFixture : UiFixture {
-    NavigationFixture() { installInput(&input); }
-    ~NavigationFixture() override { installInput(nullptr); }
+    NavigationFixture() { installInput(engine, &input); }
+    ~NavigationFixture() override { installInput(engine, nullptr); }
 
     void key(Key k) {
         input.queueKey(k, true);

@@ -10,10 +10,10 @@ namespace {
 
 struct PlayerCarInputTest : VehicleFixture {
     PlayerCarInputTest() {
-        installInput(&keys);
+        installInput(engine, &keys);
         engine.addSystem(keys);
     }
-    ~PlayerCarInputTest() override { installInput(nullptr); }
+    ~PlayerCarInputTest() override { installInput(engine, nullptr); }
 
     void hold(std::initializer_list<Key> held) {
         for (Key k : held) keys.queueKey(k, true);

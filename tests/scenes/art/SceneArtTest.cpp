@@ -276,12 +276,9 @@ TEST(SceneArtTest, HeightAtFollowsTheGroundsTriangles) {
 
 TEST(SceneArtTest, GarageCarsDrawExactlyThePartsTheGarageSwitches) {
     // The garage's holders read the player's choices when the car is made.
-    struct Prefs {
-        std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
-        Prefs() { ds::installPrefs(store.get()); }
-        ~Prefs() { ds::installPrefs(nullptr); }
-    } prefs;
+    const std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
     ds::Engine engine;
+    ds::installPrefs(engine, store.get());
     CarTemplates::registerAll(engine);
     std::vector<std::vector<ds::Vec3>> silhouettes;
     for (int car = 0; car < CarTemplates::kCarCount; ++car) {

@@ -24,11 +24,11 @@ struct DisplayFixture : testing::Test {
     DisplayFixture() {
         engine.addSystem(input);
         engine.addSystem(ui);
-        installInput(&input);
+        installInput(engine, &input);
     }
     ~DisplayFixture() override {
         window.reset();
-        installInput(nullptr);
+        installInput(engine, nullptr);
     }
 
     void open(int width, int height, const std::filesystem::path& font = kInterfaceFontPath) {

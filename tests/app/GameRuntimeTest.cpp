@@ -1,0 +1,66 @@
+#include "app/GameRuntime.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/PrefStore.h"
+#include "scenes/GameScenes.h"
+
+namespace app {
+namespace {
+
+std::unique_ptr<GameRuntime> makeRuntime(std::uint64_t seed) {
+    RuntimeOptions options;
+    options.dataDir = DUNESTRIKE_DATA_DIR;
+    options.seed = seed;
+    auto created = GameRuntime::create(options);
+    EXPECT_TRUE(created.ok()) << created.error().message;
+    return created.ok() ? std::move(created.value()) : nullptr;
+}
+
+/// Runs frames until the menu is loaded and has started.
+bool runToMenu(GameRuntime& runtime) {
+    for (int frame = 0; frame < 600; ++frame) {
+        runtime.runFrame();
+        if (runtime.engine().activeScene().buildIndex() == scenes::SceneList::kMenu) {
+            runtime.runFrame();
+            return true;
+        }
+    }
+    return false;
+}
+
+// Two games in one process, as tests make them: whatever one does stays in its own engine,
+// store and input, and ending one leaves the other running.
+TEST(GameRuntimeTest, TwoRuntimesInOneProcessShareNothing) {
+    std::unique_ptr<GameRuntime> first = makeRuntime(1);
+    std::unique_ptr<GameRuntime> second = makeRuntime(2);
+    ASSERT_TRUE(first && second);
+
+    // The first game's loading screen loads the menu in its own engine, and its first-start
+    // writes go to its own store.
+    ASSERT_TRUE(runToMenu(*first));
+    EXPECT_NE(second->engine().activeScene().buildIndex(), scenes::SceneList::kMenu);
+    EXPECT_FALSE(first->prefs().entries().empty());
+    EXPECT_TRUE(second->prefs().entries().empty()) << "the second game has not run a frame";
+    EXPECT_EQ(ds::installedInput(first->engine()), &first->input());
+    EXPECT_EQ(ds::installedInput(second->engine()), &second->input());
+
+    // Ending the second game takes nothing from the first.
+    second.reset();
+    EXPECT_EQ(ds::installedInput(first->engine()), &first->input());
+    EXPECT_EQ(&ds::prefs(first->engine()), &first->prefs());
+    ASSERT_TRUE(first->engine().loadScene(scenes::SceneList::kMenu));
+    for (int frame = 0; frame < 10; ++frame) first->runFrame();
+    EXPECT_EQ(first->engine().activeScene().buildIndex(), scenes::SceneList::kMenu);
+
+    // And a game started after it runs on its own again.
+    std::unique_ptr<GameRuntime> third = makeRuntime(3);
+    ASSERT_TRUE(third);
+    EXPECT_TRUE(runToMenu(*third));
+    EXPECT_EQ(&ds::prefs(third->engine()), &third->prefs());
+}
+
+}  // namespace
+}  // namespace app
