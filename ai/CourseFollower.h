@@ -44,7 +44,7 @@ public:
     /// A car that has made less than `crawlDistance` m of progress in `crawlSeconds` s of racing
     /// (crashed and limping, or grinding along a wall) is put back on the course the same way:
     /// the stuck rule alone waits for no progress at all and leaves it crawling.
-    float crawlSeconds = 6.0f;
+    float crawlSeconds = 8.0f;
     float crawlDistance = 30.0f;
     /// m to the right of the course line (negative: left): a driver's own line through the bends.
     float sideOffset = 0.0f;

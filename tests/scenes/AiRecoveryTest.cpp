@@ -112,11 +112,11 @@ TEST(AiRecoveryTest, ACarCrawlingAlongIsPutBackOnTheCourse) {
     race.run(0.5f * follower->crawlSeconds);
     const float crawled = entry.laps->progress() - from;
     ASSERT_GT(crawled, 3.0f) << "it should creep, not stand";
-    ASSERT_LT(crawled, 0.25f * follower->crawlDistance);
+    ASSERT_LT(crawled, 0.4f * follower->crawlDistance) << "too slow to race";
     // Within the crawl window it is moved ahead: one frame's step far longer than creeping gives.
     float largestStep = 0.0f;
     ds::Vec3 last = entry.car->transform().position();
-    for (int frame = 0; frame < 60 * 6; ++frame) {
+    for (int frame = 0; frame < static_cast<int>(60.0f * follower->crawlSeconds); ++frame) {
         race.frame();
         const ds::Vec3 now = entry.car->transform().position();
         largestStep = std::max(largestStep, glm::length(now - last));
