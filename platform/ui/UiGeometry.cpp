@@ -193,4 +193,12 @@ std::vector<UiButtonRect> listShownButtons(const Engine& engine, Vec2 screenPixe
 }
 
 
+UiRect fitAspect(const UiRect& rect, float aspect) {
+    if (aspect <= 0.0f || rect.size.x <= 0.0f || rect.size.y <= 0.0f) return rect;
+    Vec2 size = rect.size;
+    if (size.x / size.y > aspect) size.x = size.y * aspect;
+    else size.y = size.x / aspect;
+    return UiRect{rect.center() - size * 0.5f, size};
+}
+
 }  // namespace ds

@@ -54,6 +54,9 @@ UiPlacement canvasPlacement(const Canvas& canvas, Vec2 screenPixels);
 /// The screen's safe area (Screen's insets) in window pixels, y up.
 UiRect safeAreaPixels(Vec2 screenPixels);
 
+/// `rect` shrunk to `aspect` (width / height), centred: how a picture keeps its shape.
+UiRect fitAspect(const UiRect& rect, float aspect);
+
 /// The placement of `child` inside its parent's placement: its RectTransform's rectangle (its
 /// PortraitRect's on a portrait screen; inside the safe area when it asks; the parent's
 /// rectangle without one), turned and scaled about its pivot by its Transform's

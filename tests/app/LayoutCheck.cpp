@@ -21,6 +21,7 @@ namespace app::test {
 namespace {
 
 using ds::UiRect;
+using ds::fitAspect;
 using ds::Vec2;
 
 /// Edges that touch or cross by less than this many pixels do not count as overlapping.
@@ -123,15 +124,6 @@ void addText(const ds::Text& text, const ds::UiPlacement& placement, Walk& walk)
     element.rectUnits = rect.size;
     element.lines = lines;
     walk.elements.push_back(std::move(element));
-}
-
-/// `rect` shrunk to `aspect` (width / height), centred, as the painter keeps a picture's shape.
-UiRect fitAspect(const UiRect& rect, float aspect) {
-    if (aspect <= 0.0f || rect.size.x <= 0.0f || rect.size.y <= 0.0f) return rect;
-    Vec2 size = rect.size;
-    if (size.x / size.y > aspect) size.x = size.y * aspect;
-    else size.y = size.x / aspect;
-    return UiRect{rect.center() - size * 0.5f, size};
 }
 
 void addPictures(const ds::SceneObject& object, const ds::UiPlacement& placement, Walk& walk) {

@@ -52,15 +52,6 @@ Vec2 alignmentOf(TextAlignment alignment) {
     return Vec2(static_cast<float>(index % 3) * 0.5f, 1.0f - static_cast<float>(index / 3) * 0.5f);
 }
 
-/// `rect` shrunk to `aspect` (width / height), centred.
-UiRect fitAspect(const UiRect& rect, float aspect) {
-    if (aspect <= 0.0f || rect.size.x <= 0.0f || rect.size.y <= 0.0f) return rect;
-    Vec2 size = rect.size;
-    if (size.x / size.y > aspect) size.x = size.y * aspect;
-    else size.y = size.x / aspect;
-    return UiRect{rect.center() - size * 0.5f, size};
-}
-
 /// The atlas coordinates at a point of `local`, for a source covering all of it.
 Vec2 uvAt(const UiRect& local, Vec2 uvMin, Vec2 uvMax, Vec2 p) {
     const Vec2 f((local.size.x > 0.0f ? (p.x - local.min.x) / local.size.x : 0.0f),
