@@ -237,6 +237,26 @@ TEST_F(ScenePainterTest, AtLowTheShadowMapIsDrawnEverySecondFrameAndServesTheFra
     EXPECT_GT(painter.shadowStats().drawCalls, 0);
 }
 
+// A scene change deletes the shader variants the last scene drew with; the next frame builds
+// what it needs again and draws the same picture.
+TEST_F(ScenePainterTest, AfterASceneChangeOnlyTheVariantsInUseAreBuiltAgain) {
+    Material& lit = material("ScenePainterTest.variantLit", "Standard", Color(0.8f, 0.2f, 0.2f, 1.0f));
+    Material& unlit = material("ScenePainterTest.variantUnlit", "Unlit", Color(0.2f, 0.8f, 0.2f, 1.0f));
+    sun({50.0f, 0.0f, 0.0f});
+    box({-0.8f, 0.0f, 4.0f}, &lit);
+    SceneObject& other = box({0.8f, 0.0f, 4.0f}, &unlit);
+    EXPECT_EQ(painter.programVariants(), 0) << "none is kept from the painter's start";
+    const auto before = render();
+    EXPECT_EQ(painter.programVariants(), 2);
+    painter.forgetMeshes();
+    EXPECT_EQ(painter.programVariants(), 0);
+    EXPECT_EQ(render(), before);
+    other.setActive(false);
+    painter.forgetMeshes();
+    render();
+    EXPECT_EQ(painter.programVariants(), 1) << "the unlit box is gone, and its variant with it";
+}
+
 TEST_F(ScenePainterTest, OnlyMeshesWhoseWorldBoundsMeetTheViewOrTheSunsBoxAreDrawn) {
     Material& grey = material("ScenePainterTest.culled", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
     sun({60.0f, 0.0f, 0.0f});
