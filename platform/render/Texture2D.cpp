@@ -13,9 +13,7 @@ Texture2D::Texture2D(std::string name, int width, int height, std::function<std:
     : Texture(std::move(name), width, height), m_paint(std::move(paint)), m_revision(1) {}
 
 void Texture2D::paintNow() const {
-    const auto paint = std::move(m_paint);
-    m_paint = nullptr;
-    m_pixels = paint();
+    m_pixels = m_paint();
     DS_ASSERT(m_pixels.size() == static_cast<std::size_t>(width()) * static_cast<std::size_t>(height()) * 4,
               "a texture needs four bytes per pixel");
 }

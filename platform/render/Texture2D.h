@@ -28,8 +28,13 @@ public:
     Texture2D(std::string name, int width, int height, std::function<std::vector<std::uint8_t>()> paint);
 
     const std::vector<std::uint8_t>& pixels() const {
-        if (m_paint) paintNow();
+        if (m_pixels.empty() && m_paint) paintNow();
         return m_pixels;
+    }
+    /// A painted picture's pixels go once the renderer holds them (it asks again only when the
+    /// revision changes); a later `pixels()` paints them anew. Pixels given, not painted, stay.
+    void releasePaintedPixels() const {
+        if (m_paint) std::vector<std::uint8_t>().swap(m_pixels);
     }
     /// Replaces the pixels (same size); the renderer uploads them again.
     void setPixels(std::vector<std::uint8_t> rgba);

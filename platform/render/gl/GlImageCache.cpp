@@ -101,6 +101,7 @@ GLuint GlImageCache::upload(const Texture2D& picture) {
     slot.texture = allocate(GL_RGBA8, hasPixels ? picture.width() : 1, hasPixels ? picture.height() : 1, GL_RGBA,
                             GL_UNSIGNED_BYTE, hasPixels ? picture.pixels().data() : kWhite.data());
     slot.revision = picture.revision();
+    picture.releasePaintedPixels();
     const bool nearest = picture.filter == TextureFilter::Nearest;
     if (picture.mipmaps && hasPixels) {
         glGenerateMipmap(GL_TEXTURE_2D);

@@ -68,18 +68,17 @@ void GlTextureCache::upload(GLuint name, const Texture2D& source) const {
 GLuint GlTextureCache::find(const Texture* texture) {
     const auto* picture = dynamic_cast<const Texture2D*>(texture);
     if (picture == nullptr || picture->width() <= 0 || picture->height() <= 0) return m_white.get();
+    if (auto found = m_entries.find(picture); found != m_entries.end() && found->second.revision == picture->revision()) {
+        return found->second.texture.get();
+    }
     const auto expected = static_cast<std::size_t>(picture->width()) * static_cast<std::size_t>(picture->height()) * 4;
     if (picture->pixels().size() != expected) return m_white.get();
     Entry& entry = m_entries[picture];
-    if (!entry.texture) {
-        entry.texture = GlTexture(gl::genTexture());
-        entry.revision = picture->revision() + 1;  // forces the first upload
-    }
-    if (entry.revision != picture->revision()) {
-        upload(entry.texture.get(), *picture);
-        entry.blendsMipLevels = picture->mipmaps && picture->filter != TextureFilter::Nearest;
-        entry.revision = picture->revision();
-    }
+    if (!entry.texture) entry.texture = GlTexture(gl::genTexture());
+    upload(entry.texture.get(), *picture);
+    entry.blendsMipLevels = picture->mipmaps && picture->filter != TextureFilter::Nearest;
+    entry.revision = picture->revision();
+    picture->releasePaintedPixels();
     return entry.texture.get();
 }
 

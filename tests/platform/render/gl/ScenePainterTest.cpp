@@ -375,6 +375,25 @@ TEST_F(ScenePainterTest, TheTextureOffsetMovesThePictureAndNewPixelsShow) {
     EXPECT_EQ(glm::round(at(repainted, left)), Vec3(0.0f, 0.0f, 1.0f));
 }
 
+// A painted picture is painted once and drawn every frame from the GPU's copy; its pixels are
+// freed once uploaded and painted anew only if someone asks for them again.
+TEST_F(ScenePainterTest, APaintedPictureIsUploadedOnceAndItsPixelsFreed) {
+    int paints = 0;
+    Texture2D& picture = renderAssets().addTexture(Texture2D("ScenePainterTest.painted", 2, 2, [&paints] {
+        ++paints;
+        return std::vector<std::uint8_t>(16, 200);
+    }));
+    Material& textured = material("ScenePainterTest.paintedMaterial", "Unlit", Color(1.0f));
+    textured.setTexture("_MainTex", &picture);
+    box({0.0f, 0.0f, 2.0f}, &textured);
+    const auto first = render();
+    render();
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(render(), first);
+    EXPECT_EQ(picture.pixels().size(), 16u) << "asked again, it is painted again";
+    EXPECT_EQ(paints, 2);
+}
+
 TEST_F(ScenePainterTest, ATrailFadesAwayAndParticlesFinishAfterTheyStop) {
     SceneObject& trailObject = engine.createObject("Trail");
     auto& trail = trailObject.addComponent<TrailRenderer>();
