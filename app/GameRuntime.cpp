@@ -56,7 +56,7 @@ void GameRuntime::startSession() {
     ds::OfflineAdSettings adSettings;
     adSettings.closesByItself = m_options.headless;
     m_ads = std::make_unique<ds::OfflineAdService>(*m_engine, adSettings);
-    m_adCards = std::make_unique<ds::AdCardView>();
+    m_adCards = std::make_unique<ds::AdCardView>(*m_engine);
     m_ads->setDrawer(m_adCards.get());
     ds::installAdService(*m_engine, m_ads.get());
     m_engine->addSystem(*m_ads);
