@@ -1,6 +1,7 @@
 #include "app/GameRuntime.h"
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/colliderview/ColliderShapes.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
@@ -40,6 +41,8 @@ void GameRuntime::startSession() {
     m_engine = std::make_unique<ds::Engine>(engineOptions);
     // The engine holds what it runs with, so another runtime in the process shares none of it.
     ds::installPrefs(*m_engine, m_prefs.get());
+    // A window draws an object with no art of its own as its colliders.
+    ds::showCollidersInDebugView(*m_engine);
 
     // Input first: the UI reads the pointer state Input has just applied.
     m_input = std::make_unique<ds::Input>();
