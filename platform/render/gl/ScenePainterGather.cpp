@@ -222,7 +222,7 @@ void ScenePainter::Impl::readEnvironment(const Engine& engine, const Light* sun)
 
 void ScenePainter::Impl::renderShadows(const Engine& engine) {
     shadowStats = Stats{};
-    const Camera* main = Camera::main();
+    const Camera* main = Camera::main(engine);
     if (!shadows.ready() || !sunShadows || main == nullptr || toSun.y <= 0.0f) {
         shadowsDrawn = false;
         return;
