@@ -1,7 +1,6 @@
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -259,11 +258,11 @@ const std::vector<ColliderState*>& overlapping(WorldImpl& w, const Vec3& center,
 class QueryTimer {
 public:
     QueryTimer() : m_timings(detail::PhysicsTimings::current()) {
-        if (m_timings.enabled) m_start = std::chrono::steady_clock::now();
+        if (m_timings.enabled) m_start = detail::PhysicsTimings::now();
     }
     ~QueryTimer() {
         if (!m_timings.enabled) return;
-        m_timings.rays += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        m_timings.rays += detail::PhysicsTimings::since(m_start);
         m_timings.rayCount += 1;
     }
     QueryTimer(const QueryTimer&) = delete;
@@ -271,7 +270,7 @@ public:
 
 private:
     detail::PhysicsTimings& m_timings;
-    std::chrono::steady_clock::time_point m_start;
+    double m_start = 0;
 };
 
 }  // namespace
