@@ -219,6 +219,8 @@ Vec3 PhysicsWorld::gravity() const { return m_impl->gravity; }
 void PhysicsWorld::setGravity(const Vec3& metresPerSecondSquared) { m_impl->gravity = metresPerSecondSquared; }
 
 std::uint64_t PhysicsWorld::stepCount() const { return m_impl->steps; }
+void PhysicsWorld::setRayIndexEnabled(bool enabled) { m_impl->rayIndexEnabled = enabled; }
+bool PhysicsWorld::rayIndexEnabled() const { return m_impl->rayIndexEnabled; }
 std::size_t PhysicsWorld::bodyCount() const { return m_impl->bodies.size(); }
 std::size_t PhysicsWorld::colliderCount() const { return m_impl->colliders.size(); }
 
