@@ -425,10 +425,15 @@ SceneObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> Engine::findObjectsWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
+    findObjectsWithTag(tag, out);
+    return out;
+}
+
+void Engine::findObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    out.clear();
     for (SceneObject* o : m_objects) {
         if (!o->m_destroying && o->m_activeInHierarchy && o->m_tag == tag) out.push_back(o);
     }
-    return out;
 }
 
 SceneObject* Engine::findActiveObject(std::string_view name) const {

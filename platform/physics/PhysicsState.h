@@ -20,6 +20,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RayIndex.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/TriangleMesh.h"
 
@@ -222,6 +223,8 @@ struct WorldImpl {
     bool writeOrderDirty = true;
     bool jointLinksDirty = true;  // a joint was made or removed since the last step
     std::vector<TableEntry> table;
+    RayIndex rayIndex;  // invalidated wherever an object joins, leaves, or static scenery moves
+    bool rayIndexEnabled = true;
     std::vector<int> freeTable;
     bool structureDirty = false;
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
