@@ -210,7 +210,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     }
     const MapSettings& settings = content->map(static_cast<int>(map));
     registerRowTemplates(engine);
-    const std::vector<ds::TemplateRef> cars = RaceCarTemplates::registerAll(engine);
+    const std::vector<ds::TemplateRef> cars = RaceCarTemplates::registerAll(engine, settings.road.grip);
 
     scene.createObject("AdsManager").addComponent<game::Ads_Manager>();
     ds::SceneObject& countdownAudio = scene.createObject("InGameAudioManager");
@@ -579,8 +579,9 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.rivals = slot.rivals;
         where.team = &content->cars().rivals[map];
         where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
+        where.roadGrip = settings.road.grip;
         TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
-        art::TrackDressing::whenShown(built, content->track(slot.track), where.mapIndex);
+        art::TrackDressing::whenShown(built, content->track(slot.track), where.mapIndex, settings.ground);
         built.controller->levelPopUpObjective = *popUps[t];
         built.controller->distanceText = distance;
         manager.track_Controller.emplace_back(*built.controller);

@@ -305,6 +305,7 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         const TrackPath::Frame frame = frameOf(track.aiSlots[static_cast<std::size_t>(i)]);
         const RivalTeam::Rival& rival = slot.team->rivals[static_cast<std::size_t>(i)];
         ds::SceneObject& car = AiCarTemplate::build(scene, slot.team->build);
+        if (auto* driver = car.getComponent<Torvane::AiCarContrtoller>()) driver->roadGrip = slot.roadGrip;
         car.setName(rival.name);
         car.setParent(&root, false);
         car.transform().setPosition(frame.position + ds::kUp * kStartHeight);

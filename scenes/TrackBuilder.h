@@ -35,6 +35,7 @@ public:
         std::int32_t rivals = 0;        ///< computer cars, at most the track's start slots
         const RivalTeam* team = nullptr;  ///< the map's computer cars; needed when there are rivals
         bool raceLevel = false;         ///< the finish line ranks the cars
+        float roadGrip = 1.0f;          ///< the map's road grip, given to the computer cars
     };
 
     struct Built {
