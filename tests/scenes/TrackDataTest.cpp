@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
 #include "race/Track_Controller.h"
 #include "scenes/AiCarTemplate.h"
 #include "scenes/MapSettings.h"
@@ -242,6 +243,37 @@ TEST(TrackBuilderTest, MakesAnInactiveTrackWithEverythingTheRulesLookFor) {
     // The lap line lies behind the start: the finish opens on the third pass of the line.
     EXPECT_EQ(info->finishPasses, 3);
     EXPECT_NEAR(info->courseLength(), 3.0f * info->lapLength - info->spawnDistance, 1.0f);
+}
+
+// A track the scene does not race holds no road or wall mesh until it is shown; shown, the car
+// finds the road under it as on a track built with its surfaces.
+TEST(TrackBuilderTest, ATrackNotRacedMakesItsRoadWhenFirstShown) {
+    ds::Engine engine;
+    auto track = parseTrack(squareTrack(), "square.json");
+    ASSERT_TRUE(track.ok());
+    const auto roadHit = [&engine](const TrackBuilder::Built& built) {
+        const ds::Vec3 spawn = built.controller->SpawnPoint->transform().position();
+        engine.runFrame(ds::Time::kFixedDeltaTime);
+        const ds::RaycastHit hit = ds::Physics::raycast(spawn + ds::Vec3{0.0f, 3.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 10.0f);
+        return hit && hit.collider->object().name() == "Road" ? hit.point.y : -1000.0f;
+    };
+    float heights[2] = {};
+    for (const bool raced : {true, false}) {
+        SCOPED_TRACE(raced ? "raced" : "shown later");
+        TrackBuilder::Slot slot;
+        slot.raced = raced;
+        const TrackBuilder::Built built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track.value(), slot);
+        ds::SceneObject& root = built.controller->object();
+        const auto& road = *root.find("Road")->getComponent<ds::MeshCollider>();
+        EXPECT_EQ(road.sharedMesh != nullptr, raced);
+        EXPECT_EQ(root.find("Walls")->getComponent<ds::MeshCollider>()->sharedMesh != nullptr, raced);
+        root.setActive(true);
+        ASSERT_NE(road.sharedMesh, nullptr);
+        heights[raced ? 0 : 1] = roadHit(built);
+        root.setActive(false);
+    }
+    EXPECT_GT(heights[0], -1000.0f);
+    EXPECT_EQ(heights[1], heights[0]);
 }
 
 }  // namespace
