@@ -34,6 +34,7 @@ void AiCarContrtoller::describe(ds::TypeBuilder<AiCarContrtoller>& t) {
         .field("turnTorque", &AiCarContrtoller::turnTorque)
         .field("brakeForce", &AiCarContrtoller::brakeForce)
         .field("frictionForce", &AiCarContrtoller::frictionForce)
+        .field("roadGrip", &AiCarContrtoller::roadGrip)
         .field("dragAmount", &AiCarContrtoller::dragAmount)
         .field("TurnAngle", &AiCarContrtoller::TurnAngle)
         .field("maxRayLength", &AiCarContrtoller::maxRayLength)
@@ -95,6 +96,7 @@ AiCarForces::Tuning AiCarContrtoller::tuning() const {
     t.turnTorque = turnTorque;
     t.brakeForce = brakeForce;
     t.frictionForce = frictionForce;
+    t.roadGrip = roadGrip;
     t.dragAmount = dragAmount;
     t.TurnAngle = TurnAngle;
     t.VehicleGravity = VehicleGravity;
