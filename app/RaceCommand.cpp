@@ -14,6 +14,7 @@
 
 #include "ai/AiCarContrtoller.h"
 #include "app/Arguments.h"
+#include "app/CareerRespawn.h"
 #include "app/RaceStart.h"
 #include "garage/CoinsManager.h"
 #include "platform/core/Engine.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/vehicle/Autopilot.h"
 #include "race/GameManager.h"
 #include "race/LevelFail_Objective.h"
@@ -216,6 +218,11 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     };
     std::string outcome = "timeout";
     std::uint64_t frames = 0;
+    // The autopilot's car, stranded where it cannot race on (beached on a wall top, fallen beside
+    // a raised road), is put back with the respawn button by the career's rule, as a player would.
+    RespawnWatch respawn(line, start);
+    const bool pressesRespawn = options.driver == "autopilot";
+    int respawns = 0;
     while (true) {
         game::GameManager* live = managerRef.get();
         if (live == nullptr) break;
@@ -233,6 +240,18 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
             break;
         }
         watch(cars, engine.time().time() - start, track != nullptr ? track->courseLength() : 0.0f);
+        if (const ds::SceneObject* car = live->spawnedCar.get(); pressesRespawn && car != nullptr) {
+            const double now = engine.time().time();
+            if (respawn.due(car->transform().position(), now)) {
+                ds::SceneObject* object = engine.findActiveObject("RespawnButton");
+                ds::Button* button = object != nullptr ? object->getComponent<ds::Button>() : nullptr;
+                if (button != nullptr && button->isActiveAndEnabled()) {
+                    runtime.ui().queueClick(*button);
+                    respawn.pressed(now);
+                    ++respawns;
+                }
+            }
+        }
         runtime.runFrame();
         ++frames;
         for (CarRecord& car : cars) follow(car, line);
@@ -340,6 +359,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
         {"unlocked", unlocked},
         {"course_m", track != nullptr ? std::round(static_cast<double>(track->courseLength()) * 10.0) / 10.0 : 0.0},
         {"cars", carList},
+        {"respawns", respawns},
         {"sim_seconds", std::round(simSeconds * 1000.0) / 1000.0},
         {"frames", frames},
     };
