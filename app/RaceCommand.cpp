@@ -51,6 +51,7 @@ struct CarRecord {
     bool ai = false;
     float distance = 0.0f;   ///< m along the course
     float lineDistance = 0.0f;
+    float gridAt = 0.0f;     ///< m along the line where it was first found: its place on the grid
     bool located = false;
     float topSpeed = 0.0f;   ///< km/h
     double finishedAt = -1.0;  ///< s from the start to its finish, -1 while it has not finished
@@ -91,6 +92,10 @@ void follow(CarRecord& car, const ds::RacingLine& line) {
             if (step < -line.length() * 0.5f) step += line.length();
         }
         car.distance += step;
+    } else {
+        car.gridAt = here.distance;
+        // A grid that straddles the start of a closed line: the cars behind it stand at its end.
+        if (line.closed() && car.gridAt > line.length() * 0.5f) car.gridAt -= line.length();
     }
     car.lineDistance = here.distance;
     car.located = true;
@@ -119,7 +124,8 @@ void watch(std::vector<CarRecord>& cars, double seconds, float courseLength) {
         car.order.resize(cars.size(), 0);
         for (std::size_t b = 0; b < cars.size(); ++b) {
             if (a == b || car.finishedAt >= 0.0 || cars[b].finishedAt >= 0.0) continue;
-            const float gap = car.distance - cars[b].distance;
+            // From the grid: a car that starts behind and drives past counts a pass.
+            const float gap = car.gridAt + car.distance - (cars[b].gridAt + cars[b].distance);
             const int now = gap > kPassMargin ? 1 : gap < -kPassMargin ? -1 : car.order[b];
             if (car.order[b] == -1 && now == 1) ++car.overtakes;
             car.order[b] = now;
