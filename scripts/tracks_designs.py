@@ -4,8 +4,8 @@ Pieces: ("S", metres[, ends]) a straight, ("L" | "R", radius m, degrees[, ends])
 left or right; `ends` may set the height ("h", m) and the road width ("w", m; "wr": metres it
 takes to get there) reached at the piece's end. The course starts at the origin heading +z.
 Placements are (metres along the course, metres right of the centre line); the computer cars'
-start slots ("slots") stand 8 m apart behind the player's start ("start", m); on a "grid":
-"reversed" the field starts in reverse order of pace, the player at the back.
+start slots ("slots") stand 8 m apart behind the player's start ("start", m); "playerStarts":
+"back" puts the player behind them, "rivalOrder": "reversed" their slowest in front.
 """
 
 def esses(radius, degrees):
@@ -91,7 +91,7 @@ DESERT = [
             ("S", 300), ("R", 120, 70), ("S", 150), ("L", 60, 110, {"h": 6}), ("R", 40, 120), ("S", None),
             ("R", 150, 80, {"h": 10}), ("L", 70, 60), ("R", 50, 130), ("S", None, {"h": 0}), ("R", 90, 130),
         ],
-        "slots": 2, "grid": "reversed",
+        "slots": 2, "playerStarts": "back", "rivalOrder": "reversed",
         "boosts": [(700, 0), (1700, 0)],
     },
     {
@@ -137,7 +137,7 @@ DESERT = [
             ("R", 120, 90), ("S", None), ("R", 35, 160, {"h": 6}), ("L", 35, 160), ("S", 200), ("R", 90, 90, {"h": 2}),
             ("S", None, {"h": 0}), ("R", 60, 90),
         ],
-        "slots": 3, "grid": "reversed",
+        "slots": 3, "playerStarts": "back",
         "boosts": [(900, 0), (2100, 0), (3200, 0)],
     },
 ]
