@@ -109,7 +109,8 @@ private:
         GlProgram program;
         GLint screenSize = -1;
     };
-    UiProgram m_uiPrograms[2];  // text, sprites
+    static constexpr int kUiPages = 3;  // UiPage: text, sprites, text outlines
+    UiProgram m_uiPrograms[kUiPages];
     GlVertexArray m_uiVertexArray;
     GlBuffer m_uiVertices;
     GlTexture m_atlas;
