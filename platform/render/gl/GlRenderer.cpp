@@ -162,6 +162,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     glBindTexture(GL_TEXTURE_2D, 0);
     // As with the font: the GPU has the texels, the painter needs only the frames.
     renderer->m_sprites.releasePixels();
+    renderer->applyInterfaceFilter();
     GraphicsBackend::install(renderer.get());
     return renderer;
 }
@@ -185,6 +186,17 @@ void GlRenderer::setQuality(RenderQuality quality) {
     m_quality = quality;
     m_settings = renderQualitySettings(quality);
     m_scene.setQuality(m_settings);
+    applyInterfaceFilter();
+}
+
+void GlRenderer::applyInterfaceFilter() {
+    // The sprite atlas is read as the scene's textures are: at Low from the nearest mip level,
+    // half the reads of blending two. The font keeps both: text read from one level loses contrast.
+    if (m_spriteTexture.get() == 0) return;
+    glBindTexture(GL_TEXTURE_2D, m_spriteTexture.get());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    m_settings.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GlRenderer::blit(const Texture& source, RenderImage& destination, const Material* material, int pass) {
