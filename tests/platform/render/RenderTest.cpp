@@ -16,11 +16,10 @@
 #include "platform/render/Screen.h"
 #include "platform/render/InterfaceSprites.h"
 #include "platform/render/SpriteAtlas.h"
+#include "tests/FrameStep.h"
 
 namespace ds {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 Vec3 toNdc(const Mat4& viewProjection, const Vec3& world) {
     const Vec4 clip = viewProjection * Vec4(world, 1.0f);
