@@ -16,11 +16,10 @@
 #include "platform/render/Screen.h"
 #include "platform/render/InterfaceSprites.h"
 #include "platform/render/SpriteAtlas.h"
+#include "tests/FrameStep.h"
 
 namespace ds {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 Vec3 toNdc(const Mat4& viewProjection, const Vec3& world) {
     const Vec4 clip = viewProjection * Vec4(world, 1.0f);
@@ -66,14 +65,24 @@ TEST(CameraTest, GameFramePointsLandWhereTheCameraSeesThem) {
     EXPECT_LT(behind.w, 0.0f);
 }
 
-TEST(CameraTest, MainPrefersTheTaggedCamera) {
+TEST(CameraTest, MainPrefersTheTaggedCameraOfItsOwnEngine) {
     Engine engine;
     Camera& first = engine.createObject("A").addComponent<Camera>();
-    EXPECT_EQ(Camera::main(), &first);
+    EXPECT_EQ(Camera::main(engine), &first);
+    // Another engine's cameras, tagged or not, are not this one's.
+    Engine other;
+    EXPECT_EQ(Camera::main(other), nullptr);
+    SceneObject& elsewhere = other.createObject("Elsewhere");
+    elsewhere.setTag("MainCamera");
+    Camera& otherMain = elsewhere.addComponent<Camera>();
+    EXPECT_EQ(Camera::main(engine), &first);
+    EXPECT_EQ(Camera::main(other), &otherMain);
+    EXPECT_EQ(Camera::enabledCameras(engine).size(), 1u);
+
     SceneObject& tagged = engine.createObject("B");
     tagged.setTag("MainCamera");
     Camera& second = tagged.addComponent<Camera>();
-    EXPECT_EQ(Camera::main(), &second);
+    EXPECT_EQ(Camera::main(engine), &second);
 }
 
 TEST(RenderImageTest, ThePoolHandsBackImagesOfTheSameDescription) {
