@@ -1,10 +1,36 @@
 #include "platform/render/gl/GlMeshCache.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "platform/core/Log.h"
 
 namespace ds {
+
+namespace {
+
+// Normals in 10 bits a component and colours in 8: the software renderer keeps every vertex
+// buffer in memory, and a third of the bytes of the game's meshes were these two in floats.
+std::int32_t packNormal(const Vec3& n) {
+    const auto component = [](float v, int shift) {
+        const auto q = static_cast<std::int32_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 511.0f));
+        return static_cast<std::uint32_t>(q & 0x3FF) << shift;
+    };
+    return static_cast<std::int32_t>(component(n.x, 0) | component(n.y, 10) | component(n.z, 20));
+}
+
+std::uint8_t unitByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+bool inUnitRange(const std::vector<Color>& colors) {
+    const auto unit = [](float v) { return v >= 0.0f && v <= 1.0f; };
+    return std::all_of(colors.begin(), colors.end(),
+                       [&](const Color& c) { return unit(c.r) && unit(c.g) && unit(c.b) && unit(c.a); });
+}
+
+}  // namespace
 
 GpuMesh GpuMesh::upload(const Mesh& mesh) {
     GpuMesh gpu;
@@ -19,29 +45,46 @@ GpuMesh GpuMesh::upload(const Mesh& mesh) {
     const bool hasUvs = !mesh.uvs.empty();
 
     const std::size_t n = mesh.positions.size();
-    const std::size_t positionBytes = n * sizeof(Vec3);
-    const std::size_t normalBytes = gpu.hasNormals ? n * sizeof(Vec3) : 0;
-    const std::size_t uvBytes = hasUvs ? n * sizeof(Vec2) : 0;
-    const std::size_t colorBytes = gpu.hasColors ? n * sizeof(Color) : 0;
+    std::vector<std::int32_t> normals;
+    normals.reserve(mesh.normals.size());
+    for (const Vec3& normal : mesh.normals) normals.push_back(packNormal(normal));
+    // Colours past 0..1 (an over-bright tint) keep their floats.
+    const bool byteColors = gpu.hasColors && inUnitRange(mesh.colors);
+    std::vector<std::uint8_t> colorBytes;
+    if (byteColors) {
+        colorBytes.reserve(n * 4);
+        for (const Color& c : mesh.colors) {
+            colorBytes.insert(colorBytes.end(), {unitByte(c.r), unitByte(c.g), unitByte(c.b), unitByte(c.a)});
+        }
+    }
+    const std::size_t positionSize = n * sizeof(Vec3);
+    const std::size_t normalSize = normals.size() * sizeof(std::int32_t);
+    const std::size_t uvSize = hasUvs ? n * sizeof(Vec2) : 0;
+    const std::size_t colorSize = !gpu.hasColors ? 0 : byteColors ? colorBytes.size() : n * sizeof(Color);
     glBindVertexArray(gpu.vertexArray.get());
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices.get());
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positionBytes + normalBytes + uvBytes + colorBytes), nullptr,
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positionSize + normalSize + uvSize + colorSize), nullptr,
                  GL_STATIC_DRAW);
     std::size_t offset = 0;
-    const auto attribute = [&](GLuint index, GLint size, const void* data, std::size_t bytes) {
+    const auto attribute = [&](GLuint index, GLint size, GLenum type, GLboolean normalized, const void* data,
+                               std::size_t bytes) {
         if (bytes == 0) {
             glDisableVertexAttribArray(index);
             return;
         }
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(bytes), data);
         glEnableVertexAttribArray(index);
-        glVertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(offset));
+        glVertexAttribPointer(index, size, type, normalized, 0, reinterpret_cast<const void*>(offset));
         offset += bytes;
     };
-    attribute(0, 3, mesh.positions.data(), positionBytes);
-    attribute(1, 3, mesh.normals.data(), normalBytes);
-    attribute(2, 2, mesh.uvs.data(), uvBytes);
-    attribute(3, 4, mesh.colors.data(), colorBytes);
+    attribute(0, 3, GL_FLOAT, GL_FALSE, mesh.positions.data(), positionSize);
+    attribute(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, normals.data(), normalSize);
+    attribute(2, 2, GL_FLOAT, GL_FALSE, mesh.uvs.data(), uvSize);
+    if (byteColors) {
+        attribute(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, colorBytes.data(), colorSize);
+    } else {
+        attribute(3, 4, GL_FLOAT, GL_FALSE, mesh.colors.data(), colorSize);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get());
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
                  mesh.indices.data(), GL_STATIC_DRAW);
