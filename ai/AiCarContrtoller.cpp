@@ -144,7 +144,7 @@ void AiCarContrtoller::onCreate() {
     if (const GravityCustom* own = getComponent<GravityCustom>()) {
         VehicleGravity = own->gravity;
     } else {
-        VehicleGravity = ds::Physics::gravity().y;
+        VehicleGravity = ds::Physics::gravity(engine()).y;
     }
 }
 
@@ -172,7 +172,7 @@ void AiCarContrtoller::onPhysicsStep() {
     state.SpeedAI = SpeedAI;
     state.brakeAI = brakeAI;
 
-    hit = ds::Physics::raycast(state.groundCheckPosition, -state.up, maxRayLength);
+    hit = ds::Physics::raycast(engine(), state.groundCheckPosition, -state.up, maxRayLength);
     state.rayHit = static_cast<bool>(hit);
 
     m_plan = AiCarForces::plan(state, tuning());

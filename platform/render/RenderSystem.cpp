@@ -16,8 +16,8 @@ RenderSystem::RenderSystem()
 
 void RenderSystem::frameCameras(const Engine& engine, std::vector<Camera*>& out) {
     out.clear();
-    for (Camera* camera : Camera::enabledCameras()) {
-        if (!camera->isDestroying() && &camera->object().scene().engine() == &engine) out.push_back(camera);
+    for (Camera* camera : Camera::enabledCameras(engine)) {
+        if (!camera->isDestroying()) out.push_back(camera);
     }
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     // A camera over the whole screen hides the screen cameras before it (the race camera under the

@@ -162,7 +162,7 @@ void CarController::onPhysicsStep() {
     for (std::size_t i = 0; i < kWheelCount; ++i) {
         WheelState& wheel = m_wheels[i];
         const Vec3 anchor = own.transformPoint(wheelAnchors[i]);
-        const RaycastHit ground = Physics::raycast(anchor, -up, rayLength, kDefaultRaycastLayers, QueryTriggers::Ignore);
+        const RaycastHit ground = Physics::raycast(engine(), anchor, -up, rayLength, kDefaultRaycastLayers, QueryTriggers::Ignore);
         const float previousCompression = wheel.compression;
         const bool wasGrounded = wheel.grounded;
         wheel.grounded = static_cast<bool>(ground);

@@ -34,7 +34,8 @@ public:
     /// The same at the current viewport's size, beginning the frame first when nobody has.
     void draw(const Engine& engine, const Camera& camera);
 
-    /// Whether objects without a mesh renderer show as their colliders (on by default).
+    /// Whether objects without a mesh renderer show as their debug shapes, the engine's installed
+    /// DebugShapeSource (colliders, in the game), on by default.
     void setDrawColliders(bool draw);
     bool drawColliders() const;
     /// Default Low: what software rendering affords at 60 frames a second.

@@ -64,14 +64,24 @@ TEST(CameraTest, GameFramePointsLandWhereTheCameraSeesThem) {
     EXPECT_LT(behind.w, 0.0f);
 }
 
-TEST(CameraTest, MainPrefersTheTaggedCamera) {
+TEST(CameraTest, MainPrefersTheTaggedCameraOfItsOwnEngine) {
     Engine engine;
     Camera& first = engine.createObject("A").addComponent<Camera>();
-    EXPECT_EQ(Camera::main(), &first);
+    EXPECT_EQ(Camera::main(engine), &first);
+    // Another engine's cameras, tagged or not, are not this one's.
+    Engine other;
+    EXPECT_EQ(Camera::main(other), nullptr);
+    SceneObject& elsewhere = other.createObject("Elsewhere");
+    elsewhere.setTag("MainCamera");
+    Camera& otherMain = elsewhere.addComponent<Camera>();
+    EXPECT_EQ(Camera::main(engine), &first);
+    EXPECT_EQ(Camera::main(other), &otherMain);
+    EXPECT_EQ(Camera::enabledCameras(engine).size(), 1u);
+
     SceneObject& tagged = engine.createObject("B");
     tagged.setTag("MainCamera");
     Camera& second = tagged.addComponent<Camera>();
-    EXPECT_EQ(Camera::main(), &second);
+    EXPECT_EQ(Camera::main(engine), &second);
 }
 
 TEST(RenderImageTest, ThePoolHandsBackImagesOfTheSameDescription) {
