@@ -47,6 +47,14 @@ void RenderSystem::runPasses(const Camera& camera, std::span<ImageEffect* const>
     // renderer draws the scene at a lower resolution).
     const int width = rendered.width();
     const int height = rendered.height();
+    if (volume != nullptr) {
+        for (ImageEffect* effect : effects) {
+            if (!effect->takeCameraMotionBlur(volume->shutterShare())) continue;
+            volume->skipMotionBlur(camera);
+            volume = nullptr;
+            break;
+        }
+    }
     const std::size_t passes = effects.size() + (volume != nullptr ? 1u : 0u);
     RenderImage* source = &rendered;
     for (std::size_t i = 0; i < passes; ++i) {
