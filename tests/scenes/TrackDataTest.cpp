@@ -254,7 +254,7 @@ TEST(TrackBuilderTest, ATrackNotRacedMakesItsRoadWhenFirstShown) {
     const auto roadHit = [&engine](const TrackBuilder::Built& built) {
         const ds::Vec3 spawn = built.controller->SpawnPoint->transform().position();
         engine.runFrame(ds::Time::kFixedDeltaTime);
-        const ds::RaycastHit hit = ds::Physics::raycast(spawn + ds::Vec3{0.0f, 3.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 10.0f);
+        const ds::RaycastHit hit = ds::Physics::raycast(engine, spawn + ds::Vec3{0.0f, 3.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 10.0f);
         return hit && hit.collider->object().name() == "Road" ? hit.point.y : -1000.0f;
     };
     float heights[2] = {};
