@@ -554,15 +554,19 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     clickSound(UiKit::button(pause, "HomeButton", "HOME", {300.0f, 95.0f}))
         .onClick.bind(manager, &game::GameManager::Button_GoToHome);
     pause.setActive(false);
-    // The pause button shows the pause screen over the hidden driving controls; resume swaps back.
+    // The pause screen is modal, as the end screens are: the race screen and the driving controls
+    // go while it shows (else the gauge and the minimap would show through it and past its edge
+    // on a tall screen); resume brings them back.
     {
-        const ds::Ref<ds::SceneObject> screenRef(pause), controlsRef(controls);
-        pauseButton.onClick.addListener([screenRef, controlsRef] {
+        const ds::Ref<ds::SceneObject> screenRef(pause), controlsRef(controls), hudRef(hud);
+        pauseButton.onClick.addListener([screenRef, controlsRef, hudRef] {
             if (ds::SceneObject* s = screenRef.get()) s->setActive(true);
             if (ds::SceneObject* p = controlsRef.get()) p->setActive(false);
+            if (ds::SceneObject* h = hudRef.get()) h->setActive(false);
         });
-        resume.onClick.addListener([screenRef, controlsRef] {
+        resume.onClick.addListener([screenRef, controlsRef, hudRef] {
             if (ds::SceneObject* s = screenRef.get()) s->setActive(false);
+            if (ds::SceneObject* h = hudRef.get()) h->setActive(true);
             if (ds::SceneObject* p = controlsRef.get()) p->setActive(true);
         });
         auto& resumeKeys = resume.object().addComponent<ds::ButtonShortcut>();

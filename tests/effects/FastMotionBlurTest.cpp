@@ -10,11 +10,10 @@
 #include "platform/render/RenderRecorder.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "tests/FrameStep.h"
 
 namespace game {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 TEST(FastMotionBlurTest, BlurImageSidesByHand) {
     const struct {

@@ -233,7 +233,7 @@ void GlRenderer::frameEnd(Engine& engine) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(m_sky.r, m_sky.g, m_sky.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
 
     RenderSystem::frameCameras(engine, m_cameras);
     // By index: an effect may switch a camera off while it runs.
@@ -289,14 +289,14 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
         m_stats.sceneHeight = drawHeight;
     }
 
-    // The camera draws into an image of its own when passes follow or it draws smaller, else
-    // straight into its target.
-    RenderImage* rendered =
-        passes || scaled ? &RenderImage::getTemporary(drawWidth, drawHeight, 24, RenderFormat::Rgba8) : target;
-    auto [x, y] = rendered == nullptr ? corner(m_width, m_height)
-                  : rendered == target ? corner(target->width(), target->height())
-                                       : std::pair<int, int>(0, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, rendered != nullptr ? m_images.framebuffer(*rendered, true) : 0);
+    // The camera draws into an image of its own when passes follow, it draws smaller or its
+    // target is the screen (the window has no depth buffer: a full-size one would sit unused
+    // whenever the scene is drawn smaller), else straight into its target image.
+    RenderImage* rendered = passes || scaled || target == nullptr
+                                ? &RenderImage::getTemporary(drawWidth, drawHeight, 24, RenderFormat::Rgba8)
+                                : target;
+    auto [x, y] = rendered == target ? corner(target->width(), target->height()) : std::pair<int, int>(0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_images.framebuffer(*rendered, true));
     glViewport(x, y, drawWidth, drawHeight);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, drawWidth, drawHeight);
@@ -330,7 +330,7 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
     } else {
         m_blitter.blit(m_images, *rendered, passesInto, nullptr, 0);
     }
-    if (scaled) {
+    if (scaled || !passes) {  // the copy into the target
         ++m_stats.drawCalls;
         ++m_stats.passes;
     }

@@ -13,10 +13,9 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/Engine.h"
+#include "tests/FrameStep.h"
 
 namespace ds::test {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 /// Keeps a copy of the last mix it was handed.
 class RecordingBackend final : public AudioBackend {

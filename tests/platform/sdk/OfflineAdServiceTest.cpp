@@ -9,11 +9,10 @@
 #include "platform/widgets/AdCardView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "tests/FrameStep.h"
 
 namespace ds {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 /// Records which events arrived, in order, and in which frame.
 struct EventLog {
