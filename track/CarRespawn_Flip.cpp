@@ -2,10 +2,12 @@
 
 #include <limits>
 
+#include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/widgets/QuatField.h"
+#include "track/RaceCourse.h"
 
 namespace game {
 
@@ -41,11 +43,29 @@ void CarRespawn_Flip::onLateFrame() {
             body->setVelocity(ds::kVec3Zero);
             body->setAngularVelocity(ds::kVec3Zero);
         }
-        transform().setRotation(initialRotation);
+        transform().setRotation(rightedRotation());
         startRoutine(DelayToRespawn());
     } else {
         flipped = false;
     }
+}
+
+ds::Quat CarRespawn_Flip::rightedRotation() const {
+    // The start's orientation is only right near the start: rolled over where the course runs
+    // the other way, the car would be left facing back down it, or into a wall.
+    const auto level = [](ds::Vec3 v) {
+        v.y = 0.0f;
+        return glm::length(v) > 0.1f ? glm::normalize(v) : ds::kVec3Zero;
+    };
+    ds::Vec3 heading = ds::kVec3Zero;
+    if (const RaceCourse* race = engine().findObjectOfType<RaceCourse>(); race != nullptr && !race->course().empty()) {
+        heading = level(race->course().nearest(transform().position()).direction);
+    }
+    // A roll keeps the nose's heading; nose down or up, the roof points the way the nose went.
+    if (heading == ds::kVec3Zero) heading = level(transform().forward());
+    if (heading == ds::kVec3Zero) heading = level(transform().up() * -transform().forward().y);
+    if (heading == ds::kVec3Zero) return initialRotation;
+    return ds::quatLookRotation(heading);
 }
 
 ds::Routine CarRespawn_Flip::DelayToSetRespawn() {

@@ -11,8 +11,8 @@ class RigidBody;
 
 namespace game {
 
-/// Rights a car found upside down at once (stopped, turned to its starting orientation) and 5 s
-/// later drops it onto ground of `groundLayer` within `raycastDistance` below it.
+/// Rights a car found upside down at once (stopped, upright, facing along the course where it is)
+/// and 5 s later drops it onto ground of `groundLayer` within `raycastDistance` below it.
 class CarRespawn_Flip : public ds::Component {
     DS_COMPONENT(CarRespawn_Flip)
 public:
@@ -31,6 +31,9 @@ protected:
     void onLateFrame() override;
 
 private:
+    /// Upright, heading the way the course runs at the car's place; off a course, the way the car
+    /// itself was heading; failing that, its starting orientation.
+    ds::Quat rightedRotation() const;
     ds::Routine DelayToSetRespawn();
     ds::Routine DelayToRespawn();
 };

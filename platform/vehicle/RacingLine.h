@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -8,6 +9,38 @@
 #include "platform/core/Result.h"
 
 namespace ds {
+
+namespace detail {
+/// A vector that copies share: filled while one line owns it (at construction), read-only once
+/// the line is copied. A course's line is held by its track, its race rules and every rival that
+/// follows it; one copy of the points serves them all.
+template <class T>
+class SharedVector {
+public:
+    SharedVector() = default;
+    explicit SharedVector(std::vector<T>&& items) : m_items(std::make_shared<std::vector<T>>(std::move(items))) {}
+
+    std::size_t size() const { return m_items ? m_items->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const T* data() const { return m_items ? m_items->data() : nullptr; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    const T& operator[](std::size_t i) const { return (*m_items)[i]; }
+    operator std::span<const T>() const { return {data(), size()}; }
+
+    // Filling, before the line is first copied.
+    T& operator[](std::size_t i) { return (*own())[i]; }
+    void resize(std::size_t n) { own()->resize(n); }
+    void push_back(const T& item) { own()->push_back(item); }
+
+private:
+    std::vector<T>* own() {
+        if (!m_items) m_items = std::make_shared<std::vector<T>>();
+        return m_items.get();
+    }
+    std::shared_ptr<std::vector<T>> m_items;
+};
+}  // namespace detail
 
 /// A point of a racing line: where to drive and how fast.
 struct RacingLinePoint {
@@ -17,8 +50,8 @@ struct RacingLinePoint {
 
 /// The line a driver follows: a poly-line of points with a target speed each, open or closed
 /// (the last point joins the first). Distances are arc lengths along it in metres from point 0.
-/// Plain data: the autopilot and the AI cars' course followers each keep a copy. Queries do not
-/// allocate.
+/// Plain data: the autopilot and the AI cars' course followers each keep a copy, and copies share
+/// the points. Queries do not allocate.
 class RacingLine {
 public:
     /// Where a query landed on the line.
@@ -88,9 +121,9 @@ private:
         float radius = 0.0f;
     };
 
-    std::vector<RacingLinePoint> m_points;
-    std::vector<Block> m_blocks;
-    std::vector<float> m_start;  // arc length at each point
+    detail::SharedVector<RacingLinePoint> m_points;
+    detail::SharedVector<Block> m_blocks;
+    detail::SharedVector<float> m_start;  // arc length at each point
     float m_length = 0.0f;
     bool m_closed = false;
 };

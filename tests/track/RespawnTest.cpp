@@ -5,6 +5,7 @@
 #include "platform/physics/RigidBody.h"
 #include "tests/race/RaceFixture.h"
 #include "track/CarRespawn_Flip.h"
+#include "track/RaceCourse.h"
 #include "track/RespawnSystem.h"
 
 namespace game::testing {
@@ -110,6 +111,53 @@ TEST_F(RespawnFixture, AnUpsideDownCarIsRightedInTheSameFrame) {
     EXPECT_TRUE(flip->flipped);
     frames(1);
     EXPECT_FALSE(flip->flipped);
+}
+
+// The button on a car lying on its roof and sliding: it is put on the checkpoint facing the
+// checkpoint's way (not the start's), upright and at rest, and stays so once physics has run.
+TEST_F(RespawnFixture, TheButtonPutsTheCarOnTheCheckpointFacingAlongTheCourse) {
+    ds::HookDispatch::triggerEnter(*respawn, volume("CenterPoint", {20.0f, 0.6f, 5.0f}, 90.0f));
+    body->object().transform().setEulerAngles({0.0f, -90.0f, 180.0f});
+    body->setVelocity({0.0f, 0.0f, 8.0f});
+    body->setAngularVelocity({1.0f, 0.0f, 0.0f});
+    respawn->RespawnClicked();
+    EXPECT_EQ(body->velocity(), ds::kVec3Zero);
+    EXPECT_EQ(body->angularVelocity(), ds::kVec3Zero);
+    frames(10);
+    const ds::Transform& car = body->object().transform();
+    EXPECT_GT(glm::dot(car.forward(), ds::Vec3(1.0f, 0.0f, 0.0f)), 0.99f);
+    EXPECT_GT(car.up().y, 0.99f);
+    EXPECT_NEAR(car.position().x, 20.0f, 0.1f);
+}
+
+// Righted, a car faces the way the course runs where it turned over, whichever way the start
+// faced and whichever way it lay.
+TEST_F(RespawnFixture, AFlippedCarIsRightedFacingAlongTheCourse) {
+    ds::SceneObject& track = engine.createObject("Course");
+    auto& course = track.addComponent<RaceCourse>();
+    // Past the car the course runs towards -x; the car started facing +z.
+    course.setCourse(ds::RacingLine::make({{{60, 0, -40}, 20}, {{60, 0, 0}, 20}, {{-60, 0, 0}, 20}}, false).value());
+    frames(1);
+    for (const float yaw : {0.0f, 90.0f, 180.0f, -135.0f}) {
+        SCOPED_TRACE(yaw);
+        body->object().transform().setPosition({5.0f, 1.0f, 2.0f});
+        body->object().transform().setEulerAngles({0.0f, yaw, 180.0f});
+        body->setVelocity({0.0f, 0.0f, 6.0f});
+        frames(1);
+        const ds::Transform& car = body->object().transform();
+        EXPECT_GT(glm::dot(car.forward(), ds::Vec3(-1.0f, 0.0f, 0.0f)), 0.99f);
+        EXPECT_GT(car.up().y, 0.99f);
+        EXPECT_EQ(body->velocity(), ds::kVec3Zero);
+        frames(1);
+    }
+}
+
+// With no course to go by (a test track, the garage) a rolled car keeps its own heading.
+TEST_F(RespawnFixture, OffACourseAFlippedCarKeepsItsHeading) {
+    body->object().transform().setEulerAngles({0.0f, 90.0f, 150.0f});
+    frames(1);
+    EXPECT_GT(glm::dot(body->object().transform().forward(), ds::Vec3(1.0f, 0.0f, 0.0f)), 0.99f);
+    EXPECT_GT(body->object().transform().up().y, 0.99f);
 }
 
 TEST_F(RespawnFixture, ACarOnItsSideIsNotFlipped) {

@@ -42,6 +42,21 @@ TEST(RacingLineTest, RefusesLinesItCannotFollow) {
     EXPECT_TRUE(RacingLine::make({{{0, 0, 0}, 1}, {{0, 0, 5}, 1}, {{0, 0, 0}, 1}}, false).ok());
 }
 
+// A course's line is held by its track, its race rules and each rival: copies share one set of
+// points and answer as the original does, and the empty line stays usable.
+TEST(RacingLineTest, CopiesShareThePointsAndAnswerAlike) {
+    const RacingLine line = square(true);
+    RacingLine copy;
+    EXPECT_TRUE(copy.empty());
+    EXPECT_TRUE(copy.points().empty());
+    copy = line;
+    EXPECT_EQ(copy.points().data(), line.points().data());
+    const Vec3 probe{-3.0f, 0.0f, 12.0f};
+    EXPECT_EQ(copy.nearest(probe).distance, line.nearest(probe).distance);
+    EXPECT_EQ(copy.at(33.0f).position, line.at(33.0f).position);
+    EXPECT_EQ(copy.length(), line.length());
+}
+
 TEST(RacingLineTest, PlacesDistancesOnTheLine) {
     const RacingLine loop = square(true);
     const RacingLine open = square(false);
