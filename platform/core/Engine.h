@@ -74,11 +74,6 @@ public:
     Engine& operator=(const Engine&) = delete;
     ~Engine();
 
-    /// The engine running a frame, else the one made last; asserts when there is none. Only for
-    /// code that cannot be handed its engine: a component has its own (`Component::engine`).
-    static Engine& current();
-    static Engine* currentOrNull();
-
     Time& time() { return m_time; }
     const Time& time() const { return m_time; }
     Random& random() { return m_random; }

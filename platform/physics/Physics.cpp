@@ -340,10 +340,10 @@ private:
 
 }  // namespace
 
-RaycastHit Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
-                            QueryTriggers triggers) {
+RaycastHit Physics::raycast(Engine& engine, const Vec3& origin, const Vec3& direction, float maxDistance,
+                            std::uint32_t layerMask, QueryTriggers triggers) {
     const QueryTimer timer;
-    WorldImpl* w = detail::activeWorld();
+    WorldImpl* w = detail::activeWorld(engine);
     btVector3 from, to;
     float length = 0.0f;
     if (w == nullptr || !rayEnds(origin, direction, maxDistance, from, to, length)) return RaycastHit{};
@@ -355,11 +355,11 @@ RaycastHit Physics::raycast(const Vec3& origin, const Vec3& direction, float max
     return makeHit(*callback.best, from, to, callback.m_closestHitFraction, callback.normal, length);
 }
 
-std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+std::vector<RaycastHit> Physics::raycastAll(Engine& engine, const Vec3& origin, const Vec3& direction, float maxDistance,
                                             std::uint32_t layerMask, QueryTriggers triggers) {
     const QueryTimer timer;
     std::vector<RaycastHit> hits;
-    WorldImpl* w = detail::activeWorld();
+    WorldImpl* w = detail::activeWorld(engine);
     btVector3 from, to;
     float length = 0.0f;
     if (w == nullptr || !rayEnds(origin, direction, maxDistance, from, to, length)) return hits;
@@ -379,11 +379,11 @@ std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& dire
     return hits;
 }
 
-std::vector<Ref<Collider>> Physics::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
+std::vector<Ref<Collider>> Physics::overlapSphere(Engine& engine, const Vec3& center, float radius, std::uint32_t layerMask,
                                                   QueryTriggers triggers) {
     const QueryTimer timer;
     std::vector<Ref<Collider>> out;
-    WorldImpl* w = detail::activeWorld();
+    WorldImpl* w = detail::activeWorld(engine);
     if (w == nullptr) return out;
     detail::refreshStructure(*w);
     for (const ColliderState* c : overlapping(*w, center, radius, QueryFilter{layerMask, triggers})) {
@@ -392,10 +392,10 @@ std::vector<Ref<Collider>> Physics::overlapSphere(const Vec3& center, float radi
     return out;
 }
 
-std::size_t Physics::overlapSphere(const Vec3& center, float radius, std::span<Ref<Collider>> results,
+std::size_t Physics::overlapSphere(Engine& engine, const Vec3& center, float radius, std::span<Ref<Collider>> results,
                                    std::uint32_t layerMask, QueryTriggers triggers) {
     const QueryTimer timer;
-    WorldImpl* w = detail::activeWorld();
+    WorldImpl* w = detail::activeWorld(engine);
     if (w == nullptr) return 0;
     detail::refreshStructure(*w);
     const auto& found = overlapping(*w, center, radius, QueryFilter{layerMask, triggers});
@@ -406,14 +406,13 @@ std::size_t Physics::overlapSphere(const Vec3& center, float radius, std::span<R
 
 Vec3 Physics::closestPoint(const Collider& collider, const Vec3& point) { return collider.closestPoint(point); }
 
-Vec3 Physics::gravity() {
-    const Engine* engine = Engine::currentOrNull();
-    const PhysicsWorld* world = engine != nullptr ? PhysicsWorld::find(engine->activeScene()) : nullptr;
+Vec3 Physics::gravity(const Engine& engine) {
+    const PhysicsWorld* world = PhysicsWorld::find(engine.activeScene());
     return world != nullptr ? world->gravity() : PhysicsWorld::kDefaultGravity;
 }
 
-void Physics::setGravity(const Vec3& metresPerSecondSquared) {
-    if (WorldImpl* w = detail::activeWorld()) w->self->setGravity(metresPerSecondSquared);
+void Physics::setGravity(Engine& engine, const Vec3& metresPerSecondSquared) {
+    detail::activeWorld(engine)->self->setGravity(metresPerSecondSquared);
 }
 
 }  // namespace ds

@@ -105,10 +105,8 @@ BodyState* ownerBodyOf(WorldImpl& w, const Collider& collider) {
 
 // --- Registration ---------------------------------------------------------------------------------
 
-WorldImpl* activeWorld() {
-    Engine* engine = Engine::currentOrNull();
-    if (engine == nullptr) return nullptr;
-    return &PhysicsWorldAccess::impl(PhysicsWorld::of(engine->activeScene()));
+WorldImpl* activeWorld(Engine& engine) {
+    return &PhysicsWorldAccess::impl(PhysicsWorld::of(engine.activeScene()));
 }
 
 btDiscreteDynamicsWorld& dynamics(WorldImpl& world) { return world.world; }

@@ -260,8 +260,8 @@ void registerJoint(ConfigurableJoint& joint);
 void unregisterJoint(ConfigurableJoint& joint);
 /// Brings the world's structure (owners, compounds) up to date before a query or a read.
 void refreshStructure(WorldImpl& world);
-/// The active scene's world, made on first use; nullptr when there is no engine.
-WorldImpl* activeWorld();
+/// The world of the engine's active scene, made on first use; never nullptr.
+WorldImpl* activeWorld(Engine& engine);
 btDiscreteDynamicsWorld& dynamics(WorldImpl& world);
 /// The collider a Bullet object (and compound child index) stands for.
 ColliderState* colliderFor(WorldImpl& world, const btCollisionObject* object, int childIndex);

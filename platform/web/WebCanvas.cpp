@@ -15,8 +15,6 @@ namespace ds {
 
 namespace {
 
-constexpr const char* kCanvas = "#canvas";
-
 // The safe area as CSS pixels, read from an element whose padding is env(safe-area-inset-*)
 // (index.html has it): the only way a page learns the insets.
 EM_JS(void, ds_web_safe_insets, (double* out), {

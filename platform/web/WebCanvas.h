@@ -7,6 +7,9 @@
 
 namespace ds {
 
+/// The page's canvas element, as the browser's HTML5 functions name it (index.html has it).
+inline constexpr const char* kCanvas = "#canvas";
+
 /// The page's canvas and its WebGL 2 context, current on the main thread. The canvas fills the
 /// page (index.html's style); its drawing buffer is its CSS size times the device pixel ratio,
 /// the ratio capped at `maxPixelRatio` because a phone at 3× pays nine times a 1× frame's pixels.

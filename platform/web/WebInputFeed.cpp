@@ -14,8 +14,6 @@ namespace ds {
 
 namespace {
 
-constexpr const char* kCanvas = "#canvas";
-
 // Emscripten's OpenAL plays through Web Audio contexts that a browser creates suspended; they may
 // only be resumed inside the handler of something the player did.
 EM_JS(void, ds_web_resume_audio, (), {

@@ -12,6 +12,7 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/gl/GameWindow.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/ui/InputField.h"
 #include "platform/vehicle/CarController.h"
 
@@ -25,6 +26,7 @@ struct PadJourneyTest : testing::Test {
     std::unique_ptr<ds::GameWindow> window;  // after the runtime: closed before it goes
     int device = -1;
     SDL_Joystick* stick = nullptr;
+    long frames = 0;
 
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -57,6 +59,9 @@ struct PadJourneyTest : testing::Test {
 
     void frame() {
         ASSERT_TRUE(window->pumpEvents());
+        // The pad's way into the game is under test here, not the picture, and drawing is most of
+        // a frame's cost: one frame in 30 is drawn, so the renderer still runs along the walk.
+        window->renderer().setDrawing(++frames % 30 == 0);
         runtime->runFrame();
     }
     /// Runs frames until `done` holds, at most `maxFrames`.

@@ -8,11 +8,10 @@
 #include "platform/core/Reflection.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Text.h"
+#include "tests/FrameStep.h"
 
 namespace game {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 /// A garage with a wallet (its offer window hidden), a shop whose every kind has three items
 /// priced 100, 150 and 200 with their lock signs shown, and the buy control shown. Started.

@@ -8,11 +8,10 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Text.h"
+#include "tests/FrameStep.h"
 
 namespace game {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 /// A scene with one wallet and its two labels over an in-memory store, started.
 struct WalletFixture : testing::Test {

@@ -9,14 +9,13 @@
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/widgets/OrbitCamera.h"
+#include "tests/FrameStep.h"
 
 namespace game {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
-
 /// An engine fed by a scripted Input, and a camera looking at the origin from 5 m behind it.
-struct CameraFixture : testing::Test {
+struct CameraFixture : ::testing::Test {
     CameraFixture() {
         ds::installInput(engine, &input);
         engine.addSystem(input);

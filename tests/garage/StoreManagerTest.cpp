@@ -6,11 +6,10 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/ui/Text.h"
+#include "tests/FrameStep.h"
 
 namespace game {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 struct StoreFixture : testing::Test {
     StoreFixture() { ds::installPrefs(engine, store.get()); }

@@ -10,11 +10,10 @@
 #include "platform/sdk/OfflineAdService.h"
 #include "platform/widgets/AdCardView.h"
 #include "services/Ads_Manager.h"
+#include "tests/FrameStep.h"
 
 namespace game {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 int countSince(std::uint64_t mark, std::string_view text) {
     int count = 0;
@@ -66,7 +65,7 @@ struct AdsFixture : testing::Test {
 
     std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
     ds::Engine engine;
-    ds::AdCardView cards;
+    ds::AdCardView cards{engine};
     ds::OfflineAdService sdk{engine};
     CoinsManager* wallet = nullptr;
     StoreManager* shop = nullptr;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Recorder.h"
+#include "tests/FrameStep.h"
 
 namespace ds::test {
 
@@ -27,8 +28,6 @@ namespace {
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 struct World {
     std::vector<std::string> journal;  // before the engine: teardown hooks write to it

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "tests/FrameStep.h"
 
 namespace ds::test {
 
@@ -67,7 +68,6 @@ DS_DEFINE_COMPONENT(FrameJournal, Component)
 namespace {
 
 using testing::ElementsAre;
-constexpr float kFrame = 1.0f / 60.0f;
 
 struct RoutineFixture : testing::Test {
     Engine engine;

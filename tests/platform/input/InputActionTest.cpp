@@ -5,11 +5,10 @@
 
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "tests/FrameStep.h"
 
 namespace ds::test {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 struct InputActionTest : testing::Test {
     Engine engine;

@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
+#include "tests/FrameStep.h"
 
 namespace ds::test {
 
@@ -24,8 +25,6 @@ protected:
 DS_DEFINE_COMPONENT(InputProbe, Component)
 
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 struct InputFixture : testing::Test {
     Engine engine;

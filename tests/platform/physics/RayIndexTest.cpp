@@ -63,11 +63,11 @@ struct RayIndexTest : PhysicsFixture {
             const float length = random.range(0.5f, 40.0f);
             const QueryTriggers triggers = i % 2 == 0 ? QueryTriggers::Collide : QueryTriggers::Ignore;
             world().setRayIndexEnabled(false);
-            const RaycastHit expected = Physics::raycast(origin, direction, length, kAllLayers, triggers);
-            const std::vector<RaycastHit> expectedAll = Physics::raycastAll(origin, direction, length, kAllLayers, triggers);
+            const RaycastHit expected = Physics::raycast(engine, origin, direction, length, kAllLayers, triggers);
+            const std::vector<RaycastHit> expectedAll = Physics::raycastAll(engine, origin, direction, length, kAllLayers, triggers);
             world().setRayIndexEnabled(true);
-            const RaycastHit got = Physics::raycast(origin, direction, length, kAllLayers, triggers);
-            const std::vector<RaycastHit> gotAll = Physics::raycastAll(origin, direction, length, kAllLayers, triggers);
+            const RaycastHit got = Physics::raycast(engine, origin, direction, length, kAllLayers, triggers);
+            const std::vector<RaycastHit> gotAll = Physics::raycastAll(engine, origin, direction, length, kAllLayers, triggers);
             SCOPED_TRACE(testing::Message() << "ray " << i << " from " << origin.x << "," << origin.y << ","
                                             << origin.z << " length " << length);
             expectSame(got, expected);
@@ -98,7 +98,7 @@ TEST_F(RayIndexTest, RaysMatchTheWholeBroadphaseWhileSceneryMovesComesAndGoes) {
         if (s == 25) engine.findActiveObject("Prop8")->transform().setLocalScale(Vec3(2.0f, 1.0f, 2.0f));
         checkRays(25);
         if (HasFatalFailure()) return;
-        hits += Physics::raycast(Vec3(0.0f, 10.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), 20.0f) ? 1 : 0;
+        hits += Physics::raycast(engine, Vec3(0.0f, 10.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f), 20.0f) ? 1 : 0;
     }
     EXPECT_EQ(hits, 40);  // the scene is really there
 }
@@ -117,9 +117,9 @@ TEST_F(RayIndexTest, EqualHitsOnTwoCollidersGoWhereTheWholeBroadphaseSendsThem) 
         for (const Vec3& direction : {Vec3(0.0f, -1.0f, 0.0f), Vec3(1.0f, 0.0f, 0.0f), Vec3(0.3f, -0.2f, 1.0f)}) {
             const Vec3 origin = at - glm::normalize(direction) * 3.0f;
             world().setRayIndexEnabled(false);
-            const RaycastHit expected = Physics::raycast(origin, direction, 10.0f);
+            const RaycastHit expected = Physics::raycast(engine, origin, direction, 10.0f);
             world().setRayIndexEnabled(true);
-            const RaycastHit got = Physics::raycast(origin, direction, 10.0f);
+            const RaycastHit got = Physics::raycast(engine, origin, direction, 10.0f);
             SCOPED_TRACE(testing::Message() << "pair " << i);
             ASSERT_TRUE(expected);
             expectSame(got, expected);

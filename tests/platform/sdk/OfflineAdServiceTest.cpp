@@ -9,11 +9,10 @@
 #include "platform/widgets/AdCardView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "tests/FrameStep.h"
 
 namespace ds {
 namespace {
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 /// Records which events arrived, in order, and in which frame.
 struct EventLog {
@@ -74,8 +73,8 @@ struct AdFixture : testing::Test {
     }
 
     OfflineAdSettings settings;
-    AdCardView cards;
     Engine engine;
+    AdCardView cards{engine};
     OfflineAdService service{engine};
     EventLog log;
 };
@@ -179,7 +178,7 @@ TEST_F(AdFixture, ConfiguredFailuresAndCutShortShowsPayNothing) {
         SCOPED_TRACE(row.name);
         Engine engine2;  // a fresh SDK per row
         OfflineAdService sdk(engine2, settings);
-        AdCardView rowCards;
+        AdCardView rowCards(engine2);
         sdk.setDrawer(&rowCards);
         engine2.addSystem(sdk);
         std::vector<std::string> names;

@@ -6,6 +6,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/ui/UiEvent.h"
+#include "tests/FrameStep.h"
 
 namespace ds::test {
 
@@ -24,8 +25,6 @@ DS_DEFINE_COMPONENT(Menu, Component)
 namespace {
 
 using testing::ElementsAre;
-
-constexpr float kFrame = 1.0f / 60.0f;
 
 TEST(UiEventTest, BoundHandlersRunWithTheirArguments) {
     Engine engine;
