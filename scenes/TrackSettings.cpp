@@ -144,10 +144,11 @@ ds::Result<TrackSettings> parseTrackFields(const nlohmann::json& json, std::stri
             const std::size_t needed = track.closed ? 3 : 2;
             fields.check(track.points.size() >= needed, "points", fmt::format("at least {} points", needed),
                          std::to_string(track.points.size()));
+            // The messages are formatted only for a point that fails: a course has thousands.
             for (std::size_t i = 0; i < track.points.size() && !fields.failed(); ++i) {
                 const ds::Vec2 p = track.points[i];
-                fields.check(std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate, "points",
-                             fmt::format("within ±{} m of the origin", kMaxCoordinate),
+                if (std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate) continue;
+                fields.check(false, "points", fmt::format("within ±{} m of the origin", kMaxCoordinate),
                              fmt::format("point {} at [{}, {}]", i, p.x, p.y));
             }
             float length = 0.0f;
@@ -155,8 +156,8 @@ ds::Result<TrackSettings> parseTrackFields(const nlohmann::json& json, std::stri
             fields.check(length <= kMaxCourseLength, "points", fmt::format("a course of at most {} m", kMaxCourseLength),
                          fmt::format("{} m", length));
             for (std::size_t i = 1; i < track.points.size() && !fields.failed(); ++i) {
-                fields.check(glm::distance(track.points[i], track.points[i - 1]) > 0.5f, "points",
-                             "at least 0.5 m from the point before",
+                if (glm::distance(track.points[i], track.points[i - 1]) > 0.5f) continue;
+                fields.check(false, "points", "at least 0.5 m from the point before",
                              fmt::format("point {} at [{}, {}]", i, track.points[i].x, track.points[i].y));
             }
             fields.check(track.width >= 4.0f && track.width <= 60.0f, "width", "within 4..60 m", fmt::format("{}", track.width));
