@@ -34,6 +34,7 @@ void AiCarContrtoller::describe(ds::TypeBuilder<AiCarContrtoller>& t) {
         .field("turnTorque", &AiCarContrtoller::turnTorque)
         .field("brakeForce", &AiCarContrtoller::brakeForce)
         .field("frictionForce", &AiCarContrtoller::frictionForce)
+        .field("roadGrip", &AiCarContrtoller::roadGrip)
         .field("dragAmount", &AiCarContrtoller::dragAmount)
         .field("TurnAngle", &AiCarContrtoller::TurnAngle)
         .field("maxRayLength", &AiCarContrtoller::maxRayLength)
@@ -95,6 +96,7 @@ AiCarForces::Tuning AiCarContrtoller::tuning() const {
     t.turnTorque = turnTorque;
     t.brakeForce = brakeForce;
     t.frictionForce = frictionForce;
+    t.roadGrip = roadGrip;
     t.dragAmount = dragAmount;
     t.TurnAngle = TurnAngle;
     t.VehicleGravity = VehicleGravity;
@@ -142,7 +144,7 @@ void AiCarContrtoller::onCreate() {
     if (const GravityCustom* own = getComponent<GravityCustom>()) {
         VehicleGravity = own->gravity;
     } else {
-        VehicleGravity = ds::Physics::gravity().y;
+        VehicleGravity = ds::Physics::gravity(engine()).y;
     }
 }
 
@@ -170,7 +172,7 @@ void AiCarContrtoller::onPhysicsStep() {
     state.SpeedAI = SpeedAI;
     state.brakeAI = brakeAI;
 
-    hit = ds::Physics::raycast(state.groundCheckPosition, -state.up, maxRayLength);
+    hit = ds::Physics::raycast(engine(), state.groundCheckPosition, -state.up, maxRayLength);
     state.rayHit = static_cast<bool>(hit);
 
     m_plan = AiCarForces::plan(state, tuning());

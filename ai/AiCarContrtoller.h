@@ -38,6 +38,7 @@ public:
     float turnTorque = 100.0f;
     float brakeForce = 150.0f;
     float frictionForce = 70.0f;
+    float roadGrip = 1.0f;  ///< the road surface's grip, scaling the grip and brake forces
     float dragAmount = 4.0f;
     float TurnAngle = 30.0f;      ///< degrees
     float maxRayLength = 0.8f;    ///< m

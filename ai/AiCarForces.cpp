@@ -79,7 +79,7 @@ AiCarForces::StepPlan AiCarForces::plan(const StepState& s, const Tuning& t) {
     const float multiplier = s.obstacleInPath ? s.turnmultiplyer : s.TurnAI;
     const float sign = s.obstacleInPath ? -kStrengthScale : kStrengthScale;
 
-    p.brakeInput = t.brakeForce * s.brakeAI * s.dt * -kStrengthScale;
+    p.brakeInput = t.brakeForce * t.roadGrip * s.brakeAI * s.dt * -kStrengthScale;
 
     const float drive = t.accelerationForce * s.SpeedAI * s.dt * kStrengthScale;
     const float forwardSpeed = std::abs(v.z) / kCurveSpeedUnit;
@@ -89,7 +89,7 @@ AiCarForces::StepPlan AiCarForces::plan(const StepState& s, const Tuning& t) {
         p.speedValue = drive * evaluate(t.accelerationCurve, forwardSpeed);
     }
 
-    p.fricValue = t.frictionForce * evaluate(t.frictionCurve, glm::length(v) / kCurveSpeedUnit);
+    p.fricValue = t.frictionForce * t.roadGrip * evaluate(t.frictionCurve, glm::length(v) / kCurveSpeedUnit);
     p.desiredTurning = levelAngleDegrees(s.carPosition, s.forward, s.targetPosition);
     p.turnValue = t.turnTorque * multiplier * s.dt * sign * evaluate(t.turnCurve, p.desiredTurning / t.TurnAngle);
 

@@ -25,6 +25,8 @@ public:
         float turnTorque = 100.0f;
         float brakeForce = 150.0f;
         float frictionForce = 70.0f;
+        /// The road surface's grip: scales the lateral grip and the brake (1 changes nothing).
+        float roadGrip = 1.0f;
         float dragAmount = 4.0f;
         float TurnAngle = 30.0f;
         float VehicleGravity = -30.0f;  ///< m/s², along world up

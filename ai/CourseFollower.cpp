@@ -83,10 +83,13 @@ void CourseFollower::refreshOthers() {
     m_othersAge = 0;
     m_others.clear();
     ds::Engine& engine = this->engine();
-    for (AiCarContrtoller* ai : engine.findObjectsOfType<AiCarContrtoller>(ds::FindOptions{.includeDisabled = true})) {
+    // Into kept lists: this runs every few steps of every rival.
+    engine.findObjectsOfType(m_foundRivals, ds::FindOptions{.includeDisabled = true});
+    for (AiCarContrtoller* ai : m_foundRivals) {
         if (&ai->object() != car.get()) m_others.emplace_back(ai->object());
     }
-    for (ds::SceneObject* player : engine.findObjectsWithTag("Player")) m_others.emplace_back(*player);
+    engine.findObjectsWithTag("Player", m_foundPlayers);
+    for (ds::SceneObject* player : m_foundPlayers) m_others.emplace_back(*player);
 }
 
 void CourseFollower::onPhysicsStep() {

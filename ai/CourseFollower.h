@@ -14,6 +14,8 @@ class SceneObject;
 
 namespace Torvane {
 
+class AiCarContrtoller;
+
 /// Leads an AI car round a course: moves its own object (the car's `TargetTransform`) along the
 /// course's poly-line, `leadDistance` metres ahead of where the car is on it, every physics step.
 /// Works on any course without tuning per track.
@@ -104,6 +106,8 @@ private:
     float m_lateral = 0.0f;
     bool m_pullingOff = false;
     std::vector<ds::Ref<ds::SceneObject>> m_others;
+    std::vector<AiCarContrtoller*> m_foundRivals;
+    std::vector<ds::SceneObject*> m_foundPlayers;
     int m_othersAge = 0;
 };
 

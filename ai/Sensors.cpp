@@ -76,7 +76,7 @@ void Sensors::onPhysicsStep() {
         }
         const ds::Transform& t = point->transform();
         s.direction = sideOf(t.localPosition().x);
-        s.hit = ds::Physics::raycast(t.position(), t.forward(), sensorLength);
+        s.hit = ds::Physics::raycast(engine(), t.position(), t.forward(), sensorLength);
         const ds::Collider* collider = s.hit.collider.get();
         // Road rising ahead, or the nose dipping at speed, puts the ground in a ray's way: a surface
         // that faces up is driven over, not steered round.

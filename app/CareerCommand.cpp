@@ -50,9 +50,6 @@ constexpr int kMaps = 3;
 constexpr int kTracks = 6;
 /// Game seconds a race may take before the career counts it as failed.
 constexpr double kRaceLimitSeconds = 900.0;
-constexpr float kProgressWindow = 60.0f;  // m of course searched round the car's last place
-// A car this far under the road where it is has fallen off a raised stretch of it.
-constexpr float kBelowRoad = 2.0f;       // m
 /// Game seconds a menu step (a scene load, a page) may take.
 constexpr double kStepLimitSeconds = 20.0;
 constexpr const char* kDriverName = "Career Driver";
@@ -293,28 +290,13 @@ struct Career {
         // where it crawls along the foot of the wall) is put back on the road with the respawn
         // button, as a player would.
         const auto* trackInfo = player.engine().findObjectOfType<scenes::TrackInfo>();
-        const ds::RacingLine line = trackInfo != nullptr ? trackInfo->racingLine : ds::RacingLine{};
-        std::optional<float> lineAt;
-        float progress = 0.0f;
-        CareerRespawn respawn(start);
+        RespawnWatch respawn(trackInfo != nullptr ? trackInfo->racingLine : ds::RacingLine{}, start);
         const bool ended = player.until([&] {
             const game::GameManager* m = manager.get();
             if (m == nullptr) return true;
-            const ds::SceneObject* car = m->spawnedCar.get();
-            if (car != nullptr && !line.empty()) {
-                const ds::Vec3 at = car->transform().position();
+            if (const ds::SceneObject* car = m->spawnedCar.get()) {
                 const double now = player.engine().time().time();
-                ds::RacingLine::Location here = lineAt ? line.nearest(at, *lineAt, kProgressWindow) : line.nearest(at);
-                if (glm::length(here.position - at) > kProgressWindow) {
-                    // Put back by a respawn: found afresh, the jump no progress.
-                    here = line.nearest(at);
-                } else if (lineAt) {
-                    progress += ds::CourseTracker::signedStep(line, *lineAt, here.distance);
-                }
-                lineAt = here.distance;
-                // Under the road's level: fallen off a raised stretch.
-                const bool below = at.y < here.position.y - kBelowRoad;
-                if (respawn.due(progress, below, now) && player.tap("RespawnButton")) respawn.pressed(progress, now);
+                if (respawn.due(car->transform().position(), now) && player.tap("RespawnButton")) respawn.pressed(now);
             }
             if (const ds::SceneObject* s = m->showLevelCompleteGO.get(); s != nullptr && s->activeSelf()) {
                 completed = true;

@@ -1,5 +1,13 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
+#include <glm/geometric.hpp>
+
+#include "platform/vehicle/CourseTracker.h"
+#include "platform/vehicle/RacingLine.h"
+
 namespace app {
 
 /// When the career's driver presses the respawn button, as a player would: the car has made less
@@ -38,6 +46,43 @@ public:
 private:
     float m_mark = 0.0f;
     double m_since;
+};
+
+/// Follows the player's car along the course frame by frame and says when `CareerRespawn`'s rule
+/// wants the respawn button. Shared by the career and `race`, so a headless race puts a stranded
+/// car back the way the career does.
+class RespawnWatch {
+public:
+    static constexpr float kProgressWindow = 60.0f;  // m of course searched round the car's last place
+    // A car this far under the road where it is has fallen off a raised stretch of it.
+    static constexpr float kBelowRoad = 2.0f;  // m
+
+    RespawnWatch(ds::RacingLine line, double start) : m_line(std::move(line)), m_rule(start) {}
+
+    /// `at`: the car's position this frame; `now`: game seconds. True when the button is due:
+    /// press it, then `pressed`.
+    bool due(const ds::Vec3& at, double now) {
+        if (m_line.empty()) return false;
+        ds::RacingLine::Location here =
+            m_lineAt ? m_line.nearest(at, *m_lineAt, kProgressWindow) : m_line.nearest(at);
+        if (glm::length(here.position - at) > kProgressWindow) {
+            // Put back by a respawn: found afresh, the jump no progress.
+            here = m_line.nearest(at);
+        } else if (m_lineAt) {
+            m_progress += ds::CourseTracker::signedStep(m_line, *m_lineAt, here.distance);
+        }
+        m_lineAt = here.distance;
+        const bool below = at.y < here.position.y - kBelowRoad;
+        return m_rule.due(m_progress, below, now);
+    }
+
+    void pressed(double now) { m_rule.pressed(m_progress, now); }
+
+private:
+    ds::RacingLine m_line;
+    CareerRespawn m_rule;
+    std::optional<float> m_lineAt;
+    float m_progress = 0.0f;
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "app/GameRuntime.h"
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/colliderview/ColliderShapes.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
@@ -40,6 +41,8 @@ void GameRuntime::startSession() {
     m_engine = std::make_unique<ds::Engine>(engineOptions);
     // The engine holds what it runs with, so another runtime in the process shares none of it.
     ds::installPrefs(*m_engine, m_prefs.get());
+    // A window draws an object with no art of its own as its colliders.
+    ds::showCollidersInDebugView(*m_engine);
 
     // Input first: the UI reads the pointer state Input has just applied.
     m_input = std::make_unique<ds::Input>();
@@ -56,7 +59,7 @@ void GameRuntime::startSession() {
     ds::OfflineAdSettings adSettings;
     adSettings.closesByItself = m_options.headless;
     m_ads = std::make_unique<ds::OfflineAdService>(*m_engine, adSettings);
-    m_adCards = std::make_unique<ds::AdCardView>();
+    m_adCards = std::make_unique<ds::AdCardView>(*m_engine);
     m_ads->setDrawer(m_adCards.get());
     ds::installAdService(*m_engine, m_ads.get());
     m_engine->addSystem(*m_ads);

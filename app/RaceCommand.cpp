@@ -14,6 +14,7 @@
 
 #include "ai/AiCarContrtoller.h"
 #include "app/Arguments.h"
+#include "app/CareerRespawn.h"
 #include "app/RaceStart.h"
 #include "garage/CoinsManager.h"
 #include "platform/core/Engine.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/vehicle/Autopilot.h"
 #include "race/GameManager.h"
 #include "race/LevelFail_Objective.h"
@@ -49,6 +51,7 @@ struct CarRecord {
     bool ai = false;
     float distance = 0.0f;   ///< m along the course
     float lineDistance = 0.0f;
+    float gridAt = 0.0f;     ///< m along the line where it was first found: its place on the grid
     bool located = false;
     float topSpeed = 0.0f;   ///< km/h
     double finishedAt = -1.0;  ///< s from the start to its finish, -1 while it has not finished
@@ -89,6 +92,10 @@ void follow(CarRecord& car, const ds::RacingLine& line) {
             if (step < -line.length() * 0.5f) step += line.length();
         }
         car.distance += step;
+    } else {
+        car.gridAt = here.distance;
+        // A grid that straddles the start of a closed line: the cars behind it stand at its end.
+        if (line.closed() && car.gridAt > line.length() * 0.5f) car.gridAt -= line.length();
     }
     car.lineDistance = here.distance;
     car.located = true;
@@ -117,7 +124,8 @@ void watch(std::vector<CarRecord>& cars, double seconds, float courseLength) {
         car.order.resize(cars.size(), 0);
         for (std::size_t b = 0; b < cars.size(); ++b) {
             if (a == b || car.finishedAt >= 0.0 || cars[b].finishedAt >= 0.0) continue;
-            const float gap = car.distance - cars[b].distance;
+            // From the grid: a car that starts behind and drives past counts a pass.
+            const float gap = car.gridAt + car.distance - (cars[b].gridAt + cars[b].distance);
             const int now = gap > kPassMargin ? 1 : gap < -kPassMargin ? -1 : car.order[b];
             if (car.order[b] == -1 && now == 1) ++car.overtakes;
             car.order[b] = now;
@@ -216,6 +224,11 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     };
     std::string outcome = "timeout";
     std::uint64_t frames = 0;
+    // The autopilot's car, stranded where it cannot race on (beached on a wall top, fallen beside
+    // a raised road), is put back with the respawn button by the career's rule, as a player would.
+    RespawnWatch respawn(line, start);
+    const bool pressesRespawn = options.driver == "autopilot";
+    int respawns = 0;
     while (true) {
         game::GameManager* live = managerRef.get();
         if (live == nullptr) break;
@@ -233,6 +246,18 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
             break;
         }
         watch(cars, engine.time().time() - start, track != nullptr ? track->courseLength() : 0.0f);
+        if (const ds::SceneObject* car = live->spawnedCar.get(); pressesRespawn && car != nullptr) {
+            const double now = engine.time().time();
+            if (respawn.due(car->transform().position(), now)) {
+                ds::SceneObject* object = engine.findActiveObject("RespawnButton");
+                ds::Button* button = object != nullptr ? object->getComponent<ds::Button>() : nullptr;
+                if (button != nullptr && button->isActiveAndEnabled()) {
+                    runtime.ui().queueClick(*button);
+                    respawn.pressed(now);
+                    ++respawns;
+                }
+            }
+        }
         runtime.runFrame();
         ++frames;
         for (CarRecord& car : cars) follow(car, line);
@@ -340,6 +365,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
         {"unlocked", unlocked},
         {"course_m", track != nullptr ? std::round(static_cast<double>(track->courseLength()) * 10.0) / 10.0 : 0.0},
         {"cars", carList},
+        {"respawns", respawns},
         {"sim_seconds", std::round(simSeconds * 1000.0) / 1000.0},
         {"frames", frames},
     };

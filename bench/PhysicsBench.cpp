@@ -26,9 +26,9 @@ protected:
     void onPhysicsStep() override {
         ds::RigidBody* rb = body.get();
         const ds::Transform& t = rb->transform();
-        const ds::RaycastHit ground = ds::Physics::raycast(t.position(), -t.up(), 1.5f);
-        const ds::RaycastHit left = ds::Physics::raycast(t.transformPoint({-1, 0, 2}), t.forward(), 10.0f);
-        const ds::RaycastHit right = ds::Physics::raycast(t.transformPoint({1, 0, 2}), t.forward(), 10.0f);
+        const ds::RaycastHit ground = ds::Physics::raycast(engine(), t.position(), -t.up(), 1.5f);
+        const ds::RaycastHit left = ds::Physics::raycast(engine(), t.transformPoint({-1, 0, 2}), t.forward(), 10.0f);
+        const ds::RaycastHit right = ds::Physics::raycast(engine(), t.transformPoint({1, 0, 2}), t.forward(), 10.0f);
         hits += (ground ? 1.0f : 0.0f) + (left ? 1.0f : 0.0f) + (right ? 1.0f : 0.0f);
         rb->centerOfMass = ground ? ds::Vec3(0, -0.4f, 0) : ds::Vec3(0, 0, 0);
         rb->angularDrag = ground ? 2.0f : 0.1f;

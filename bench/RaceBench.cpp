@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -103,20 +104,24 @@ void BM_RacePhysicsStep(benchmark::State& state) {
     ds::detail::PhysicsTimings& timings = ds::detail::PhysicsTimings::current();
     timings.enabled = true;
     timings.reset();
+    // This thread's CPU time, as the phases are timed: other engineers' builds on the machine
+    // stretch wall time but not this.
+    using Clock = ds::detail::PhysicsTimings;
     std::int64_t steps = 0;
-    double wall = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = Clock::now();
         race.engine.runFrame(ds::Time::kFixedDeltaTime);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += Clock::since(start);
         ++steps;
     }
     timings.enabled = false;
     const std::uint64_t allocations = ds::test::allocationCount() - before;
     state.counters["allocs_per_step"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps));
-    // Microseconds per step by phase. The rays are made by game components, so "game" is the
-    // frame less the physics step and the rays: components' own work and the engine's passes.
+    // Microseconds of CPU per step by phase. The rays are made by game components, so "game" is
+    // the frame less the physics step and the rays: components' own work and the engine's passes.
+    // The phases' own clock reads (ten a step, two a ray) are left out of it.
     const double perStep = 1e6 / static_cast<double>(steps);
     const double physics = timings.sync + timings.collision + timings.solver + timings.integrate + timings.writeBack;
     state.counters["us_rays"] = timings.rays * perStep;
@@ -125,7 +130,9 @@ void BM_RacePhysicsStep(benchmark::State& state) {
     state.counters["us_solver"] = timings.solver * perStep;
     state.counters["us_integrate"] = timings.integrate * perStep;
     state.counters["us_bookkeeping"] = (timings.sync + timings.writeBack) * perStep;
-    state.counters["us_game"] = (wall - physics - timings.rays) * perStep;
+    const double reads = Clock::clockCost() * (10.0 * static_cast<double>(steps) + 2.0 * static_cast<double>(timings.rayCount));
+    state.counters["us_game"] = std::max(0.0, cpu - physics - timings.rays - reads) * perStep;
+    state.counters["us_frame"] = (cpu - reads) * perStep;
     // Bullet's own blocks (through the physics layer's heap, not operator new).
     state.counters["bullet_allocs_per_step"] = benchmark::Counter(
         static_cast<double>(ds::detail::BulletHeap::systemAllocations() - bulletBefore) / static_cast<double>(steps));

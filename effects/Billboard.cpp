@@ -8,7 +8,7 @@ namespace game {
 DS_DEFINE_COMPONENT(Billboard, ds::Component)
 
 void Billboard::onLateFrame() {
-    const ds::Camera* camera = ds::Camera::main();
+    const ds::Camera* camera = ds::Camera::main(engine());
     if (camera == nullptr) return;
     ds::Transform& own = transform();
     own.lookAt(own.position() + camera->transform().forward());

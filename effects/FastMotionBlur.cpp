@@ -1,12 +1,12 @@
 #include "effects/FastMotionBlur.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/RenderImage.h"
-#include "platform/render/Screen.h"
 #include "platform/render/Shader.h"
 
 namespace game {
@@ -40,6 +40,15 @@ int FastMotionBlur::blurSide(int screenPixels, std::int32_t fastFilter) {
     return std::max(1, screenPixels / std::max(1, fastFilter));
 }
 
+float FastMotionBlur::combinedShare(float own, float taken) { return std::sqrt(own * own + taken * taken); }
+
+bool FastMotionBlur::takeCameraMotionBlur(float shutterShare) {
+    // Without its camera or material this effect copies the frame unblurred: the volume keeps its own pass.
+    if (cam.get() == nullptr || motionBlurMaterial.target == nullptr) return false;
+    m_takenShare = std::max(0.0f, shutterShare);
+    return true;
+}
+
 void FastMotionBlur::onStart() {
     cam = getComponent<ds::Camera>();
     const ds::Texture2D* maskTexture = mask.target != nullptr ? mask.target : &ds::Texture2D::white();
@@ -49,6 +58,8 @@ void FastMotionBlur::onStart() {
 void FastMotionBlur::onRenderImage(ds::RenderImage& source, ds::RenderImage& destination) {
     ds::Camera* camera = cam.get();
     ds::Material* material = motionBlurMaterial.target;
+    const float taken = m_takenShare;
+    m_takenShare = 0.0f;
     if (camera == nullptr || material == nullptr) {
         // Not started yet, or a scene without the shader's material: the frame passes unblurred.
         if (material == nullptr) {
@@ -67,11 +78,11 @@ void FastMotionBlur::onRenderImage(ds::RenderImage& source, ds::RenderImage& des
     viewProj = camera->projectionMatrix() * camera->worldToCameraMatrix();
     currentToPreviousViewProjectionMatrix = previousViewProjection * glm::inverse(viewProj);
     material->setMatrix(ids.currentToPrevious, currentToPreviousViewProjectionMatrix);
-    material->setFloat(ids.distance, 1.0f - Distance);
+    material->setFloat(ids.distance, taken > 0.0f ? combinedShare(1.0f - Distance, taken) : 1.0f - Distance);
     previousViewProjection = viewProj;
 
-    ds::RenderImage& blurred = ds::RenderImage::getTemporary(blurSide(ds::Screen::width(), FastFilter),
-                                                             blurSide(ds::Screen::height(), FastFilter), 0,
+    ds::RenderImage& blurred = ds::RenderImage::getTemporary(blurSide(source.width(), FastFilter),
+                                                             blurSide(source.height(), FastFilter), 0,
                                                              source.format());
     ds::Graphics::blit(source, blurred, *material, 0);
     material->setTexture(ids.blurTex, &blurred);

@@ -16,7 +16,9 @@ namespace game {
 
 /// Camera motion blur: blurs each rendered frame along the motion the camera's own movement
 /// caused since the previous frame. The blur pass runs on a temporary image of 1/`FastFilter`
-/// of the screen on each side; the composing pass draws it over the full image under the mask.
+/// of the camera's image on each side (smaller than the screen where the scene is drawn
+/// smaller); the composing pass draws it over the full image under the mask. When the camera's
+/// volume blurs too, this pass takes that blur in, so the frame is smeared once.
 /// The race switches it on while a boost burns; while it is off no frame passes through it.
 class FastMotionBlur : public ds::ImageEffect {
     DS_COMPONENT(FastMotionBlur)
@@ -36,11 +38,21 @@ public:
     /// taken as 1, and each side at least 1 pixel.
     static int blurSide(int screenPixels, std::int32_t fastFilter);
 
+    /// Two blurs along the same motion smear as one whose spread is the two spreads' root sum
+    /// of squares: the share this blur passes to its shader for its own share and a taken one.
+    static float combinedShare(float own, float taken);
+
     static void describe(ds::TypeBuilder<FastMotionBlur>& t);
+
+    /// Takes the camera volume's blur into this frame's pass (when it can blur at all).
+    bool takeCameraMotionBlur(float shutterShare) override;
 
 protected:
     void onStart() override;
     void onRenderImage(ds::RenderImage& source, ds::RenderImage& destination) override;
+
+private:
+    float m_takenShare = 0.0f;  ///< the volume's share taken for the next frame, 0 when none
 };
 
 }  // namespace game

@@ -9,7 +9,8 @@ namespace game {
 DS_DEFINE_COMPONENT(ColorLoader, ds::Component)
 
 void ColorLoader::describe(ds::TypeBuilder<ColorLoader>& t) {
-    t.field("bodyMeshes", &ColorLoader::bodyMeshes).field("CarID", &ColorLoader::CarID)
+    t.field("bodyMeshes", &ColorLoader::bodyMeshes)
+        .field("CarID", &ColorLoader::CarID)  // not a saved key: the field's own name
         .operation("SetColor", &ColorLoader::SetColor);
 }
 

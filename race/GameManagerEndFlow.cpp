@@ -65,17 +65,17 @@ void GameManager::loadMapScene() {
 
 void GameManager::Button_Pause_Game() {
     engine().time().setTimeScale(0.0f);
-    ds::AudioListener::setVolume(0.1f);
+    ds::AudioListener::setVolume(engine(), 0.1f);
 }
 
 void GameManager::Button_Resume_Game() {
     engine().time().setTimeScale(1.0f);
-    ds::AudioListener::setVolume(1.0f);
+    ds::AudioListener::setVolume(engine(), 1.0f);
 }
 
 void GameManager::Button_RestartGame() {
     engine().time().setTimeScale(1.0f);
-    ds::AudioListener::setVolume(1.0f);
+    ds::AudioListener::setVolume(engine(), 1.0f);
     startRoutine(DelayToLoadGameScene());
 }
 
@@ -88,7 +88,7 @@ void GameManager::Button_NextLevel() {
     if (!nextLevelOpen()) return;
     isNextButtonClicked = true;
     engine().time().setTimeScale(1.0f);
-    ds::AudioListener::setVolume(1.0f);
+    ds::AudioListener::setVolume(engine(), 1.0f);
     ds::prefs(engine()).setInt(SavedKeys::kSelectedTrack, (finishLine ? finishLine->levelIndex : 0) + 1);
     startRoutine(DelayToLoadNextLevel());
 }
@@ -100,7 +100,7 @@ ds::Routine GameManager::DelayToLoadNextLevel() {
 
 void GameManager::Button_GoToHome() {
     engine().time().setTimeScale(1.0f);
-    ds::AudioListener::setVolume(1.0f);
+    ds::AudioListener::setVolume(engine(), 1.0f);
     startRoutine(DelayToLoadToMenuScene());
 }
 

@@ -292,7 +292,7 @@ void GameManager::closeRaceControls() {
     show(enableControlPanel, false);
     show(raceHud, false);
     if (isBoosterButtonClicked) endBoost();
-    ds::AudioListener::setVolume(1.0f);
+    ds::AudioListener::setVolume(engine(), 1.0f);
 }
 
 void GameManager::UpdateBoosterValue() {

@@ -1,6 +1,8 @@
 #include "scenes/MapSettings.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -11,6 +13,67 @@
 namespace scenes {
 
 namespace {
+
+constexpr std::size_t kMaxPropKinds = art::props::kKindCount;
+
+ds::Status parseGround(const nlohmann::json& json, const std::string& file, MapSettings::Ground& ground) {
+    JsonFields fields(json, file, "ground");
+    art::Hills& hills = ground.hills;
+    if (fields.isObject()) {
+        fields.number("hillHeight", hills.height, true);
+        fields.number("hillSize", hills.size, true);
+        ds::Vec3 hollow{1.0f}, top{1.0f};
+        fields.vector3("hollowTint", hollow, true);
+        fields.vector3("hilltopTint", top, true);
+        hills.hollowTint = ds::Color{hollow, 1.0f};
+        hills.hilltopTint = ds::Color{top, 1.0f};
+        fields.check(hills.height >= 0.0f && hills.height <= 200.0f, "hillHeight", "within 0..200 m",
+                     fmt::format("{}", hills.height));
+        fields.check(hills.size >= 10.0f && hills.size <= 2000.0f, "hillSize", "within 10..2000 m",
+                     fmt::format("{}", hills.size));
+        // A tint multiplies the ground texture: up to twice as light.
+        const auto tint = [&fields](std::string_view key, const ds::Vec3& c) {
+            fields.check(c.x >= 0.0f && c.x <= 2.0f && c.y >= 0.0f && c.y <= 2.0f && c.z >= 0.0f && c.z <= 2.0f, key,
+                         "a tint within 0..2", fmt::format("[{}, {}, {}]", c.x, c.y, c.z));
+        };
+        tint("hollowTint", hollow);
+        tint("hilltopTint", top);
+        if (const nlohmann::json* props = fields.child("props", true); props != nullptr && !fields.failed()) {
+            if (!props->is_array() || props->empty() || props->size() > kMaxPropKinds) {
+                return ds::Error{fmt::format("{}: ground.props: expected a list of 1 to {} kinds, got {}", file,
+                                             kMaxPropKinds, ds::jsonExcerpt(*props))};
+            }
+            float total = 0.0f;
+            for (std::size_t i = 0; i < props->size(); ++i) {
+                JsonFields entry((*props)[i], file, fmt::format("ground.props[{}]", i));
+                art::props::Share share;
+                if (entry.isObject()) {
+                    std::string kind;
+                    entry.text("kind", kind, true);
+                    entry.number("share", share.share, true);
+                    const std::optional<art::props::Kind> named = art::props::kindNamed(kind);
+                    std::string kinds;
+                    for (int k = 0; k < art::props::kKindCount; ++k) {
+                        kinds += fmt::format("{}{}", k == 0 ? "" : ", ", art::props::kindName(static_cast<art::props::Kind>(k)));
+                    }
+                    entry.check(entry.failed() || named.has_value(), "kind", fmt::format("one of {}", kinds),
+                                ds::jsonExcerpt(nlohmann::json(kind)));
+                    if (named) share.kind = *named;
+                    const bool repeated = named && std::any_of(ground.props.begin(), ground.props.end(),
+                                                               [&](const art::props::Share& s) { return s.kind == *named; });
+                    entry.check(!repeated, "kind", "a kind not listed before", ds::jsonExcerpt(nlohmann::json(kind)));
+                    entry.check(share.share >= 0.0f && share.share <= 1.0f, "share", "within 0..1",
+                                fmt::format("{}", share.share));
+                }
+                if (ds::Status s = entry.finish(); !s.ok()) return s;
+                total += share.share;
+                ground.props.push_back(share);
+            }
+            fields.check(std::abs(total - 1.0f) <= 1e-3f, "props", "shares summing to 1", fmt::format("{}", total));
+        }
+    }
+    return fields.finish();
+}
 
 ds::Result<MapSettings> parseMapFields(const nlohmann::json& json, std::string_view fileName) {
     const std::string file(fileName);
@@ -103,6 +166,18 @@ ds::Result<MapSettings> parseMapFields(const nlohmann::json& json, std::string_v
             fields.check(l.sunIntensity >= 0.0f && l.sunIntensity <= 8.0f, "sunIntensity", "within 0..8",
                          fmt::format("{}", l.sunIntensity));
             fields.check(l.ambient >= 0.0f && l.ambient <= 8.0f, "ambient", "within 0..8", fmt::format("{}", l.ambient));
+        }
+        if (ds::Status s = fields.finish(); !s.ok()) return s.error();
+    }
+    if (const nlohmann::json* ground = top.child("ground", true)) {
+        if (ds::Status s = parseGround(*ground, file, map.ground); !s.ok()) return s.error();
+    }
+    if (const nlohmann::json* road = top.child("road", true)) {
+        JsonFields fields(*road, file, "road");
+        if (fields.isObject()) {
+            fields.number("grip", map.road.grip, true);
+            fields.check(map.road.grip > 0.0f && map.road.grip <= 2.0f, "grip", "within 0..2 (0 excluded)",
+                         fmt::format("{}", map.road.grip));
         }
         if (ds::Status s = fields.finish(); !s.ok()) return s.error();
     }

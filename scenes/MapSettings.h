@@ -9,12 +9,15 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"
+#include "scenes/art/Props.h"
+#include "scenes/art/Terrain.h"
 
 namespace scenes {
 
 /// What a map's race scene leaves to its data file, `data/maps/<map>.json`: which track each of
 /// its six slots races, the race manager's targets, rival times and reward pairs, the
-/// speedometer's speeds and the map's sky, fog and light. Plain data, applied when the scene is built.
+/// speedometer's speeds, the map's sky, fog and light, its ground (hills and what grows on them)
+/// and its road's grip. Plain data, applied when the scene is built.
 struct MapSettings {
     static constexpr int kSchemaVersion = 1;
     static constexpr std::size_t kTrackCount = 6;
@@ -51,9 +54,24 @@ struct MapSettings {
         float ambient = 1.24f;              ///< ambient light intensity
     };
 
+    /// The ground round the courses: its hills and the props scattered over it.
+    struct Ground {
+        art::Hills hills;
+        art::props::Mix props;
+    };
+
+    /// The road's surface as the tyres feel it.
+    struct Road {
+        /// Scales what every car's tyres can hold on this map's road, the player's and the
+        /// rivals' alike (1: the tyres' own grip; below 1 a car slides and brakes longer).
+        float grip = 1.0f;
+    };
+
     std::array<TrackSlot, kTrackCount> tracks;
     Objectives objectives;
     Look look;
+    Ground ground;
+    Road road;
     float speedometerTopSpeed = 120.0f;  ///< km/h: exceeding it passes the top-speed objective
     float maintainSpeed = 80.0f;         ///< km/h
 };

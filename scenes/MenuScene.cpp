@@ -223,12 +223,12 @@ void addSettings(MenuContext& context) {
 
     const ds::Color clear{0.0f, 0.0f, 0.0f, 0.0f};
     ds::SceneObject& audio = UiKit::panel(page, "audioPanel", {400.0f, 240.0f}, {760.0f, 340.0f}, clear);
-    UiKit::label(audio, "SoundCaption", "SOUND", {120.0f, 255.0f}, {200.0f, 40.0f}, 26);
+    UiKit::label(audio, "SoundCaption", "SOUND", {120.0f, 255.0f}, {200.0f, 40.0f}, 26);  // not a saved key
     ds::Slider& soundSlider = UiKit::slider(audio, "soundSlider", {440.0f, 255.0f});
     ds::Image& soundFill = UiKit::image(audio, "yellowImageSound", "", {440.0f, 215.0f}, {400.0f, 12.0f}, kHighlightColor);
     soundFill.imageType = ds::ImageType::Filled;
     soundFill.fillMethod = ds::FillMethod::Horizontal;
-    UiKit::label(audio, "MusicCaption", "MUSIC", {120.0f, 115.0f}, {200.0f, 40.0f}, 26);
+    UiKit::label(audio, "MusicCaption", "MUSIC", {120.0f, 115.0f}, {200.0f, 40.0f}, 26);  // not a saved key
     ds::Slider& musicSlider = UiKit::slider(audio, "musicSlider", {440.0f, 115.0f});
     ds::Image& musicFill = UiKit::image(audio, "yellowImageMusic", "", {440.0f, 75.0f}, {400.0f, 12.0f}, kHighlightColor);
     musicFill.imageType = ds::ImageType::Filled;

@@ -20,8 +20,9 @@
 
 namespace scenes {
 
-ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car) {
+ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car, float roadGrip) {
     ds::SceneObject& root = PlayerCarTemplate::build(scene, PlayerCarTemplate::shippedCar(car));
+    if (auto* controller = root.getComponent<ds::CarController>()) controller->roadGrip = roadGrip;
     root.setName("RaceCar" + std::to_string(car));
     if (auto* body = root.getComponent<ds::RigidBody>()) body->isKinematic = true;
 
@@ -70,12 +71,13 @@ ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car) {
     return root;
 }
 
-std::vector<ds::TemplateRef> RaceCarTemplates::registerAll(ds::Engine& engine) {
+std::vector<ds::TemplateRef> RaceCarTemplates::registerAll(ds::Engine& engine, float roadGrip) {
     CarTemplates::registerAll(engine);
     std::vector<ds::TemplateRef> refs;
     for (int car = 0; car < CarTemplates::kCarCount; ++car) {
         const ds::Template& made = engine.templates().add(
-            "RaceCar" + std::to_string(car), [car](ds::Scene& scene) -> ds::SceneObject& { return build(scene, car); });
+            "RaceCar" + std::to_string(car),
+            [car, roadGrip](ds::Scene& scene) -> ds::SceneObject& { return build(scene, car, roadGrip); });
         refs.push_back(ds::TemplateRef{&made});
     }
     return refs;

@@ -16,9 +16,10 @@ namespace scenes {
 /// in the garage car of the same index, with the track rules' components (obstacle counting,
 /// boost effect, respawn, flip recovery, tyre dust). Built waiting for the start: body kinematic.
 struct RaceCarTemplates {
-    /// Registers (or refreshes) one race car per garage car; returns them in car-index order.
-    static std::vector<ds::TemplateRef> registerAll(ds::Engine& engine);
-    static ds::SceneObject& build(ds::Scene& scene, int car);
+    /// Registers (or refreshes) one race car per garage car, for a road of grip `roadGrip` (the
+    /// map's); returns them in car-index order.
+    static std::vector<ds::TemplateRef> registerAll(ds::Engine& engine, float roadGrip = 1.0f);
+    static ds::SceneObject& build(ds::Scene& scene, int car, float roadGrip = 1.0f);
 };
 
 }  // namespace scenes

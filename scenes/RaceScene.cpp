@@ -4,6 +4,8 @@
 #include <string>
 
 #include "garage/CoinsManager.h"
+#include "platform/prefs/PrefStore.h"
+#include "save/SavedKeys.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -210,7 +212,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     }
     const MapSettings& settings = content->map(static_cast<int>(map));
     registerRowTemplates(engine);
-    const std::vector<ds::TemplateRef> cars = RaceCarTemplates::registerAll(engine);
+    const std::vector<ds::TemplateRef> cars = RaceCarTemplates::registerAll(engine, settings.road.grip);
 
     scene.createObject("AdsManager").addComponent<game::Ads_Manager>();
     ds::SceneObject& countdownAudio = scene.createObject("InGameAudioManager");
@@ -552,15 +554,19 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     clickSound(UiKit::button(pause, "HomeButton", "HOME", {300.0f, 95.0f}))
         .onClick.bind(manager, &game::GameManager::Button_GoToHome);
     pause.setActive(false);
-    // The pause button shows the pause screen over the hidden driving controls; resume swaps back.
+    // The pause screen is modal, as the end screens are: the race screen and the driving controls
+    // go while it shows (else the gauge and the minimap would show through it and past its edge
+    // on a tall screen); resume brings them back.
     {
-        const ds::Ref<ds::SceneObject> screenRef(pause), controlsRef(controls);
-        pauseButton.onClick.addListener([screenRef, controlsRef] {
+        const ds::Ref<ds::SceneObject> screenRef(pause), controlsRef(controls), hudRef(hud);
+        pauseButton.onClick.addListener([screenRef, controlsRef, hudRef] {
             if (ds::SceneObject* s = screenRef.get()) s->setActive(true);
             if (ds::SceneObject* p = controlsRef.get()) p->setActive(false);
+            if (ds::SceneObject* h = hudRef.get()) h->setActive(false);
         });
-        resume.onClick.addListener([screenRef, controlsRef] {
+        resume.onClick.addListener([screenRef, controlsRef, hudRef] {
             if (ds::SceneObject* s = screenRef.get()) s->setActive(false);
+            if (ds::SceneObject* h = hudRef.get()) h->setActive(true);
             if (ds::SceneObject* p = controlsRef.get()) p->setActive(true);
         });
         auto& resumeKeys = resume.object().addComponent<ds::ButtonShortcut>();
@@ -571,6 +577,9 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     // The six tracks of the map, all waiting inactive for the race manager to pick one; each is
     // dressed in its art when first shown, so only the raced one costs its memory.
     ds::SceneObject& tracks = scene.createObject("Tracks");
+    // The race manager races the stored track (the first for a value out of range).
+    int raced = ds::prefs(engine).getInt(game::SavedKeys::kSelectedTrack, 0);
+    if (raced < 0 || raced >= static_cast<int>(MapSettings::kTrackCount)) raced = 0;
     for (std::size_t t = 0; t < MapSettings::kTrackCount; ++t) {
         const MapSettings::TrackSlot& slot = settings.tracks[t];
         TrackBuilder::Slot where;
@@ -579,8 +588,10 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.rivals = slot.rivals;
         where.team = &content->cars().rivals[map];
         where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
+        where.roadGrip = settings.road.grip;
+        where.raced = static_cast<int>(t) == raced;
         TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
-        art::TrackDressing::whenShown(built, content->track(slot.track), where.mapIndex);
+        art::TrackDressing::whenShown(built, content->track(slot.track), where.mapIndex, settings.ground);
         built.controller->levelPopUpObjective = *popUps[t];
         built.controller->distanceText = distance;
         manager.track_Controller.emplace_back(*built.controller);

@@ -77,7 +77,13 @@ ds::SceneObject& acrossRoad(ds::Scene& scene, ds::SceneObject& parent, std::stri
     return object;
 }
 
-void buildSurfaces(ds::Scene& scene, ds::SceneObject& root, const TrackPath& path, float wallHeight) {
+/// The road's and the walls' collider meshes, and the box round the road.
+struct Surfaces {
+    std::shared_ptr<ds::TriangleMesh> road, walls;
+    ds::Vec3 low{0.0f}, high{0.0f};
+};
+
+Surfaces makeSurfaces(const TrackPath& path, float wallHeight) {
     const auto& points = path.points();
     const std::size_t n = points.size();
     const std::size_t segments = path.closed() ? n : n - 1;
@@ -119,6 +125,16 @@ void buildSurfaces(ds::Scene& scene, ds::SceneObject& root, const TrackPath& pat
             addFacing(*walls, 4 * a + 3, 4 * b + 3, 4 * b + 2, -rights[i]);
         }
     }
+    return Surfaces{road, walls, low, high};
+}
+
+/// The road, walls, ground and bounds colliders; the road's and walls' meshes only `withMeshes`.
+void buildSurfaces(ds::Scene& scene, ds::SceneObject& root, const TrackPath& path, float wallHeight, bool withMeshes) {
+    Surfaces made = makeSurfaces(path, wallHeight);
+    const ds::Vec3 low = made.low, high = made.high;
+    if (!withMeshes) made = Surfaces{};
+    const std::shared_ptr<ds::TriangleMesh>& road = made.road;
+    const std::shared_ptr<ds::TriangleMesh>& walls = made.walls;
     ds::SceneObject& roadObject = scene.createObject("Road", &root);
     roadObject.setTag("Road");
     roadObject.addComponent<ds::MeshCollider>().sharedMesh = road;
@@ -189,7 +205,7 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
     auto& controller = root.addComponent<game::Track_Controller>();
     built.controller = &controller;
 
-    buildSurfaces(scene, root, path, track.wallHeight);
+    buildSurfaces(scene, root, path, track.wallHeight, slot.raced);
 
     // Checkpoints, facing along the course, so a car put back on one points the right way.
     ds::SceneObject& checkpoints = scene.createObject("Checkpoints", &root);
@@ -305,6 +321,7 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         const TrackPath::Frame frame = frameOf(track.aiSlots[static_cast<std::size_t>(i)]);
         const RivalTeam::Rival& rival = slot.team->rivals[static_cast<std::size_t>(i)];
         ds::SceneObject& car = AiCarTemplate::build(scene, slot.team->build);
+        if (auto* driver = car.getComponent<Torvane::AiCarContrtoller>()) driver->roadGrip = slot.roadGrip;
         car.setName(rival.name);
         car.setParent(&root, false);
         car.transform().setPosition(frame.position + ds::kUp * kStartHeight);
@@ -322,7 +339,23 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         built.rivals.push_back(&car);
     }
     root.setActive(false);
+    if (!slot.raced) {
+        // Added to the inactive track, it waits for the track's first showing.
+        root.addComponent<TrackSurfaces>().m_track = track;
+    }
     return built;
+}
+
+DS_DEFINE_COMPONENT(TrackSurfaces, ds::Component)
+
+void TrackSurfaces::describe(ds::TypeBuilder<TrackSurfaces>& /*t*/) {}
+
+void TrackSurfaces::onCreate() {
+    const Surfaces made = makeSurfaces(TrackPath::make(m_track), m_track.wallHeight);
+    // A changed mesh is a new shape to the physics world, even where the collider is registered.
+    if (ds::SceneObject* road = object().find("Road")) road->getComponent<ds::MeshCollider>()->sharedMesh = made.road;
+    if (ds::SceneObject* walls = object().find("Walls")) walls->getComponent<ds::MeshCollider>()->sharedMesh = made.walls;
+    m_track = TrackSettings{};
 }
 
 }  // namespace scenes

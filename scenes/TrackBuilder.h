@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/vehicle/RacingLine.h"
+#include "scenes/TrackSettings.h"
 
 namespace ds {
 class Scene;
@@ -35,6 +37,11 @@ public:
         std::int32_t rivals = 0;        ///< computer cars, at most the track's start slots
         const RivalTeam* team = nullptr;  ///< the map's computer cars; needed when there are rivals
         bool raceLevel = false;         ///< the finish line ranks the cars
+        float roadGrip = 1.0f;          ///< the map's road grip, given to the computer cars
+        /// Whether the scene races this track next: its road and wall colliders are made at once.
+        /// The other tracks' are made when the track is first shown (TrackSurfaces), so the
+        /// five a race scene does not race hold no copy of their courses' surfaces.
+        bool raced = true;
     };
 
     struct Built {
@@ -45,6 +52,21 @@ public:
     };
 
     static Built build(ds::Scene& scene, ds::SceneObject& parent, const TrackSettings& track, const Slot& slot);
+};
+
+/// On a track built without its road and wall meshes (not the one its scene races): makes them
+/// for the colliders the first time the track is shown.
+class TrackSurfaces : public ds::Component {
+    DS_COMPONENT(TrackSurfaces)
+public:
+    static void describe(ds::TypeBuilder<TrackSurfaces>& t);
+
+protected:
+    void onCreate() override;
+
+private:
+    friend class TrackBuilder;
+    TrackSettings m_track;
 };
 
 }  // namespace scenes

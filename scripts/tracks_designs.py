@@ -4,8 +4,27 @@ Pieces: ("S", metres[, ends]) a straight, ("L" | "R", radius m, degrees[, ends])
 left or right; `ends` may set the height ("h", m) and the road width ("w", m; "wr": metres it
 takes to get there) reached at the piece's end. The course starts at the origin heading +z.
 Placements are (metres along the course, metres right of the centre line); the computer cars'
-start slots ("slots") stand 8 m apart behind the player's start ("start", m).
+start slots ("slots") stand 8 m apart behind the player's start ("start", m); "playerStarts":
+"back" puts the player behind them, "rivalOrder": "reversed" their slowest in front.
 """
+
+def esses(radius, degrees):
+    """Right, left, right: the road swings across and carries on the way it went."""
+    return [("R", radius, degrees), ("L", radius, 2 * degrees), ("R", radius, degrees)]
+
+
+def chicane(radius, degrees):
+    return [("L", radius, degrees), ("R", radius, degrees)]
+
+
+def sweep(length, radius, degrees, ends=None):
+    """About `length` metres of fast bends, left then right, that carry on the way they went."""
+    import math
+    arcs = 4 * radius * math.radians(degrees)
+    straight = max(20.0, (length - arcs) / 2)
+    last = ("L", radius, degrees, ends) if ends else ("L", radius, degrees)
+    return [("L", radius, degrees), ("S", straight), ("R", radius, 2 * degrees), ("S", straight), last]
+
 
 FOREST = [
     {
@@ -72,7 +91,7 @@ DESERT = [
             ("S", 300), ("R", 120, 70), ("S", 150), ("L", 60, 110, {"h": 6}), ("R", 40, 120), ("S", None),
             ("R", 150, 80, {"h": 10}), ("L", 70, 60), ("R", 50, 130), ("S", None, {"h": 0}), ("R", 90, 130),
         ],
-        "slots": 2,
+        "slots": 2, "playerStarts": "back", "rivalOrder": "reversed",
         "boosts": [(700, 0), (1700, 0)],
     },
     {
@@ -80,7 +99,7 @@ DESERT = [
         "pieces": [
             ("S", 250), ("R", 200, 35), ("S", 300), ("L", 80, 70, {"h": 5}), ("S", 200), ("R", 60, 90),
             ("L", 60, 90, {"h": 2}), ("S", 350), ("L", 150, 50), ("R", 100, 80, {"h": 8}), ("S", 250),
-            ("L", 45, 100), ("S", 300, {"h": 0}),
+            ("L", 45, 100), ("S", 300, {"h": 0}), ("R", 150, 60), ("S", 200),
         ],
         "boosts": [(900, 0), (2000, 0)],
     },
@@ -107,7 +126,7 @@ DESERT = [
         "pieces": [
             ("S", 300, {"h": 4}), ("L", 90, 80, {"h": 1.5}), ("R", 90, 80, {"h": 5}), ("L", 90, 80, {"h": 2.5}),
             ("R", 70, 90, {"h": 3}), ("L", 45, 180, {"h": 6}), ("R", 70, 90), ("S", None, {"h": 7}), ("L", 60, 100, {"h": 4}), ("S", None, {"h": 8}), ("L", 80, 90, {"h": 4.5}),
-            ("R", 50, 40), ("L", 50, 40), ("S", 450, {"h": 3}), ("L", 70, 90, {"h": 0}),
+            ("R", 50, 40), ("L", 50, 40), ("S", 200, {"h": 3}), *sweep(450, 90, 20), ("L", 70, 90, {"h": 0}),
         ],
         "destroyTargets": [(200, 0), (550, 0), (900, 1), (1250, -1), (1600, 0), (1950, 0), (2300, 0), (2650, 0)],
     },
@@ -118,36 +137,18 @@ DESERT = [
             ("R", 120, 90), ("S", None), ("R", 35, 160, {"h": 6}), ("L", 35, 160), ("S", 200), ("R", 90, 90, {"h": 2}),
             ("S", None, {"h": 0}), ("R", 60, 90),
         ],
-        "slots": 3,
+        "slots": 3, "playerStarts": "back",
         "boosts": [(900, 0), (2100, 0), (3200, 0)],
     },
 ]
 
 
 
-def esses(radius, degrees):
-    """Right, left, right: the road swings across and carries on the way it went."""
-    return [("R", radius, degrees), ("L", radius, 2 * degrees), ("R", radius, degrees)]
-
-
-def chicane(radius, degrees):
-    return [("L", radius, degrees), ("R", radius, degrees)]
-
-
-def sweep(length, radius, degrees, ends=None):
-    """About `length` metres of fast bends, left then right, that carry on the way they went."""
-    import math
-    arcs = 4 * radius * math.radians(degrees)
-    straight = max(20.0, (length - arcs) / 2)
-    last = ("L", radius, degrees, ends) if ends else ("L", radius, degrees)
-    return [("L", radius, degrees), ("S", straight), ("R", radius, 2 * degrees), ("S", straight), last]
-
-
 SNOW = [
     {
         "file": "snow_frostbite_slalom", "name": "Frostbite Slalom", "closed": True, "width": 14,
         "pieces": [
-            ("S", 300), ("R", 60, 90), ("S", 200, {"h": 3}), ("L", 40, 90), ("R", 40, 90), ("S", 250, {"h": 6}),
+            ("S", 350), ("R", 60, 90), ("S", 200, {"h": 3}), ("L", 40, 90), ("R", 40, 90), ("S", 250, {"h": 6}),
             ("R", 50, 135), ("S", None), ("L", 70, 45, {"h": 2}), ("R", 80, 90), ("S", None), ("R", 60, 90, {"h": 0}),
         ],
         "obstacles": [(150, 4.5), (420, -4.5), (600, 4.5), (800, -4.5), (1000, 4.5), (1250, -4.5), (1500, 4.5), (1750, -4.5)],
@@ -175,7 +176,7 @@ SNOW = [
     {
         "file": "snow_pine_pass", "name": "Pine Pass", "closed": True, "width": 13,
         "pieces": [
-            ("S", 400), ("L", 35, 120, {"h": 6}), ("R", 35, 120), ("S", 330), ("R", 50, 90, {"h": 10}), *esses(60, 40),
+            ("S", 200), *sweep(400, 80, 25), ("L", 35, 120, {"h": 6}), ("R", 35, 120), ("S", 330), ("R", 50, 90, {"h": 10}), *esses(60, 40),
             ("S", None), ("R", 45, 160, {"h": 4}), ("L", 45, 70), ("S", None), ("R", 70, 110, {"h": 1}), ("L", 40, 40),
             ("R", 60, 110, {"h": 0}),
         ],
@@ -184,7 +185,7 @@ SNOW = [
     {
         "file": "snow_avalanche_alley", "name": "Avalanche Alley", "closed": True, "width": 16,
         "pieces": [
-            ("S", 700), ("R", 80, 90), ("S", 300, {"h": 6}), ("L", 50, 90), ("R", 50, 90, {"h": 12}), *sweep(500, 200, 25),
+            ("S", 300), *sweep(1000, 200, 20), ("R", 80, 90), ("S", 300, {"h": 6}), ("L", 50, 90), ("R", 50, 90, {"h": 12}), *sweep(500, 200, 25),
             ("R", 120, 90, {"h": 8}), *esses(90, 35), ("S", None, {"h": 2}), ("R", 60, 90), ("S", None, {"h": 0}),
             ("R", 80, 90),
         ],

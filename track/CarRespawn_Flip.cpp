@@ -55,12 +55,12 @@ ds::Routine CarRespawn_Flip::DelayToSetRespawn() {
 
 ds::Routine CarRespawn_Flip::DelayToRespawn() {
     co_await ds::WaitSeconds{5.0};
-    const ds::RaycastHit hit = ds::Physics::raycast(transform().position(), -transform().up(), raycastDistance,
+    const ds::RaycastHit hit = ds::Physics::raycast(engine(), transform().position(), -transform().up(), raycastDistance,
                                                     groundLayer);
     if (!hit) co_return;
     ds::Vec3 drop = hit.point;
     float nearest = std::numeric_limits<float>::infinity();
-    for (const ds::Ref<ds::Collider>& collider : ds::Physics::overlapSphere(hit.point, 1.0f, groundLayer)) {
+    for (const ds::Ref<ds::Collider>& collider : ds::Physics::overlapSphere(engine(), hit.point, 1.0f, groundLayer)) {
         const ds::Collider* ground = collider.get();
         if (ground == nullptr) continue;
         const ds::Vec3 point = ds::Physics::closestPoint(*ground, hit.point);

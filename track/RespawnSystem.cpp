@@ -66,7 +66,7 @@ ds::Routine RespawnSystem::respawnSequence() {
     while (true) {
         ds::RigidBody* body = rb.get();
         if (body == nullptr) co_return;
-        if (ds::Physics::raycast(body->position(), -ds::kUp)) break;
+        if (ds::Physics::raycast(engine(), body->position(), -ds::kUp)) break;
         co_await ds::NextFrame{};
     }
     ds::RigidBody* body = rb.get();

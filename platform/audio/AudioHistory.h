@@ -8,6 +8,8 @@
 
 namespace ds {
 
+class Engine;
+
 /// One sound a source started: a play() or a playOneShot().
 struct StartedSound {
     std::string clip;             ///< the clip's name
@@ -18,18 +20,18 @@ struct StartedSound {
     std::uint64_t frame = 0;      ///< the engine's frame count when it started
 };
 
-/// Every sound started in this process, oldest first, for tests and scripts to read back (what
+/// Every sound started in an engine, oldest first, for tests and scripts to read back (what
 /// the log is for text). Keeps the last kCapacity entries. Main thread only.
 class AudioHistory {
 public:
     static constexpr std::size_t kCapacity = 1024;
 
-    static void record(StartedSound sound);
+    static void record(Engine& engine, StartedSound sound);
     /// Valid until the next record or clear.
-    static std::span<const StartedSound> entries();
+    static std::span<const StartedSound> entries(const Engine& engine);
     /// How many kept entries played the clip named `clip`.
-    static std::size_t countOf(std::string_view clip);
-    static void clear();
+    static std::size_t countOf(const Engine& engine, std::string_view clip);
+    static void clear(Engine& engine);
 };
 
 }  // namespace ds

@@ -3,51 +3,49 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/audio/AudioState.h"
 #include "platform/core/Engine.h"
 
 namespace ds {
 
 DS_DEFINE_COMPONENT(AudioListener, Component)
 
-namespace {
-struct ListenerGlobals {
-    float volume = 1.0f;
-    bool paused = false;
-    std::vector<const AudioListener*> enabled;  // enable order
-};
-
-ListenerGlobals& globals() {
-    static ListenerGlobals state;
-    return state;
+float AudioListener::volume(const Engine& engine) {
+    const detail::AudioState* state = detail::findAudioState(engine);
+    return state != nullptr ? state->volume : 1.0f;
 }
-}  // namespace
 
-float AudioListener::volume() { return globals().volume; }
+void AudioListener::setVolume(Engine& engine, float volume) {
+    detail::audioState(engine).volume = std::clamp(volume, 0.0f, 1.0f);
+}
 
-void AudioListener::setVolume(float volume) { globals().volume = std::clamp(volume, 0.0f, 1.0f); }
+bool AudioListener::paused(const Engine& engine) {
+    const detail::AudioState* state = detail::findAudioState(engine);
+    return state != nullptr && state->paused;
+}
 
-bool AudioListener::paused() { return globals().paused; }
+void AudioListener::setPaused(Engine& engine, bool paused) { detail::audioState(engine).paused = paused; }
 
-void AudioListener::setPaused(bool paused) { globals().paused = paused; }
-
-bool AudioListener::holding(const Engine& engine) { return globals().paused || engine.applicationPaused(); }
+bool AudioListener::holding(const Engine& engine) { return paused(engine) || engine.applicationPaused(); }
 
 const AudioListener* AudioListener::active(const Engine& engine) {
-    for (const AudioListener* listener : globals().enabled) {
-        if (&listener->object().scene().engine() == &engine && !listener->isDestroying()) return listener;
+    const detail::AudioState* state = detail::findAudioState(engine);
+    if (state == nullptr) return nullptr;
+    for (const AudioListener* listener : state->listeners) {
+        if (!listener->isDestroying()) return listener;
     }
     return nullptr;
 }
 
 void AudioListener::describe(TypeBuilder<AudioListener>& t) {
-    t.property("volume", [](const AudioListener&) { return AudioListener::volume(); })
-        .property("pause", [](const AudioListener&) { return AudioListener::paused(); });
+    t.property("volume", [](const AudioListener& l) { return AudioListener::volume(l.engine()); })
+        .property("pause", [](const AudioListener& l) { return AudioListener::paused(l.engine()); });
 }
 
-void AudioListener::onEnable() { globals().enabled.push_back(this); }
+void AudioListener::onEnable() { detail::audioState(engine()).listeners.push_back(this); }
 
-void AudioListener::onDisable() { std::erase(globals().enabled, this); }
+void AudioListener::onDisable() { std::erase(detail::audioState(engine()).listeners, this); }
 
-AudioListener::~AudioListener() { std::erase(globals().enabled, this); }
+AudioListener::~AudioListener() = default;
 
 }  // namespace ds

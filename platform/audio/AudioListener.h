@@ -7,19 +7,19 @@ namespace ds {
 class Engine;
 
 /// The ears of the scene (usually on the camera's object): spatial sounds are heard from its
-/// placement. Its volume and pause are global, like a master control: they hold with or without a
-/// listener in the scene, for the whole process.
+/// placement. Its volume and pause are a master control of the engine: they hold with or
+/// without a listener in the scene, across scene loads, and for that engine only.
 class AudioListener : public Component {
     DS_COMPONENT(AudioListener)
 public:
     ~AudioListener() override;
 
     /// Master volume 0..1 (values outside are clamped); every source's effective volume is scaled by it.
-    static float volume();
-    static void setVolume(float volume);
+    static float volume(const Engine& engine);
+    static void setVolume(Engine& engine, float volume);
     /// While paused, every source is silent and holds its playback position.
-    static bool paused();
-    static void setPaused(bool paused);
+    static bool paused(const Engine& engine);
+    static void setPaused(Engine& engine, bool paused);
     /// Sound is on hold: the listener is paused or `engine`'s application is.
     static bool holding(const Engine& engine);
 

@@ -5,6 +5,7 @@
 
 #include "platform/audio/AudioHistory.h"
 #include "platform/audio/AudioListener.h"
+#include "platform/audio/AudioState.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
@@ -16,20 +17,20 @@ namespace {
 // Sums of frame times drift by a few ulps; a clip whose length has been reached must end.
 constexpr double kTimeEpsilon = 1e-6;
 
-std::vector<AudioSource*>& enabledList() {
-    static std::vector<AudioSource*> sources;
-    return sources;
-}
-
+// Voice ids only tell one sound from another to the player; unique across the process is as good
+// as unique per engine, and nothing a game does depends on their values.
 std::uint64_t nextVoiceId() {
     static std::uint64_t next = 0;
     return ++next;
 }
 }  // namespace
 
-AudioSource::~AudioSource() { std::erase(enabledList(), this); }
+AudioSource::~AudioSource() = default;
 
-std::span<AudioSource* const> AudioSource::enabledSources() { return enabledList(); }
+std::span<AudioSource* const> AudioSource::enabledSources(const Engine& engine) {
+    const detail::AudioState* state = detail::findAudioState(engine);
+    return state != nullptr ? std::span<AudioSource* const>(state->sources) : std::span<AudioSource* const>();
+}
 
 void AudioSource::describe(TypeBuilder<AudioSource>& t) {
     t.field("clip", &AudioSource::clip)
@@ -51,13 +52,13 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
 }
 
 void AudioSource::onEnable() {
-    enabledList().push_back(this);
+    detail::audioState(engine()).sources.push_back(this);
     if (playOnAwake) play();
 }
 
 void AudioSource::onDisable() {
     stopAll();
-    std::erase(enabledList(), this);
+    std::erase(detail::audioState(engine()).sources, this);
 }
 
 void AudioSource::play() {
@@ -107,8 +108,9 @@ bool AudioSource::isPlaying() const {
 }
 
 float AudioSource::effectiveVolume(float volumeScale) const {
-    if (mute || AudioListener::holding(object().scene().engine())) return 0.0f;
-    const float gain = std::clamp(volume, 0.0f, 1.0f) * std::max(volumeScale, 0.0f) * AudioListener::volume();
+    const Engine& own = engine();
+    if (mute || AudioListener::holding(own)) return 0.0f;
+    const float gain = std::clamp(volume, 0.0f, 1.0f) * std::max(volumeScale, 0.0f) * AudioListener::volume(own);
     return std::clamp(gain, 0.0f, 1.0f);
 }
 
@@ -121,8 +123,8 @@ void AudioSource::record(const AudioClip& played, float volumeScale, bool oneSho
     sound.volume = std::clamp(std::clamp(volume, 0.0f, 1.0f) * volumeScale, 0.0f, 1.0f);
     sound.effectiveVolume = effectiveVolume(volumeScale);
     sound.oneShot = oneShot;
-    sound.frame = object().scene().engine().time().frameCount();
-    AudioHistory::record(std::move(sound));
+    sound.frame = engine().time().frameCount();
+    AudioHistory::record(engine(), std::move(sound));
 }
 
 void AudioSource::stopAll() {

@@ -74,8 +74,8 @@ private:
         bool fresh = true;  // not yet in a mix: it starts at 0 there
     };
 
-    /// Enabled sources of every engine, in enable order.
-    static std::span<AudioSource* const> enabledSources();
+    /// Enabled sources of `engine`, in enable order.
+    static std::span<AudioSource* const> enabledSources(const Engine& engine);
     /// Advances the clip and one-shots by `seconds` of unscaled time; ends what has played out.
     void advance(double seconds);
     /// Appends what this source makes heard; marks new sounds as handed over.

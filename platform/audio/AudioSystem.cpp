@@ -6,12 +6,6 @@
 
 namespace ds {
 
-namespace {
-bool belongsTo(const Component& c, const Engine& engine) {
-    return &c.object().scene().engine() == &engine && !c.isDestroying();
-}
-}  // namespace
-
 AudioSystem::AudioSystem(std::unique_ptr<AudioBackend> backend) { setBackend(std::move(backend)); }
 
 void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
@@ -21,8 +15,8 @@ void AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
 void AudioSystem::frameEnd(Engine& engine) {
     if (!AudioListener::holding(engine)) {
         const double seconds = engine.time().unscaledDeltaTime();
-        for (AudioSource* source : AudioSource::enabledSources()) {
-            if (belongsTo(*source, engine)) source->advance(seconds);
+        for (AudioSource* source : AudioSource::enabledSources(engine)) {
+            if (!source->isDestroying()) source->advance(seconds);
         }
     }
     submit(engine);
@@ -32,8 +26,8 @@ void AudioSystem::applicationPaused(Engine& engine, bool) { submit(engine); }
 
 void AudioSystem::submit(Engine& engine) {
     m_voices.clear();
-    for (AudioSource* source : AudioSource::enabledSources()) {
-        if (belongsTo(*source, engine)) source->collectVoices(m_voices);
+    for (AudioSource* source : AudioSource::enabledSources(engine)) {
+        if (!source->isDestroying()) source->collectVoices(m_voices);
     }
     AudioMix mix;
     mix.voices = m_voices;

@@ -8,24 +8,6 @@
 namespace ds {
 
 namespace {
-// Live engines, oldest first: they may end in any order.
-std::vector<Engine*>& liveEngines() {
-    static std::vector<Engine*> engines;
-    return engines;
-}
-Engine* g_running = nullptr;  // the engine inside runFrame, so what asks during a frame gets that one
-
-class RunningEngine {
-public:
-    explicit RunningEngine(Engine& engine) : m_outer(std::exchange(g_running, &engine)) {}
-    ~RunningEngine() { g_running = m_outer; }
-    RunningEngine(const RunningEngine&) = delete;
-    RunningEngine& operator=(const RunningEngine&) = delete;
-
-private:
-    Engine* m_outer;
-};
-
 // Game time accumulates frame by frame; this absorbs the rounding of the sums.
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
@@ -38,11 +20,9 @@ Engine::Engine(Options options)
       m_activeScene(std::make_unique<Scene>(*this, "Untitled", -1)),
       m_keptScene(std::make_unique<Scene>(*this, "KeptAcrossLoads", -1)),
       m_developerMode(options.developerMode) {
-    liveEngines().push_back(this);
 }
 
 Engine::~Engine() {
-    const RunningEngine running(*this);
     // Tear everything down with the usual hooks, so components can release what they hold.
     clearScene(*m_activeScene);
     clearScene(*m_keptScene);
@@ -52,18 +32,6 @@ Engine::~Engine() {
     m_routines.clear();
     m_activeScene.reset();
     m_keptScene.reset();
-    std::erase(liveEngines(), this);
-}
-
-Engine& Engine::current() {
-    Engine* engine = currentOrNull();
-    DS_ASSERT(engine != nullptr, "no Engine exists; make one before using scenes or components");
-    return *engine;
-}
-
-Engine* Engine::currentOrNull() {
-    if (g_running != nullptr) return g_running;
-    return liveEngines().empty() ? nullptr : liveEngines().back();
 }
 
 // --- Scenes -------------------------------------------------------------------------------------
@@ -166,7 +134,6 @@ void Engine::addSystem(EngineSystem& system) { m_systems.push_back(&system); }
 void Engine::removeSystem(EngineSystem& system) { std::erase(m_systems, &system); }
 
 void Engine::runFrame(float unscaledSeconds) {
-    const RunningEngine running(*this);
     const float dt = std::clamp(unscaledSeconds, 0.0f, Time::kMaximumDeltaTime);
     m_time.m_frameCount += 1;
     m_time.m_unscaledDeltaTime = dt;
@@ -458,10 +425,15 @@ SceneObject* Engine::findWithTag(std::string_view tag) const {
 
 std::vector<SceneObject*> Engine::findObjectsWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
+    findObjectsWithTag(tag, out);
+    return out;
+}
+
+void Engine::findObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const {
+    out.clear();
     for (SceneObject* o : m_objects) {
         if (!o->m_destroying && o->m_activeInHierarchy && o->m_tag == tag) out.push_back(o);
     }
-    return out;
 }
 
 SceneObject* Engine::findActiveObject(std::string_view name) const {

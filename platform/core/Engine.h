@@ -74,11 +74,6 @@ public:
     Engine& operator=(const Engine&) = delete;
     ~Engine();
 
-    /// The engine running a frame, else the one made last; asserts when there is none. Only for
-    /// code that cannot be handed its engine: a component has its own (`Component::engine`).
-    static Engine& current();
-    static Engine* currentOrNull();
-
     Time& time() { return m_time; }
     const Time& time() const { return m_time; }
     Random& random() { return m_random; }
@@ -150,11 +145,15 @@ public:
     T* findObjectOfType(FindOptions options = {}) const;
     template <class T>
     std::vector<T*> findObjectsOfType(FindOptions options = {}) const;
+    /// The same into a caller's list (cleared first), for per-step callers that keep its room.
+    template <class T>
+    void findObjectsOfType(std::vector<T*>& out, FindOptions options = {}) const;
     /// Components whose type is (or derives from) `type`.
     std::vector<Component*> findComponents(const TypeInfo& type, FindOptions options = {}) const;
     /// The first active object with the tag.
     SceneObject* findWithTag(std::string_view tag) const;
     std::vector<SceneObject*> findObjectsWithTag(std::string_view tag) const;
+    void findObjectsWithTag(std::string_view tag, std::vector<SceneObject*>& out) const;
     /// The first object active in hierarchy with the name, in creation order.
     SceneObject* findActiveObject(std::string_view name) const;
     /// Every live object, in creation order (inactive ones included).
@@ -263,12 +262,18 @@ T* Engine::findObjectOfType(FindOptions options) const {
 template <class T>
 std::vector<T*> Engine::findObjectsOfType(FindOptions options) const {
     std::vector<T*> out;
+    findObjectsOfType(out, options);
+    return out;
+}
+
+template <class T>
+void Engine::findObjectsOfType(std::vector<T*>& out, FindOptions options) const {
+    out.clear();
     for (Component* c : m_components) {
         if (passes(*c, options)) {
             if (isComponentOf<T>(*c)) out.push_back(static_cast<T*>(c));
         }
     }
-    return out;
 }
 
 }  // namespace ds

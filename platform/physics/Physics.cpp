@@ -1,7 +1,6 @@
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "platform/core/Engine.h"
@@ -205,6 +204,71 @@ private:
     const RayFilter& m_filter;
 };
 
+/// The nearest hit of Bullet's default ray test, the same collider, fraction and normal, found
+/// among the ray index's candidates instead of by walking the whole broadphase. Bullet keeps the
+/// first of equal hits in its walk's order, which the index does not follow: each object is
+/// tested so that it also reports a hit equal to the best so far, and where two objects tie for
+/// the nearest the answer comes from Bullet's own walk. Every object's result depends only on
+/// the ray and that object (the threshold it is given only decides whether it reports), so the
+/// rest is exactly Bullet's answer.
+void closestRayTest(WorldImpl& w, const btVector3& from, const btVector3& to, ClosestRay& callback) {
+    if (!w.rayIndexEnabled) return detail::dynamics(w).rayTest(from, to, callback);
+    btTransform fromTrans = btTransform::getIdentity();
+    fromTrans.setOrigin(from);
+    btTransform toTrans = btTransform::getIdentity();
+    toTrans.setOrigin(to);
+    ColliderState* best = nullptr;
+    const btCollisionObject* bestObject = nullptr;
+    btScalar bestFraction = 1.0f;
+    btVector3 bestNormal(0, 0, 0);
+    bool tied = false;
+    btScalar tieFraction = 0.0f;
+    for (btCollisionObject* object : w.rayIndex.candidates(detail::dynamics(w), from, to)) {
+        if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
+        callback.best = nullptr;
+        // Reporting starts below 1, as Bullet's does; after a hit, an equal one reports too.
+        callback.m_closestHitFraction = best == nullptr ? btScalar(1.0f) : std::nextafter(bestFraction, btScalar(2.0f));
+        btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), callback);
+        if (callback.best == nullptr) continue;
+        if (best != nullptr && callback.m_closestHitFraction == bestFraction) {
+            tied = true;
+            tieFraction = bestFraction;
+            continue;
+        }
+        best = callback.best;
+        bestObject = callback.m_collisionObject;
+        bestFraction = callback.m_closestHitFraction;
+        bestNormal = callback.normal;
+    }
+    if (tied && tieFraction == bestFraction) {
+        callback.best = nullptr;
+        callback.m_closestHitFraction = 1.0f;
+        callback.m_collisionObject = nullptr;
+        detail::dynamics(w).rayTest(from, to, callback);
+        return;
+    }
+    callback.best = best;
+    callback.m_collisionObject = bestObject;
+    callback.m_closestHitFraction = bestFraction;
+    callback.normal = bestNormal;
+}
+
+/// Every hit of Bullet's default ray test: the same entries in some order, which raycastAll's
+/// sort by fraction and creation order makes Bullet's.
+void allRaysTest(WorldImpl& w, const btVector3& from, const btVector3& to, AllRays& callback) {
+    if (!w.rayIndexEnabled) return detail::dynamics(w).rayTest(from, to, callback);
+    btTransform fromTrans = btTransform::getIdentity();
+    fromTrans.setOrigin(from);
+    btTransform toTrans = btTransform::getIdentity();
+    toTrans.setOrigin(to);
+    for (btCollisionObject* object : w.rayIndex.candidates(detail::dynamics(w), from, to)) {
+        if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
+        btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
+                                        object->getWorldTransform(), callback);
+    }
+}
+
 bool rayEnds(const Vec3& origin, const Vec3& direction, float maxDistance, btVector3& from, btVector3& to,
              float& length) {
     const float d = glm::length(direction);
@@ -259,11 +323,11 @@ const std::vector<ColliderState*>& overlapping(WorldImpl& w, const Vec3& center,
 class QueryTimer {
 public:
     QueryTimer() : m_timings(detail::PhysicsTimings::current()) {
-        if (m_timings.enabled) m_start = std::chrono::steady_clock::now();
+        if (m_timings.enabled) m_start = detail::PhysicsTimings::now();
     }
     ~QueryTimer() {
         if (!m_timings.enabled) return;
-        m_timings.rays += std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        m_timings.rays += detail::PhysicsTimings::since(m_start);
         m_timings.rayCount += 1;
     }
     QueryTimer(const QueryTimer&) = delete;
@@ -271,38 +335,38 @@ public:
 
 private:
     detail::PhysicsTimings& m_timings;
-    std::chrono::steady_clock::time_point m_start;
+    double m_start = 0;
 };
 
 }  // namespace
 
-RaycastHit Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance, std::uint32_t layerMask,
-                            QueryTriggers triggers) {
+RaycastHit Physics::raycast(Engine& engine, const Vec3& origin, const Vec3& direction, float maxDistance,
+                            std::uint32_t layerMask, QueryTriggers triggers) {
     const QueryTimer timer;
-    WorldImpl* w = detail::activeWorld();
+    WorldImpl* w = detail::activeWorld(engine);
     btVector3 from, to;
     float length = 0.0f;
     if (w == nullptr || !rayEnds(origin, direction, maxDistance, from, to, length)) return RaycastHit{};
     detail::refreshStructure(*w);
     const RayFilter filter(*w, QueryFilter{layerMask, triggers}, origin, from, to);
     ClosestRay callback(filter);
-    detail::dynamics(*w).rayTest(from, to, callback);
+    closestRayTest(*w, from, to, callback);
     if (callback.best == nullptr) return RaycastHit{};
     return makeHit(*callback.best, from, to, callback.m_closestHitFraction, callback.normal, length);
 }
 
-std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+std::vector<RaycastHit> Physics::raycastAll(Engine& engine, const Vec3& origin, const Vec3& direction, float maxDistance,
                                             std::uint32_t layerMask, QueryTriggers triggers) {
     const QueryTimer timer;
     std::vector<RaycastHit> hits;
-    WorldImpl* w = detail::activeWorld();
+    WorldImpl* w = detail::activeWorld(engine);
     btVector3 from, to;
     float length = 0.0f;
     if (w == nullptr || !rayEnds(origin, direction, maxDistance, from, to, length)) return hits;
     detail::refreshStructure(*w);
     const RayFilter filter(*w, QueryFilter{layerMask, triggers}, origin, from, to);
     AllRays callback(filter);
-    detail::dynamics(*w).rayTest(from, to, callback);
+    allRaysTest(*w, from, to, callback);
     std::stable_sort(callback.found.begin(), callback.found.end(), [](const AllRays::Found& a, const AllRays::Found& b) {
         return a.fraction != b.fraction ? a.fraction < b.fraction : a.collider->order < b.collider->order;
     });
@@ -315,11 +379,11 @@ std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& dire
     return hits;
 }
 
-std::vector<Ref<Collider>> Physics::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
+std::vector<Ref<Collider>> Physics::overlapSphere(Engine& engine, const Vec3& center, float radius, std::uint32_t layerMask,
                                                   QueryTriggers triggers) {
     const QueryTimer timer;
     std::vector<Ref<Collider>> out;
-    WorldImpl* w = detail::activeWorld();
+    WorldImpl* w = detail::activeWorld(engine);
     if (w == nullptr) return out;
     detail::refreshStructure(*w);
     for (const ColliderState* c : overlapping(*w, center, radius, QueryFilter{layerMask, triggers})) {
@@ -328,10 +392,10 @@ std::vector<Ref<Collider>> Physics::overlapSphere(const Vec3& center, float radi
     return out;
 }
 
-std::size_t Physics::overlapSphere(const Vec3& center, float radius, std::span<Ref<Collider>> results,
+std::size_t Physics::overlapSphere(Engine& engine, const Vec3& center, float radius, std::span<Ref<Collider>> results,
                                    std::uint32_t layerMask, QueryTriggers triggers) {
     const QueryTimer timer;
-    WorldImpl* w = detail::activeWorld();
+    WorldImpl* w = detail::activeWorld(engine);
     if (w == nullptr) return 0;
     detail::refreshStructure(*w);
     const auto& found = overlapping(*w, center, radius, QueryFilter{layerMask, triggers});
@@ -342,14 +406,13 @@ std::size_t Physics::overlapSphere(const Vec3& center, float radius, std::span<R
 
 Vec3 Physics::closestPoint(const Collider& collider, const Vec3& point) { return collider.closestPoint(point); }
 
-Vec3 Physics::gravity() {
-    const Engine* engine = Engine::currentOrNull();
-    const PhysicsWorld* world = engine != nullptr ? PhysicsWorld::find(engine->activeScene()) : nullptr;
+Vec3 Physics::gravity(const Engine& engine) {
+    const PhysicsWorld* world = PhysicsWorld::find(engine.activeScene());
     return world != nullptr ? world->gravity() : PhysicsWorld::kDefaultGravity;
 }
 
-void Physics::setGravity(const Vec3& metresPerSecondSquared) {
-    if (WorldImpl* w = detail::activeWorld()) w->self->setGravity(metresPerSecondSquared);
+void Physics::setGravity(Engine& engine, const Vec3& metresPerSecondSquared) {
+    detail::activeWorld(engine)->self->setGravity(metresPerSecondSquared);
 }
 
 }  // namespace ds

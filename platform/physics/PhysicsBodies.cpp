@@ -199,12 +199,14 @@ void addToDynamics(WorldImpl& w, BodyState& b) {
     applyMassProps(b);
     b.body->forceActivationState(DISABLE_DEACTIVATION);
     w.world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    w.rayIndex.invalidate();
     b.inDynamicsWorld = true;
 }
 
 void removeFromDynamics(WorldImpl& w, BodyState& b) {
     if (!b.inDynamicsWorld) return;
     w.world.removeRigidBody(b.body.get());
+    w.rayIndex.invalidate();
     b.inDynamicsWorld = false;
 }
 

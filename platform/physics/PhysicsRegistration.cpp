@@ -44,6 +44,7 @@ void removePlacement(WorldImpl& w, ColliderState& c) {
         c.body->compoundDirty = true;
     } else if (c.placement == Placement::Standalone && c.object) {
         w.world.removeCollisionObject(c.object.get());
+        w.rayIndex.invalidate();
         freeTable(w, c.tableIndex);
         c.tableIndex = -1;
         c.object.reset();
@@ -77,6 +78,7 @@ void placeStandalone(WorldImpl& w, ColliderState& c, BodyState* body, bool trigg
     c.placedAsTrigger = trigger;
     if (body != nullptr) insertByOrder(body->triggers, &c);
     w.world.addCollisionObject(c.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    w.rayIndex.invalidate();
 }
 
 void placeInCompound(ColliderState& c, BodyState& body) {
@@ -103,10 +105,8 @@ BodyState* ownerBodyOf(WorldImpl& w, const Collider& collider) {
 
 // --- Registration ---------------------------------------------------------------------------------
 
-WorldImpl* activeWorld() {
-    Engine* engine = Engine::currentOrNull();
-    if (engine == nullptr) return nullptr;
-    return &PhysicsWorldAccess::impl(PhysicsWorld::of(engine->activeScene()));
+WorldImpl* activeWorld(Engine& engine) {
+    return &PhysicsWorldAccess::impl(PhysicsWorld::of(engine.activeScene()));
 }
 
 btDiscreteDynamicsWorld& dynamics(WorldImpl& world) { return world.world; }

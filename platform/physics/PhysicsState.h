@@ -20,6 +20,7 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/ConfigurableJoint.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RayIndex.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/physics/TriangleMesh.h"
 
@@ -222,6 +223,8 @@ struct WorldImpl {
     bool writeOrderDirty = true;
     bool jointLinksDirty = true;  // a joint was made or removed since the last step
     std::vector<TableEntry> table;
+    RayIndex rayIndex;  // invalidated wherever an object joins, leaves, or static scenery moves
+    bool rayIndexEnabled = true;
     std::vector<int> freeTable;
     bool structureDirty = false;
     std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
@@ -257,8 +260,8 @@ void registerJoint(ConfigurableJoint& joint);
 void unregisterJoint(ConfigurableJoint& joint);
 /// Brings the world's structure (owners, compounds) up to date before a query or a read.
 void refreshStructure(WorldImpl& world);
-/// The active scene's world, made on first use; nullptr when there is no engine.
-WorldImpl* activeWorld();
+/// The world of the engine's active scene, made on first use; never nullptr.
+WorldImpl* activeWorld(Engine& engine);
 btDiscreteDynamicsWorld& dynamics(WorldImpl& world);
 /// The collider a Bullet object (and compound child index) stands for.
 ColliderState* colliderFor(WorldImpl& world, const btCollisionObject* object, int childIndex);

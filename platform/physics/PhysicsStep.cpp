@@ -111,6 +111,7 @@ void syncBeforeStep(WorldImpl& w) {
         c->object->setWorldTransform(
             toBt(c->owner->object().transform().transformPoint(c->builtSpec.center), pose.rotation));
         w.world.updateSingleAabb(c->object.get());
+        w.rayIndex.invalidate();
     }
 }
 

@@ -1,7 +1,7 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <typeinfo>
 #include <utility>
@@ -63,26 +63,41 @@ PhysicsTimings& PhysicsTimings::current() {
     return timings;
 }
 
-namespace {
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double PhysicsTimings::now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
-}  // namespace
+
+double PhysicsTimings::clockCost() {
+    // The least of many back-to-back reads: what a read costs when nothing else interferes.
+    static const double cost = [] {
+        double least = 1.0;
+        for (int i = 0; i < 200; ++i) {
+            const double a = now();
+            least = std::min(least, now() - a);
+        }
+        return least;
+    }();
+    return cost;
+}
+
+double PhysicsTimings::since(double start) { return std::max(0.0, now() - start - clockCost()); }
 
 void TimedDynamicsWorld::performDiscreteCollisionDetection() {
     PhysicsTimings& timings = PhysicsTimings::current();
     if (!timings.enabled) return btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
-    const auto start = std::chrono::steady_clock::now();
+    const double start = PhysicsTimings::now();
     btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
-    timings.collision += secondsSince(start);
+    timings.collision += PhysicsTimings::since(start);
 }
 
 void TimedDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
     PhysicsTimings& timings = PhysicsTimings::current();
     if (!timings.enabled) return btDiscreteDynamicsWorld::solveConstraints(solverInfo);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = PhysicsTimings::now();
     btDiscreteDynamicsWorld::solveConstraints(solverInfo);
-    timings.solver += secondsSince(start);
+    timings.solver += PhysicsTimings::since(start);
 }
 
 WorldImpl::WorldImpl(PhysicsWorld& owner) : self(&owner) {
@@ -151,31 +166,33 @@ void PhysicsWorld::simulate(float stepSeconds) {
     WorldImpl& w = *m_impl;
     detail::PhysicsTimings& timings = detail::PhysicsTimings::current();
     const bool timed = timings.enabled;
-    std::chrono::steady_clock::time_point start;
-    if (timed) start = std::chrono::steady_clock::now();
+    using Clock = detail::PhysicsTimings;
+    double start = 0;
+    if (timed) start = Clock::now();
     detail::syncBeforeStep(w);
     detail::syncJoints(w, stepSeconds);
     detail::refreshJointLinks(w);
     detail::applyPushes(w);
-    std::chrono::steady_clock::time_point stepStart;
+    double stepStart = 0;
     double inBullet = 0;
     if (timed) {
-        stepStart = std::chrono::steady_clock::now();
-        timings.sync += std::chrono::duration<double>(stepStart - start).count();
+        timings.sync += Clock::since(start);
+        stepStart = Clock::now();
         inBullet = timings.collision + timings.solver;
     }
     // One internal step of exactly stepSeconds: no sub-stepping, no interpolation.
     w.world.stepSimulation(stepSeconds, 0, stepSeconds);
-    std::chrono::steady_clock::time_point backStart;
+    double backStart = 0;
     if (timed) {
-        backStart = std::chrono::steady_clock::now();
-        const double bullet = std::chrono::duration<double>(backStart - stepStart).count();
-        timings.integrate += bullet - (timings.collision + timings.solver - inBullet);
+        // The two timed phases inside read the clock twice more each.
+        const double bullet = Clock::since(stepStart) - 4 * Clock::clockCost();
+        timings.integrate += std::max(0.0, bullet - (timings.collision + timings.solver - inBullet));
+        backStart = Clock::now();
     }
     detail::writeBack(w);
     detail::gatherContacts(w);
     if (timed) {
-        timings.writeBack += detail::secondsSince(backStart);
+        timings.writeBack += Clock::since(backStart);
         timings.steps += 1;
     }
     w.steps += 1;
@@ -202,6 +219,8 @@ Vec3 PhysicsWorld::gravity() const { return m_impl->gravity; }
 void PhysicsWorld::setGravity(const Vec3& metresPerSecondSquared) { m_impl->gravity = metresPerSecondSquared; }
 
 std::uint64_t PhysicsWorld::stepCount() const { return m_impl->steps; }
+void PhysicsWorld::setRayIndexEnabled(bool enabled) { m_impl->rayIndexEnabled = enabled; }
+bool PhysicsWorld::rayIndexEnabled() const { return m_impl->rayIndexEnabled; }
 std::size_t PhysicsWorld::bodyCount() const { return m_impl->bodies.size(); }
 std::size_t PhysicsWorld::colliderCount() const { return m_impl->colliders.size(); }
 

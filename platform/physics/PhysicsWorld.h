@@ -51,6 +51,12 @@ public:
     std::size_t bodyCount() const;
     std::size_t colliderCount() const;
 
+    /// Rays find what they may touch through an index of their own (on by default); off, they
+    /// walk Bullet's whole broadphase. Both answer the same, bit for bit: off is the reference
+    /// that tests and benchmarks hold the index to.
+    void setRayIndexEnabled(bool enabled);
+    bool rayIndexEnabled() const;
+
 private:
     friend class detail::PhysicsWorldAccess;
     std::unique_ptr<detail::WorldImpl> m_impl;

@@ -23,10 +23,15 @@ std::map<std::string, std::weak_ptr<StoreLock>>& heldLocks() {
     return locks;
 }
 
+// Made absolute first: a relative path none of whose parts exist yet comes back from
+// weakly_canonical unchanged, so the first acquire (before the lock file exists) and the second
+// would key the same file differently, and the process would lock itself out.
 std::string keyOf(const fs::path& lockFile) {
     std::error_code ec;
-    const fs::path absolute = fs::weakly_canonical(lockFile, ec);
-    return ec ? lockFile.lexically_normal().string() : absolute.string();
+    const fs::path absolute = fs::absolute(lockFile, ec);
+    if (ec) return lockFile.lexically_normal().string();
+    const fs::path canonical = fs::weakly_canonical(absolute, ec);
+    return ec ? absolute.lexically_normal().string() : canonical.string();
 }
 
 // The holder writes its process id into the file; a refused copy names it. Best effort: a full

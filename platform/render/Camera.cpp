@@ -77,29 +77,36 @@ Mat4 Camera::withLensShift(Mat4 projection, Vec2 shift) {
 }
 
 namespace {
-// Kept by the cameras themselves, so the renderer's per-frame walk neither searches the scene nor
-// allocates.
-std::vector<Camera*>& enabledList() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+// Kept by the cameras themselves, per engine, so the renderer's per-frame walk neither searches
+// the scene nor allocates, and one engine never draws through another's cameras.
+struct EnabledCameras {
+    std::vector<Camera*> cameras;  // creation order
+};
+
+std::vector<Camera*>& enabledList(Engine& engine) {
+    if (auto* list = engine.services().find<EnabledCameras>()) return list->cameras;
+    return engine.services().own<EnabledCameras>(std::make_unique<EnabledCameras>()).cameras;
 }
 }  // namespace
 
 void Camera::onEnable() {
-    auto& cameras = enabledList();
+    auto& cameras = enabledList(engine());
     const auto at = std::upper_bound(cameras.begin(), cameras.end(), this, [](const Camera* a, const Camera* b) {
         return a->creationOrder() < b->creationOrder();
     });
     cameras.insert(at, this);
 }
 
-void Camera::onDisable() { std::erase(enabledList(), this); }
+void Camera::onDisable() { std::erase(enabledList(engine()), this); }
 
-std::span<Camera* const> Camera::enabledCameras() { return enabledList(); }
+std::span<Camera* const> Camera::enabledCameras(const Engine& engine) {
+    const auto* list = engine.services().find<EnabledCameras>();
+    return list != nullptr ? std::span<Camera* const>(list->cameras) : std::span<Camera* const>();
+}
 
-Camera* Camera::main() {
+Camera* Camera::main(const Engine& engine) {
     Camera* first = nullptr;
-    for (Camera* camera : enabledCameras()) {
+    for (Camera* camera : enabledCameras(engine)) {
         if (camera->isDestroying()) continue;
         if (camera->object().compareTag("MainCamera")) return camera;
         if (first == nullptr) first = camera;

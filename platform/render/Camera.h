@@ -52,10 +52,12 @@ public:
     /// `projection` with the picture moved by `shift` (see lensShift).
     static Mat4 withLensShift(Mat4 projection, Vec2 shift);
 
-    /// The camera tagged "MainCamera", else the first active and enabled camera; nullptr if none.
-    static Camera* main();
-    /// Every enabled camera on an active object, in creation order; valid until one changes.
-    static std::span<Camera* const> enabledCameras();
+    /// `engine`'s camera tagged "MainCamera", else its first active and enabled camera; nullptr
+    /// if none.
+    static Camera* main(const Engine& engine);
+    /// Every enabled camera on an active object of `engine`, in creation order; valid until one
+    /// changes.
+    static std::span<Camera* const> enabledCameras(const Engine& engine);
 
     static void describe(TypeBuilder<Camera>& t);
 

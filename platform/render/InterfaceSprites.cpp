@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "platform/core/Log.h"
 
@@ -256,12 +257,17 @@ Color road(Vec2 p) {
 }  // namespace
 
 SpriteAtlas InterfaceSprites::build() {
-    SpriteAtlas atlas(1024);
     const Vec4 noBorder(0.0f);
     const Vec4 plateBorder(24.0f);
-    bool ok = true;
-    const auto add = [&](const char* name, int w, int h, Vec4 border, const SpriteAtlas::Painter& paint) {
-        ok = atlas.add(name, w, h, border, paint) && ok;
+    struct Entry {
+        const char* name;
+        int width, height;
+        Vec4 border;
+        SpriteAtlas::Painter paint;
+    };
+    std::vector<Entry> entries;
+    const auto add = [&](const char* name, int w, int h, Vec4 border, SpriteAtlas::Painter paint) {
+        entries.push_back(Entry{name, w, h, border, std::move(paint)});
     };
     add("white", 8, 8, noBorder, [](Vec2) { return Color(1.0f); });
     add("panel", 64, 64, plateBorder, plate(Vec3(0.92f), Vec3(0.80f), kWhite, 18.0f, 3.0f));
@@ -328,6 +334,12 @@ SpriteAtlas InterfaceSprites::build() {
         const float d = roundedBox(p, Vec2(32.0f), Vec2(26.0f), 20.0f);
         return Color(0.0f, 0.0f, 0.0f, std::clamp(0.5f - d / 8.0f, 0.0f, 1.0f));
     });
+    // Tallest first, so the rows fill up and the atlas ends where its last row does.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.height > b.height; });
+    SpriteAtlas atlas(1024, 1024);
+    bool ok = true;
+    for (const Entry& e : entries) ok = atlas.add(e.name, e.width, e.height, e.border, e.paint) && ok;
+    atlas.trim();
     if (!ok) Log::error("interface sprites: the atlas is too small for the set; some pictures show as plain rectangles");
     return atlas;
 }

@@ -46,8 +46,7 @@ Material& PostProcessVolume::motionBlurMaterial() {
     return material;
 }
 
-void PostProcessVolume::renderMotionBlur(const Camera& camera, const Texture& source, RenderImage& destination) {
-    const BlurProperties& ids = properties();
+Mat4 PostProcessVolume::stepCameraMotion(const Camera& camera) {
     const std::uint64_t frame = object().scene().engine().time().frameCount();
     const Mat4 viewProjection = camera.projectionMatrix() * camera.worldToCameraMatrix();
     // Only the frame right after a blurred one has a motion to show; otherwise (the first frame,
@@ -57,11 +56,23 @@ void PostProcessVolume::renderMotionBlur(const Camera& camera, const Texture& so
     m_previousViewProjection = viewProjection;
     m_lastBlurredFrame = frame;
     m_blurredBefore = true;
+    return currentToPrevious;
+}
+
+float PostProcessVolume::shutterShare() const {
+    const float angle = std::clamp(profile ? profile->motionBlurShutterAngle : 0.0f, 0.0f, 360.0f);
+    return angle / 360.0f * std::clamp(weight, 0.0f, 1.0f);
+}
+
+void PostProcessVolume::skipMotionBlur(const Camera& camera) { stepCameraMotion(camera); }
+
+void PostProcessVolume::renderMotionBlur(const Camera& camera, const Texture& source, RenderImage& destination) {
+    const BlurProperties& ids = properties();
+    const Mat4 currentToPrevious = stepCameraMotion(camera);
 
     Material& material = motionBlurMaterial();
     material.setMatrix(ids.currentToPrevious, currentToPrevious);
-    const float angle = std::clamp(profile ? profile->motionBlurShutterAngle : 0.0f, 0.0f, 360.0f);
-    material.setFloat(ids.shutter, angle / 360.0f * std::clamp(weight, 0.0f, 1.0f));
+    material.setFloat(ids.shutter, shutterShare());
     const std::int32_t samples = std::clamp(profile ? profile->motionBlurSampleCount : 1, 1, kMaxSamples);
     material.setFloat(ids.samples, static_cast<float>(samples));
     RenderImage& smear = RenderImage::getTemporary(std::max(1, source.width() / kBlurDivisor),

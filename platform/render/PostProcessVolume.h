@@ -31,6 +31,12 @@ public:
     /// The renderer calls it once per frame after the camera's image effects. A frame that does
     /// not follow the previous blurred one (first frame, blur just switched on) has no motion.
     void renderMotionBlur(const Camera& camera, const Texture& source, RenderImage& destination);
+    /// The share of the frame's camera motion the blur smears over: the shutter angle / 360
+    /// times the weight.
+    float shutterShare() const;
+    /// For a frame whose blur an image effect took over: keeps the camera's motion history, so
+    /// the volume's own pass blurs again from the next frame it runs in.
+    void skipMotionBlur(const Camera& camera);
 
     /// The material of that blur: shader "Hidden/PostProcessMotionBlur" with two passes. Pass 0
     /// smears "_MainTex" into a quarter-size image, reading "_CurrentToPreviousViewProjectionMatrix"
@@ -42,6 +48,10 @@ public:
     static void describe(TypeBuilder<PostProcessVolume>& t);
 
 private:
+    /// Moves the history on to this frame; the current-to-previous clip matrix, or all zero
+    /// when this frame does not follow the last blurred one.
+    Mat4 stepCameraMotion(const Camera& camera);
+
     Mat4 m_previousViewProjection{0.0f};
     std::uint64_t m_lastBlurredFrame = 0;
     bool m_blurredBefore = false;

@@ -16,8 +16,8 @@ RenderSystem::RenderSystem()
 
 void RenderSystem::frameCameras(const Engine& engine, std::vector<Camera*>& out) {
     out.clear();
-    for (Camera* camera : Camera::enabledCameras()) {
-        if (!camera->isDestroying() && &camera->object().scene().engine() == &engine) out.push_back(camera);
+    for (Camera* camera : Camera::enabledCameras(engine)) {
+        if (!camera->isDestroying()) out.push_back(camera);
     }
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
     // A camera over the whole screen hides the screen cameras before it (the race camera under the
@@ -47,6 +47,14 @@ void RenderSystem::runPasses(const Camera& camera, std::span<ImageEffect* const>
     // renderer draws the scene at a lower resolution).
     const int width = rendered.width();
     const int height = rendered.height();
+    if (volume != nullptr) {
+        for (ImageEffect* effect : effects) {
+            if (!effect->takeCameraMotionBlur(volume->shutterShare())) continue;
+            volume->skipMotionBlur(camera);
+            volume = nullptr;
+            break;
+        }
+    }
     const std::size_t passes = effects.size() + (volume != nullptr ? 1u : 0u);
     RenderImage* source = &rendered;
     for (std::size_t i = 0; i < passes; ++i) {

@@ -14,8 +14,28 @@ std::uint8_t toByte(float channel) {
 }
 }  // namespace
 
-SpriteAtlas::SpriteAtlas(int side) : m_side(std::max(side, 16)) {
-    m_pixels.assign(static_cast<std::size_t>(m_side) * static_cast<std::size_t>(m_side) * 4, 0);
+SpriteAtlas::SpriteAtlas(int width, int maxHeight) : m_width(std::max(width, 16)), m_height(std::max(maxHeight, 16)) {
+    m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4, 0);
+}
+
+void SpriteAtlas::placeFrame(std::size_t index) {
+    SpriteFrame& frame = m_frames[index];
+    const auto [left, top] = m_corners[index];
+    const float w = static_cast<float>(m_width);
+    const float h = static_cast<float>(m_height);
+    frame.uvMin = Vec2(static_cast<float>(left) / w, static_cast<float>(top) / h);
+    frame.uvMax = Vec2((static_cast<float>(left) + frame.sizeTexels.x) / w, (static_cast<float>(top) + frame.sizeTexels.y) / h);
+}
+
+void SpriteAtlas::trim() {
+    if (m_pixels.empty()) return;
+    constexpr int kStep = 1 << kCleanMipLevels;
+    const int used = std::max(kStep, (m_shelfY + m_shelfHeight + kStep - 1) / kStep * kStep);
+    if (used >= m_height) return;
+    m_height = used;
+    m_pixels.resize(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height) * 4);
+    m_pixels.shrink_to_fit();
+    for (std::size_t i = 0; i < m_frames.size(); ++i) placeFrame(i);
 }
 
 bool SpriteAtlas::add(std::string name, int widthTexels, int heightTexels, Vec4 border, const Painter& paint) {
@@ -23,12 +43,12 @@ bool SpriteAtlas::add(std::string name, int widthTexels, int heightTexels, Vec4 
     if (m_pixels.empty() || find(name) != nullptr || widthTexels <= 0 || heightTexels <= 0) return false;
     const int cellWidth = widthTexels + 2 * kPadding;
     const int cellHeight = heightTexels + 2 * kPadding;
-    if (m_shelfX + cellWidth > m_side) {
+    if (m_shelfX + cellWidth > m_width) {
         m_shelfX = 0;
         m_shelfY += m_shelfHeight;
         m_shelfHeight = 0;
     }
-    if (cellWidth > m_side || m_shelfY + cellHeight > m_side) return false;
+    if (cellWidth > m_width || m_shelfY + cellHeight > m_height) return false;
     const int left = m_shelfX + kPadding;
     const int top = m_shelfY + kPadding;
     m_shelfX += cellWidth;
@@ -42,7 +62,7 @@ bool SpriteAtlas::add(std::string name, int widthTexels, int heightTexels, Vec4 
             const int yFromTop = std::clamp(row, 0, heightTexels - 1);
             const Vec2 texel(static_cast<float>(x) + 0.5f, static_cast<float>(heightTexels - 1 - yFromTop) + 0.5f);
             const Color c = paint(texel);
-            std::uint8_t* out = &m_pixels[(static_cast<std::size_t>(top + row) * static_cast<std::size_t>(m_side) +
+            std::uint8_t* out = &m_pixels[(static_cast<std::size_t>(top + row) * static_cast<std::size_t>(m_width) +
                                            static_cast<std::size_t>(left + column)) * 4];
             out[0] = toByte(c.r);
             out[1] = toByte(c.g);
@@ -51,13 +71,12 @@ bool SpriteAtlas::add(std::string name, int widthTexels, int heightTexels, Vec4 
         }
     }
     SpriteFrame frame;
-    const float side = static_cast<float>(m_side);
-    frame.uvMin = Vec2(static_cast<float>(left) / side, static_cast<float>(top) / side);
-    frame.uvMax = Vec2(static_cast<float>(left + widthTexels) / side, static_cast<float>(top + heightTexels) / side);
     frame.sizeTexels = Vec2(static_cast<float>(widthTexels), static_cast<float>(heightTexels));
     frame.border = border;
     m_names.push_back(std::move(name));
     m_frames.push_back(frame);
+    m_corners.emplace_back(left, top);
+    placeFrame(m_frames.size() - 1);
     return true;
 }
 

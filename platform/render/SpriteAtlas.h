@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -28,18 +29,23 @@ class SpriteAtlas {
 public:
     using Painter = std::function<Color(Vec2 texel)>;
 
-    explicit SpriteAtlas(int side = 1024);
+    /// Sprites are packed in rows across `width`, up to `maxHeight`.
+    explicit SpriteAtlas(int width = 1024, int maxHeight = 1024);
 
     /// Paints and packs a sprite. False (nothing added) when the name is taken or it does not fit.
     bool add(std::string name, int widthTexels, int heightTexels, Vec4 border, const Painter& paint);
+    /// Drops the rows below the last sprite (kept to a multiple of the clean mip levels' step),
+    /// so the image holds no empty texels; the frames follow. Sprites may still be added in
+    /// what is left of the last row.
+    void trim();
     /// The sprite of that name, or nullptr.
     const SpriteFrame* find(std::string_view name) const;
 
-    int width() const { return m_side; }
-    int height() const { return m_side; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
     /// Row-major RGBA bytes, top row first (empty after releasePixels).
     const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
-    /// Frees the texels once they are on the GPU (4 MB for the game's atlas); the frames stay.
+    /// Frees the texels once they are on the GPU (2.5 MB for the game's atlas); the frames stay.
     /// Nothing can be added afterwards.
     void releasePixels() { std::vector<std::uint8_t>().swap(m_pixels); }
     std::size_t size() const { return m_names.size(); }
@@ -47,10 +53,14 @@ public:
     static constexpr int kCleanMipLevels = 2;
 
 private:
-    int m_side;
+    void placeFrame(std::size_t index);
+
+    int m_width;
+    int m_height;
     std::vector<std::uint8_t> m_pixels;
     std::vector<std::string> m_names;
     std::vector<SpriteFrame> m_frames;
+    std::vector<std::pair<int, int>> m_corners;  ///< each sprite's top-left texel
     int m_shelfX = 0;
     int m_shelfY = 0;
     int m_shelfHeight = 0;

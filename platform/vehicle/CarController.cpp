@@ -59,6 +59,7 @@ void CarController::describe(TypeBuilder<CarController>& t) {
         .field("steerLimitSpeedKmh", &CarController::steerLimitSpeedKmh)
         .field("steerSpeed", &CarController::steerSpeed)
         .field("tyreFriction", &CarController::tyreFriction)
+        .field("roadGrip", &CarController::roadGrip)
         .field("handbrakeGrip", &CarController::handbrakeGrip)
         .field("rollingResistance", &CarController::rollingResistance)
         .property("speedKmh", [](const CarController& c) { return c.speedKmh(); })
@@ -154,12 +155,14 @@ void CarController::onPhysicsStep() {
     const float wheelMass = body->mass / static_cast<float>(kWheelCount);
     const float drive = driveForce(m_forwardSpeed);
     const float rayLength = suspensionRestLength + wheelRadius;
+    // x × 1 is exact, so a road of grip 1 leaves every result as the tyres alone give it.
+    const float friction = tyreFriction * roadGrip;
 
     // Suspension first: the loads set what the tyres can grip.
     for (std::size_t i = 0; i < kWheelCount; ++i) {
         WheelState& wheel = m_wheels[i];
         const Vec3 anchor = own.transformPoint(wheelAnchors[i]);
-        const RaycastHit ground = Physics::raycast(anchor, -up, rayLength, kDefaultRaycastLayers, QueryTriggers::Ignore);
+        const RaycastHit ground = Physics::raycast(engine(), anchor, -up, rayLength, kDefaultRaycastLayers, QueryTriggers::Ignore);
         const float previousCompression = wheel.compression;
         const bool wasGrounded = wheel.grounded;
         wheel.grounded = static_cast<bool>(ground);
@@ -208,7 +211,7 @@ void CarController::onPhysicsStep() {
         wheel.spinDegrees = std::fmod(wheel.spinDegrees + glm::degrees(rollSpeed / wheelRadius * dt), 360.0f);
 
         const bool rear = i >= 2;
-        float grip = tyreFriction * wheel.load;
+        float grip = friction * wheel.load;
         if (rear) grip *= 1.0f - (1.0f - handbrakeGrip) * m_input.handbrake;
 
         float lateral = -sideSpeed * wheelMass / dt * kLateralCancelShare;

@@ -73,6 +73,8 @@ public:
     float steerLimitSpeedKmh = 160.0f;
     float steerSpeed = 200.0f;        ///< degrees per second the wheels turn at
     float tyreFriction = 1.3f;        ///< friction coefficient of the tyres
+    /// Scales what the tyres hold on the road under them (the map's road surface; 1 changes nothing).
+    float roadGrip = 1.0f;
     float handbrakeGrip = 0.45f;      ///< share of rear grip left with the handbrake fully on
     float rollingResistance = 0.015f; ///< share of the load that resists rolling
 

@@ -104,12 +104,19 @@ RacingLine::Location RacingLine::nearestAmong(std::size_t first, std::size_t cou
     };
     // First the run of segments most likely to hold the answer: its nearest distance bounds
     // the answer, so every block whose sphere lies beyond it is passed by unmeasured. The
-    // answer stays that of measuring every segment in order.
+    // answer stays that of measuring every segment in order. A window's few runs keep their
+    // bounds for the second pass, and the likely run's own result stands for scanning it again
+    // (a scan keeps the first of equals, so it would pick that run's winner or keep the best).
+    constexpr std::size_t kKeptRuns = 32;
+    double kept[kKeptRuns];
+    std::size_t runs = 0;
     std::size_t likelyFirst = first;
     std::size_t likelyCount = 0;
     double likelyBound = std::numeric_limits<double>::max();
     forEachRun(first, count, [&](std::size_t segment, std::size_t n) {
         const double bound = blockBound(segment / kBlockSegments, position);
+        if (runs < kKeptRuns) kept[runs] = bound;
+        ++runs;
         if (bound < likelyBound) {
             likelyBound = bound;
             likelyFirst = segment;
@@ -119,10 +126,16 @@ RacingLine::Location RacingLine::nearestAmong(std::size_t first, std::size_t cou
     Best likely;
     scan(likelyFirst, likelyCount, likely);
     Best best;
+    std::size_t run = 0;
     forEachRun(first, count, [&](std::size_t segment, std::size_t n) {
         const double limit = static_cast<double>(std::min(likely.squared, best.squared));
-        const double bound = blockBound(segment / kBlockSegments, position);
+        const double bound = run < kKeptRuns ? kept[run] : blockBound(segment / kBlockSegments, position);
+        ++run;
         if (bound > 0.0 && bound * bound > limit) return;
+        if (segment == likelyFirst && n == likelyCount) {
+            if (likely.found && likely.squared < best.squared) best = likely;
+            return;
+        }
         scan(segment, n, best);
     });
     return best.found ? onSegment(best.segment, best.t) : Location{};

@@ -41,27 +41,23 @@ Text& label(SceneObject& parent, const char* name, std::string text, Vec2 positi
     return made;
 }
 
-void destroyLive(Ref<SceneObject>& ref) {
-    if (SceneObject* object = ref.get(); object != nullptr && !object->isDestroying()) {
-        if (Engine* engine = Engine::currentOrNull()) engine->destroy(*object);
-    }
+void destroyLive(Engine& engine, Ref<SceneObject>& ref) {
+    if (SceneObject* object = ref.get(); object != nullptr && !object->isDestroying()) engine.destroy(*object);
     ref.reset();
 }
 
 }  // namespace
 
 bool AdCardView::showCard(const AdCard& card, std::function<void()> clicked, std::function<void()> closed) {
-    Engine* engine = Engine::currentOrNull();
-    if (engine == nullptr) return false;
     hideCard();
 
-    SceneObject& root = engine->createObject(kPanelName);
+    SceneObject& root = m_engine.createObject(kPanelName);
     root.addComponent<Canvas>().sortingOrder = kPanelSortingOrder;
     place(root, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
     // An opaque backdrop over the whole screen: presses meant for the game land here.
     root.addComponent<Image>().color = Color{0.02f, 0.02f, 0.03f, 0.96f};
 
-    SceneObject& face = engine->createObject("Card", &root);
+    SceneObject& face = m_engine.createObject("Card", &root);
     place(face, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.0f, -10.0f}, {760.0f, 420.0f});
     face.addComponent<Image>().color = Color{0.85f, 0.55f, 0.15f, 1.0f};
     face.addComponent<Button>().onClick.addListener(std::move(clicked));
@@ -70,7 +66,7 @@ bool AdCardView::showCard(const AdCard& card, std::function<void()> clicked, std
     label(face, "Body", card.body, {0.0f, -60.0f}, {700.0f, 60.0f}, 26);
     label(face, "Tag", card.tag, {0.0f, -170.0f}, {700.0f, 40.0f}, 20);
 
-    SceneObject& close = engine->createObject("CloseButton", &root);
+    SceneObject& close = m_engine.createObject("CloseButton", &root);
     place(close, {1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}, {-24.0f, -24.0f}, {220.0f, 64.0f});
     close.addComponent<Image>().color = Color{0.15f, 0.15f, 0.18f, 1.0f};
     auto& closeButton = close.addComponent<Button>();
@@ -78,7 +74,7 @@ bool AdCardView::showCard(const AdCard& card, std::function<void()> clicked, std
     // Escape and pad B close the card too, once the close control itself works.
     close.addComponent<ButtonShortcut>().action = InputAction::Back;
     closeButton.onClick.addListener(std::move(closed));
-    SceneObject& closeText = engine->createObject("Label", &close);
+    SceneObject& closeText = m_engine.createObject("Label", &close);
     place(closeText, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
     auto& closeLabel = closeText.addComponent<Text>();
     closeLabel.fontSize = 24;
@@ -101,19 +97,17 @@ void AdCardView::setCloseControl(std::string_view text, bool works) {
 bool AdCardView::cardShowing() const { return m_panel.get() != nullptr; }
 
 void AdCardView::hideCard() {
-    destroyLive(m_panel);
+    destroyLive(m_engine, m_panel);
     m_closeButton.reset();
     m_closeLabel.reset();
 }
 
 bool AdCardView::showBanner(BannerPosition position, std::string_view text, std::function<void()> clicked) {
-    Engine* engine = Engine::currentOrNull();
-    if (engine == nullptr) return false;
     hideBanner();
-    SceneObject& root = engine->createObject(kBannerName);
+    SceneObject& root = m_engine.createObject(kBannerName);
     root.addComponent<Canvas>().sortingOrder = kBannerSortingOrder;
     place(root, {0.0f, 0.0f}, {1.0f, 1.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {0.0f, 0.0f});
-    SceneObject& strip = engine->createObject("Strip", &root);
+    SceneObject& strip = m_engine.createObject("Strip", &root);
     const bool bottom = position == BannerPosition::Bottom;
     const Vec2 anchor{0.5f, bottom ? 0.0f : 1.0f};
     place(strip, anchor, anchor, anchor, {0.0f, 0.0f}, {320.0f, 50.0f});
@@ -124,7 +118,7 @@ bool AdCardView::showBanner(BannerPosition position, std::string_view text, std:
     return true;
 }
 
-void AdCardView::hideBanner() { destroyLive(m_banner); }
+void AdCardView::hideBanner() { destroyLive(m_engine, m_banner); }
 
 SceneObject* AdCardView::panel() const { return m_panel.get(); }
 Button* AdCardView::closeButton() const { return m_closeButton.get(); }

@@ -9,14 +9,18 @@
 namespace ds {
 
 class Button;
+class Engine;
 class SceneObject;
 class Text;
 
 /// Draws the offline ad service's house ads with the interface's components: a full-screen
 /// panel above every canvas of the game (a card to press and a close control in a corner) and
-/// a banner strip. Scripts and tests find them by name.
+/// a banner strip, in the active scene of the engine it is made for (it must outlive the view).
+/// Scripts and tests find them by name.
 class AdCardView final : public AdCardDrawer {
 public:
+    explicit AdCardView(Engine& engine) : m_engine(engine) {}
+
     /// Names of the panel and banner objects, so scripts and dumps can find them.
     static constexpr const char* kPanelName = "AdHouseCard";
     static constexpr const char* kBannerName = "AdHouseBanner";
@@ -35,6 +39,7 @@ public:
     SceneObject* banner() const;
 
 private:
+    Engine& m_engine;
     Ref<SceneObject> m_panel;
     Ref<Button> m_closeButton;
     Ref<Text> m_closeLabel;

@@ -18,22 +18,23 @@ constexpr float kSpacing = 16.0f;  // m between candidates
 constexpr float kBand = 90.0f;     // m past the road's edge that props reach
 constexpr int kVariants = 3;
 
-/// What grows on each map and how often (weights summing to 1).
-struct Mix {
-    std::array<Kind, 3> kinds;
-    std::array<float, 3> weights;
-};
-constexpr std::array<Mix, 3> kMixes = {{
-    {{Kind::Conifer, Kind::Broadleaf, Kind::Rock}, {0.55f, 0.35f, 0.10f}},
-    {{Kind::Cactus, Kind::Rock, Kind::Broadleaf}, {0.45f, 0.45f, 0.10f}},
-    {{Kind::SnowPine, Kind::SnowBank, Kind::Rock}, {0.60f, 0.25f, 0.15f}},
-}};
+constexpr std::array<std::string_view, kKindCount> kKindNames = {"conifer", "broadleaf", "rock",
+                                                                 "cactus",  "snowPine",  "snowBank"};
 
 ds::Mesh trunk(float radius, float height, int sides) {
     return mesh::frustum(radius, radius * 0.7f, height, sides, ds::Color{1.0f}, PropAtlas::kBark, false, false);
 }
 
 }  // namespace
+
+std::string_view kindName(Kind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
+
+std::optional<Kind> kindNamed(std::string_view name) {
+    for (std::size_t i = 0; i < kKindNames.size(); ++i) {
+        if (kKindNames[i] == name) return static_cast<Kind>(i);
+    }
+    return std::nullopt;
+}
 
 float footprint(Kind kind) {
     switch (kind) {
@@ -103,9 +104,9 @@ ds::Mesh model(Kind kind, int variant) {
     return m;
 }
 
-std::vector<Placement> scatter(const Corridor& corridor, const Terrain& terrain, int look, std::uint32_t seed) {
+std::vector<Placement> scatter(const Corridor& corridor, const Terrain& terrain, const Mix& mix, std::uint32_t seed) {
     std::vector<Placement> out;
-    const Mix& mix = kMixes[static_cast<std::size_t>(mapLook(look))];
+    if (mix.empty()) return out;
     const ds::Vec2 low = corridor.low() - ds::Vec2{kBand + 20.0f};
     const ds::Vec2 high = corridor.high() + ds::Vec2{kBand + 20.0f};
     const int columns = static_cast<int>((high.x - low.x) / kSpacing);
@@ -121,11 +122,14 @@ std::vector<Placement> scatter(const Corridor& corridor, const Terrain& terrain,
             const float keep = 0.65f - 0.4f * (road.pastEdge() / kBand);
             if (random.next() > keep) continue;
             const float pick = random.next();
-            Kind kind = mix.kinds[2];
-            if (pick < mix.weights[0]) {
-                kind = mix.kinds[0];
-            } else if (pick < mix.weights[0] + mix.weights[1]) {
-                kind = mix.kinds[1];
+            Kind kind = mix.back().kind;
+            float below = 0.0f;
+            for (std::size_t k = 0; k + 1 < mix.size(); ++k) {
+                below += mix[k].share;
+                if (pick < below) {
+                    kind = mix[k].kind;
+                    break;
+                }
             }
             Placement p;
             p.kind = kind;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -17,6 +19,19 @@ class Terrain;
 namespace props {
 
 enum class Kind { Conifer, Broadleaf, Rock, Cactus, SnowPine, SnowBank };
+inline constexpr int kKindCount = 6;
+/// The kind's name in data files ("conifer", "snowPine", ...).
+std::string_view kindName(Kind kind);
+std::optional<Kind> kindNamed(std::string_view name);
+
+/// One kind of what grows on a map, and its share of the props (the shares of a map sum to 1).
+struct Share {
+    Kind kind = Kind::Rock;
+    float share = 1.0f;
+};
+/// A map's mix of props, in the order the scatter picks from: a prop past the shares before the
+/// last is of the last kind.
+using Mix = std::vector<Share>;
 
 struct Placement {
     Kind kind = Kind::Rock;
@@ -30,8 +45,9 @@ struct Placement {
 inline constexpr float kRoadClearance = 4.0f;
 
 /// Props for one track: a jittered grid of candidates within reach of the road, none closer to
-/// the road's edge than its radius plus kRoadClearance; the same seed gives the same props.
-std::vector<Placement> scatter(const Corridor& corridor, const Terrain& terrain, int look, std::uint32_t seed);
+/// the road's edge than its radius plus kRoadClearance, their kinds drawn from `mix`; the same
+/// seed gives the same props.
+std::vector<Placement> scatter(const Corridor& corridor, const Terrain& terrain, const Mix& mix, std::uint32_t seed);
 
 /// The prop's mesh at unit scale, foot at the origin, in the atlas's uvs; `variant` picks one
 /// of a few shapes of the kind.

@@ -14,26 +14,13 @@ namespace scenes::art {
 
 namespace {
 
-struct Hills {
-    float height;    ///< m, the tallest hill
-    float spread;    ///< m, the size of one hill
-    ds::Color low;   ///< vertex tint in the hollows
-    ds::Color high;  ///< and on the tops
-};
-constexpr std::array<Hills, 3> kHills = {{
-    {22.0f, 160.0f, {0.85f, 0.92f, 0.85f, 1.0f}, {1.05f, 1.05f, 0.95f, 1.0f}},
-    {16.0f, 120.0f, {0.92f, 0.88f, 0.84f, 1.0f}, {1.08f, 1.04f, 1.00f, 1.0f}},
-    {40.0f, 200.0f, {0.88f, 0.92f, 1.00f, 1.0f}, {1.00f, 1.00f, 1.00f, 1.0f}},
-}};
-
 constexpr float kReach = 200.0f;  // m: past this, the road no longer shapes the ground
 
 
 }  // namespace
 
-Terrain::Terrain(const Corridor& corridor, int look, std::uint32_t seed, float margin, Relief relief)
-    : m_look(mapLook(look)) {
-    const Hills& hills = kHills[static_cast<std::size_t>(m_look)];
+Terrain::Terrain(const Corridor& corridor, const Hills& hills, std::uint32_t seed, float margin, Relief relief)
+    : m_hills(hills) {
     const ds::Vec2 low = corridor.low() - ds::Vec2{margin};
     const ds::Vec2 high = corridor.high() + ds::Vec2{margin};
     // Whole chunks, so every chunk is the same size.
@@ -73,7 +60,7 @@ Terrain::Terrain(const Corridor& corridor, int look, std::uint32_t seed, float m
             const float z = m_origin.y + kCell * static_cast<float>(j);
             // Hills die away over the last cells before the edge, where the apron carries on flat.
             const int edge = std::min({i, j, m_columns - i, m_rows - j});
-            const float shape = noise::smooth(0.35f, 0.85f, noise::fbm(x / hills.spread, z / hills.spread, seed, 4)) *
+            const float shape = noise::smooth(0.35f, 0.85f, noise::fbm(x / hills.size, z / hills.size, seed, 4)) *
                                 noise::smooth(0.0f, 5.0f, static_cast<float>(edge));
             const Corridor::Nearest& road = roads[at];
             float h = base + hills.height * shape;
@@ -111,7 +98,6 @@ int Terrain::chunkOf(float x, float z) const {
 
 std::vector<ds::Mesh> Terrain::chunks(const std::string& name) const {
     if (m_heights.empty()) return {};
-    const Hills& hills = kHills[static_cast<std::size_t>(m_look)];
     std::vector<ds::Mesh> out;
     const float lowest = *std::min_element(m_heights.begin(), m_heights.end());
     const float span = std::max(1.0f, *std::max_element(m_heights.begin(), m_heights.end()) - lowest);
@@ -131,7 +117,7 @@ std::vector<ds::Mesh> Terrain::chunks(const std::string& name) const {
                     m.positions.emplace_back(x, h, z);
                     m.normals.push_back(glm::normalize(ds::Vec3{hl - hr, 2.0f * kCell, hd - hu}));
                     m.uvs.emplace_back(x / kGroundTextureMetres, z / kGroundTextureMetres);
-                    m.colors.push_back(glm::mix(hills.low, hills.high, (h - lowest) / span));
+                    m.colors.push_back(glm::mix(m_hills.hollowTint, m_hills.hilltopTint, (h - lowest) / span));
                 }
             }
             const auto at = [](int i, int j) { return static_cast<std::uint32_t>(j * (kChunkCells + 1) + i); };
@@ -157,7 +143,7 @@ ds::Mesh Terrain::apron(const std::string& name, float reach) const {
     const auto uv = [](float x, float z) { return ds::Vec2{x / kGroundTextureMetres, z / kGroundTextureMetres}; };
     const auto piece = [&](float ax, float az, float bx, float bz) {
         const ds::Vec3 c[4] = {{ax, y, az}, {bx, y, az}, {bx, y, bz}, {ax, y, bz}};
-        mesh::quad(m, c, ds::kUp, {uv(ax, az), uv(bx, az), uv(bx, bz), uv(ax, bz)}, kHills[static_cast<std::size_t>(m_look)].low);
+        mesh::quad(m, c, ds::kUp, {uv(ax, az), uv(bx, az), uv(bx, bz), uv(ax, bz)}, m_hills.hollowTint);
     };
     piece(x0 - reach, z0 - reach, x1 + reach, z0);  // the near side, corners included
     piece(x0 - reach, z1, x1 + reach, z1 + reach);  // the far side

@@ -11,6 +11,15 @@ namespace scenes::art {
 
 class Corridor;
 
+/// A map's hills, from its data file: how tall and wide they grow and how their vertices are
+/// tinted, from the hollows to the tops (multiplying the ground texture; over 1 lightens).
+struct Hills {
+    float height = 22.0f;   ///< m, the tallest hill
+    float size = 160.0f;    ///< m across one hill
+    ds::Color hollowTint{1.0f};
+    ds::Color hilltopTint{1.0f};
+};
+
 /// The ground round a track as a height grid: flat just under the road (so it never shows
 /// through the racing surface), rising into the map's hills away from it. The grid is cut into
 /// square chunks, one mesh each, so a renderer can leave out the chunks behind the camera.
@@ -27,8 +36,9 @@ public:
     /// only its extent and level, which is all `apron` needs, and has no chunks.
     enum class Relief { Hills, ExtentOnly };
 
-    /// `margin`: metres the ground reaches past the course; `look`: the map (hill size).
-    Terrain(const Corridor& corridor, int look, std::uint32_t seed, float margin, Relief relief = Relief::Hills);
+    /// `margin`: metres the ground reaches past the course; `hills`: the map's.
+    Terrain(const Corridor& corridor, const Hills& hills, std::uint32_t seed, float margin,
+            Relief relief = Relief::Hills);
 
     /// The height of the ground's surface at (x, z), exactly as its triangles lie; outside the
     /// grid, the nearest edge's.
@@ -48,7 +58,7 @@ private:
     ds::Vec2 m_origin{0.0f};
     int m_columns = 0, m_rows = 0;  // cells
     int m_chunkColumns = 0, m_chunkRows = 0;
-    int m_look = 0;
+    Hills m_hills;
     float m_base = 0.0f;  // m, the ground's level far from the road
     std::vector<float> m_heights;  // (m_columns + 1) × (m_rows + 1), row-major in z
 };

@@ -184,7 +184,8 @@ std::size_t TrackArt::triangleCount() const {
     return total;
 }
 
-std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapIndex, bool scenery) {
+std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapIndex, const MapSettings::Ground& ground,
+                                         bool scenery) {
     static std::map<std::string, std::shared_ptr<const TrackArt>> made;
     static int madeLook = -1;
     const int look = mapLook(mapIndex);
@@ -208,11 +209,12 @@ std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapInde
     art->kerbs = share(kerbMesh(edges, name + "_Kerbs"));
     if (track.wallHeight > 0.0f) art->walls = share(wallMesh(edges, track.wallHeight, name + "_Walls"));
     const Corridor corridor(path);
-    const Terrain terrain(corridor, look, seed, kGroundMargin, scenery ? Terrain::Relief::Hills : Terrain::Relief::ExtentOnly);
+    const Terrain terrain(corridor, ground.hills, seed, kGroundMargin,
+                          scenery ? Terrain::Relief::Hills : Terrain::Relief::ExtentOnly);
     for (ds::Mesh& chunk : terrain.chunks(name + "_Ground")) art->terrain.push_back(share(std::move(chunk)));
     art->apron = share(terrain.apron(name + "_Apron", 1500.0f));
     if (scenery) {
-        art->placements = props::scatter(corridor, terrain, look, seed);
+        art->placements = props::scatter(corridor, terrain, ground.props, seed);
         for (ds::Mesh& chunk : props::merge(art->placements, terrain, name + "_Props")) {
             art->props.push_back(share(std::move(chunk)));
         }
@@ -285,17 +287,18 @@ ds::Mesh boostPad() {
 DS_DEFINE_COMPONENT(TrackDressing, ds::Component)
 
 void TrackDressing::whenShown(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
-                              Scenery scenery) {
+                              const MapSettings::Ground& ground, Scenery scenery) {
     if (built.controller == nullptr) return;
     ds::SceneObject& root = built.controller->object();
     if (root.activeInHierarchy()) {
-        dressTrack(built, track, mapIndex, scenery);
+        dressTrack(built, track, mapIndex, ground, scenery);
         return;
     }
     // Added to an inactive object, it waits: onCreate runs when the track is first shown.
     auto& dressing = root.addComponent<TrackDressing>();
     dressing.m_track = track;
     dressing.m_mapIndex = mapIndex;
+    dressing.m_ground = ground;
     dressing.m_scenery = scenery;
     if (built.finishLine != nullptr) dressing.m_finishLine = *built.finishLine;
     if (built.lapLine != nullptr) dressing.m_lapLine = *built.lapLine;
@@ -310,10 +313,11 @@ void TrackDressing::onCreate() {
     built.finishLine = m_finishLine.get();
     built.lapLine = m_lapLine.get();
     for (const auto& rival : m_rivals) built.rivals.push_back(rival.get());
-    dressTrack(built, m_track, m_mapIndex, m_scenery);
+    dressTrack(built, m_track, m_mapIndex, m_ground, m_scenery);
 }
 
-void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex, Scenery scenery) {
+void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
+                const MapSettings::Ground& ground, Scenery scenery) {
     if (built.controller == nullptr) return;
     ds::SceneObject& root = built.controller->object();
     const MapMaterials& look = mapMaterials(mapIndex);
@@ -321,16 +325,16 @@ void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, in
     // The course's surfaces are the bulk of a race's memory (a long course's road, walls and
     // ground come to tens of megabytes): a run that draws nothing goes without them.
     if (drawn) {
-        const std::shared_ptr<const TrackArt> art = trackArt(track, mapIndex, true);
+        const std::shared_ptr<const TrackArt> art = trackArt(track, mapIndex, ground, true);
         if (ds::SceneObject* road = root.find("Road")) {
             draw(*road, art->road, look.road, false);
             draw(childOf(*road, "Kerbs"), art->kerbs, look.kerb, false);
         }
         if (ds::SceneObject* walls = root.find("Walls"); walls != nullptr && art->walls) draw(*walls, art->walls, look.wall);
-        ds::SceneObject& ground = root.find("Ground") != nullptr ? *root.find("Ground") : root;
+        ds::SceneObject& groundObject = root.find("Ground") != nullptr ? *root.find("Ground") : root;
         // On the ground collider's own object, so the drawn ground stands in for the collider's plane.
-        draw(ground, art->apron, look.ground, false);
-        for (const auto& chunk : art->terrain) draw(childOf(ground, chunk->name), chunk, look.ground, false);
+        draw(groundObject, art->apron, look.ground, false);
+        for (const auto& chunk : art->terrain) draw(childOf(groundObject, chunk->name), chunk, look.ground, false);
         ds::SceneObject& propsRoot = childOf(root, "Props");
         for (const auto& chunk : art->props) draw(childOf(propsRoot, chunk->name), chunk, look.props);
     }

@@ -8,6 +8,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/SceneObject.h"
 #include "platform/render/Mesh.h"
+#include "scenes/MapSettings.h"
 #include "scenes/TrackBuilder.h"
 #include "scenes/TrackSettings.h"
 #include "scenes/art/Props.h"
@@ -34,16 +35,18 @@ struct TrackArt {
 /// runs that draw nothing leave them out by default.
 enum class Scenery { IfDrawn, Always };
 
-/// Makes a track's art from its data for map `mapIndex` (deterministic: the seed comes from the
-/// track's name). The same track on the same map is made once per process and shared. Without
-/// scenery there are no terrain chunks and no props; the flat ground round the course remains.
-std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapIndex, bool scenery = true);
+/// Makes a track's art from its data for map `mapIndex`, whose ground is `ground` (deterministic:
+/// the seed comes from the track's name). The same track on the same map is made once per process
+/// and shared. Without scenery there are no terrain chunks and no props; the flat ground round
+/// the course remains.
+std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapIndex, const MapSettings::Ground& ground,
+                                         bool scenery = true);
 
 /// Gives the built track its renderers: the shared art above, the finish line with its gantry,
 /// the lap line, obstacles, destroy targets and boost pads over their colliders, and bodies on
 /// the computer cars. Call once, right after `TrackBuilder::build`.
 void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
-                Scenery scenery = Scenery::IfDrawn);
+                const MapSettings::Ground& ground, Scenery scenery = Scenery::IfDrawn);
 
 /// On a built track's object: dresses it (dressTrack) the first time it is shown. A map's scene
 /// builds all six of its tracks and races one, so the art of the other five (hills, woods and
@@ -53,7 +56,7 @@ class TrackDressing : public ds::Component {
 public:
     /// Dresses `built` when its object is first active: at once if it is already.
     static void whenShown(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
-                          Scenery scenery = Scenery::IfDrawn);
+                          const MapSettings::Ground& ground, Scenery scenery = Scenery::IfDrawn);
 
 protected:
     void onCreate() override;
@@ -61,6 +64,7 @@ protected:
 private:
     TrackSettings m_track;
     int m_mapIndex = 0;
+    MapSettings::Ground m_ground;
     Scenery m_scenery = Scenery::IfDrawn;
     ds::Ref<game::CarFinishLine> m_finishLine;
     ds::Ref<ds::SceneObject> m_lapLine;

@@ -156,6 +156,26 @@ TEST(AiCarForcesTest, GripCancelsSlidingAndTheSidewaysPullOfGravity) {
     }
 }
 
+TEST(AiCarForcesTest, ARoadOfLessGripHoldsAndBrakesLessAndOneOfFullGripChangesNothing) {
+    const Curves curves;
+    // Sliding 2 m/s sideways and braking at 10 m/s: the grip (3500 N) is under its cap.
+    AiCarForces::StepState s = level({2.0f, 0, 10});
+    s.brakeAI = -1.0f;
+    const AiCarForces::StepPlan own = AiCarForces::plan(s, curves.tuning());
+    AiCarForces::Tuning t = curves.tuning();
+    t.roadGrip = 1.0f;
+    const AiCarForces::StepPlan full = AiCarForces::plan(s, t);
+    ASSERT_TRUE(own.grip && own.brake && full.grip && full.brake);
+    // Bit for bit: a map whose road grips fully races as before.
+    EXPECT_EQ(full.grip->force, own.grip->force);
+    EXPECT_EQ(full.brake->force, own.brake->force);
+    t.roadGrip = 0.5f;
+    const AiCarForces::StepPlan icy = AiCarForces::plan(s, t);
+    ASSERT_TRUE(icy.grip && icy.brake);
+    expectVec(icy.grip->force, 0.5f * own.grip->force);
+    expectVec(icy.brake->force, 0.5f * own.brake->force);
+}
+
 TEST(AiCarForcesTest, CurvesReadTheirInputsInTheirOwnUnits) {
     const Curves curves;
     AiCarForces::StepState s = level({3.5f, 0, 12});

@@ -102,5 +102,43 @@ TEST(CareerRespawnTest, PressesWhenTheCarStopsRacingOrFallsUnderTheRoad) {
     }
 }
 
+TEST(RespawnWatchTest, MeasuresProgressAlongTheCourseAndNotTheJumpOfARespawn) {
+    // A straight 1 km road along +z, 1 m up.
+    std::vector<ds::RacingLinePoint> points;
+    for (int i = 0; i <= 100; ++i) points.push_back({ds::Vec3(0.0f, 1.0f, static_cast<float>(i) * 10.0f), 20.0f});
+    auto line = ds::RacingLine::make(std::move(points), false);
+    ASSERT_TRUE(line.ok());
+    // 12 m/s along the road: never due. Sideways at the same speed, 3 m off the line: no
+    // progress, due after the stuck window.
+    {
+        RespawnWatch watch(line.value(), 0.0);
+        for (int step = 1; step <= 300; ++step) EXPECT_FALSE(watch.due(ds::Vec3(0.0f, 1.0f, static_cast<float>(step) * 1.2f), step * 0.1));
+        RespawnWatch sideways(line.value(), 0.0);
+        int first = 0;
+        for (int step = 1; step <= 300 && first == 0; ++step) {
+            if (sideways.due(ds::Vec3(3.0f * static_cast<float>(step % 2), 1.0f, 100.0f), step * 0.1)) first = step;
+        }
+        EXPECT_GT(first, 100);
+        EXPECT_LE(first, 102);
+    }
+    // Put back 500 m on after a press: the jump is no progress, so a car that then stands still
+    // is due again one window later; driving on from there is counted.
+    RespawnWatch watch(line.value(), 0.0);
+    double now = 0.0;
+    for (; now < 10.05; now += 0.1) watch.due(ds::Vec3(0.0f, 1.0f, 100.0f), now);
+    ASSERT_TRUE(watch.due(ds::Vec3(0.0f, 1.0f, 100.0f), now));
+    watch.pressed(now);
+    const double pressedAt = now;
+    bool dueAgain = false;
+    for (now += 0.1; now < pressedAt + 10.5 && !dueAgain; now += 0.1) dueAgain = watch.due(ds::Vec3(0.0f, 1.0f, 600.0f), now);
+    EXPECT_TRUE(dueAgain);
+    EXPECT_GT(now, pressedAt + 9.9);
+    // Under the road: due within the fallen window.
+    RespawnWatch fallen(line.value(), 0.0);
+    int steps = 0;
+    while (!fallen.due(ds::Vec3(0.0f, -2.0f, 200.0f + static_cast<float>(steps) * 1.5f), steps * 0.1) && steps < 100) ++steps;
+    EXPECT_LE(steps, 21);
+}
+
 }  // namespace
 }  // namespace app

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/audio/AudioHistory.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
@@ -46,6 +48,12 @@ TEST(GameRuntimeTest, TwoRuntimesInOneProcessShareNothing) {
     EXPECT_TRUE(second->prefs().entries().empty()) << "the second game has not run a frame";
     EXPECT_EQ(ds::installedInput(first->engine()), &first->input());
     EXPECT_EQ(ds::installedInput(second->engine()), &second->input());
+    // Sound too: what the first game plays, and how loud, are its own.
+    EXPECT_FALSE(ds::AudioHistory::entries(first->engine()).empty());
+    EXPECT_TRUE(ds::AudioHistory::entries(second->engine()).empty());
+    ds::AudioListener::setVolume(first->engine(), 0.1f);
+    EXPECT_FLOAT_EQ(ds::AudioListener::volume(second->engine()), 1.0f);
+    ds::AudioListener::setVolume(first->engine(), 1.0f);
 
     // Ending the second game takes nothing from the first.
     second.reset();

@@ -93,7 +93,7 @@ struct GarageCameraShotTest : testing::Test {
         shot.rgba = session.window->renderer().readPixels();
 
         ds::Engine& engine = session.runtime->engine();
-        const ds::Camera* camera = ds::Camera::main();
+        const ds::Camera* camera = ds::Camera::main(engine);
         const auto* car = engine.findObjectOfType<game::Rings_Holder>();
         EXPECT_NE(camera, nullptr);
         EXPECT_NE(car, nullptr);

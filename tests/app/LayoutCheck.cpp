@@ -54,6 +54,8 @@ struct Walk {
     const ds::SpriteAtlas& sprites;
     std::vector<Element> elements;
     std::size_t topPanelStart = 0;
+    const ds::SceneObject* topPanel = nullptr;
+    UiRect topPanelBox;
     float panelPixels = 0.0f;
     Vec2 windowCentre{0.0f};
 };
@@ -162,6 +164,8 @@ void walkTree(const ds::SceneObject& object, const ds::UiPlacement& placement, b
         inControl = true;
     } else if (!inControl && isPanel(object, placement, walk)) {
         walk.topPanelStart = walk.elements.size();
+        walk.topPanel = &object;
+        walk.topPanelBox = placement.screenBounds();
     }
     addPictures(object, placement, walk);
     if (const auto* text = object.getComponent<ds::Text>(); text != nullptr && text->isActiveAndEnabled() &&
@@ -266,9 +270,10 @@ std::optional<double> textContrast(const Element& text, const Frame& frame) {
 }  // namespace
 
 std::vector<std::string> checkLayout(const ds::Engine& engine, const ds::UiSystem& ui, const ds::FontAtlas& font,
-                                     const ds::SpriteAtlas& sprites, const Frame& frame, float thumbPixels) {
+                                     const ds::SpriteAtlas& sprites, const Frame& frame, float thumbPixels,
+                                     bool modal) {
     const Vec2 screen(static_cast<float>(frame.width), static_cast<float>(frame.height));
-    Walk walk{font, sprites, {}, 0, 0.0f, screen * 0.5f};
+    Walk walk{font, sprites, {}, 0, nullptr, {}, 0.0f, screen * 0.5f};
     std::vector<const ds::SceneObject*> roots;
     ds::collectRootCanvases(engine, roots);
     for (const ds::SceneObject* root : roots) {
@@ -286,6 +291,14 @@ std::vector<std::string> checkLayout(const ds::Engine& engine, const ds::UiSyste
     const auto box = [](const UiRect& r) {
         return fmt::format("[{:.0f},{:.0f} {:.0f}x{:.0f}]", r.min.x, r.min.y, r.size.x, r.size.y);
     };
+    // A modal panel stands alone over the scene: what lies under it would show through it or
+    // past its edge, as if drawn over it.
+    for (std::size_t i = 0; modal && walk.topPanel != nullptr && i < walk.topPanelStart; ++i) {
+        const Element& under = walk.elements[i];
+        if (isAncestor(*under.object, *walk.topPanel) || !overlap(under.box, walk.topPanelBox)) continue;
+        problems.push_back(fmt::format("under the modal panel: {} {} lies under {} {}", under.path, box(under.box),
+                                       pathOf(*walk.topPanel), box(walk.topPanelBox)));
+    }
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const Element& a = shown[i];
         for (std::size_t j = i + 1; j < shown.size(); ++j) {

@@ -34,10 +34,13 @@ inline constexpr double kLeastContrast = 4.5;
 /// - every text fits its box at its font size;
 /// - controls and texts lie inside the screen's safe area;
 /// - every text stands out from the pixels around its glyphs by kLeastContrast;
-/// - every control is at least `thumbPixels` wide and tall, so a thumb can press it.
+/// - every control is at least `thumbPixels` wide and tall, so a thumb can press it;
+/// - with `modal` (a pause or end screen), nothing lies under the top panel: the scene's own
+///   interface would show through it or past its edge.
 ///
 /// Returns one line per problem, naming the elements by their paths from the canvas.
 std::vector<std::string> checkLayout(const ds::Engine& engine, const ds::UiSystem& ui, const ds::FontAtlas& font,
-                                     const ds::SpriteAtlas& sprites, const Frame& frame, float thumbPixels);
+                                     const ds::SpriteAtlas& sprites, const Frame& frame, float thumbPixels,
+                                     bool modal = false);
 
 }  // namespace app::test

@@ -119,16 +119,17 @@ public:
 
     /// Draws the state at every shape and checks it; every problem becomes a failure that names
     /// the scene, the state, the shape and the elements.
-    void check(const std::string& state) {
+    /// `modal`: the state shows a pause or end screen, which nothing may lie under.
+    void check(const std::string& state, bool modal = false) {
         for (const Shape& shape : kShapes) {
-            for (const std::string& problem : problemsAt(shape, state)) {
+            for (const std::string& problem : problemsAt(shape, state, modal)) {
                 ADD_FAILURE() << fmt::format("scene {}, {}, {}: {}", m_scene, state, shape.name, problem);
             }
         }
     }
 
     /// The problems of the state drawn at one shape.
-    std::vector<std::string> problemsAt(const Shape& shape, const std::string& state) {
+    std::vector<std::string> problemsAt(const Shape& shape, const std::string& state, bool modal = false) {
         std::vector<std::string> problems;
         if (!ready()) return problems;
         ds::GameWindow& window = *m_session.window;
@@ -153,7 +154,7 @@ public:
             }
             // Every control shown, menus and driving controls alike, takes a thumb.
             problems = checkLayout(engine(), runtime().ui(), window.renderer().font(), window.renderer().sprites(), frame,
-                                   ds::Screen::pixelsForMillimetres(scenes::kThumbMillimetres));
+                                   ds::Screen::pixelsForMillimetres(scenes::kThumbMillimetres), modal);
         }
         return problems;
     }
@@ -269,16 +270,16 @@ void checkRace(const std::string& scene) {
         ASSERT_NE(race.engine().findActiveObject("ThrottleButton"), nullptr);
         race.check("mid-race");
         ASSERT_TRUE(race.press("PauseButton"));
-        race.check("paused");
+        race.check("paused", true);
         ASSERT_TRUE(race.press("ResumeButton"));
         race.engine().findObjectOfType<game::GameManager>()->ShowLevelCompleted();
         race.seconds(1.0);  // the end screen shows after a short delay
-        race.check("complete");
+        race.check("complete", true);
     }
     Checked failed(scene, 4.0);
     failed.engine().findObjectOfType<game::GameManager>()->ShowLevelFailed();
     failed.seconds(1.0);
-    failed.check("failed");
+    failed.check("failed", true);
 }
 
 TEST(LayoutCheckTest, ForestRace) { checkRace("2"); }

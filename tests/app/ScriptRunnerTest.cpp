@@ -259,7 +259,7 @@ TEST_F(ScriptFixture, TheClockCannotBeMovedPastWhatItHolds) {
 TEST_F(ScriptFixture, TheGarageViewOrbitsZoomsTurnsByItselfAndGlidesToEachPanelsStation) {
     ASSERT_EQ(run("set Create_Name int 1\nload 1\npress TapToStart\nseconds 2\n"), ScriptRunner::kAllHeld) << err.str();
     ds::Engine& engine = runtime->engine();
-    const ds::Camera* camera = ds::Camera::main();
+    const ds::Camera* camera = ds::Camera::main(engine);
     const ds::SceneObject* centre = engine.findActiveObject("CameraTarget");
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(centre, nullptr);

@@ -3,6 +3,8 @@
 #include "effects/FastMotionBlur.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/render/PostProcessProfile.h"
+#include "platform/render/PostProcessVolume.h"
 #include "platform/render/RenderAssets.h"
 #include "platform/render/RenderImage.h"
 #include "platform/render/RenderRecorder.h"
@@ -168,6 +170,33 @@ TEST_F(BlurFixture, WithoutItsMaterialTheFramePassesUnblurred) {
     ASSERT_EQ(ds::RenderRecorder::blits().size(), 1u);
     EXPECT_EQ(ds::RenderRecorder::blits()[0].pass, -1);
     EXPECT_EQ(ds::RenderRecorder::blits()[0].destination, &render.screen());
+}
+
+TEST_F(BlurFixture, WithTheVolumesBlurOnePassCarriesBoth) {
+    ds::PostProcessProfile& profile = ds::PostProcessProfile::add(ds::PostProcessProfile("TestTakenBlur"));
+    profile.motionBlur = true;
+    profile.motionBlurShutterAngle = 180.0f;
+    auto& volume = cameraObject->addComponent<ds::PostProcessVolume>();
+    volume.profile = ds::PostProcessProfileRef{&profile};
+    volume.weight = 0.8f;  // a share of 0.4
+    blur->Distance = 0.7f;   // its own share: 0.3
+    const auto [blurPass, composePass] = frame();  // exactly the boost's two passes
+    EXPECT_EQ(blurPass.material->shaderName(), "Hidden/FastMotionBlur");
+    EXPECT_NEAR(blurPass.material->getFloat("_Distance").value_or(-1.0f), 0.5f, 1e-6f);
+    // Only while the volume blurs.
+    volume.weight = 0.0f;
+    EXPECT_NEAR(frame().first.material->getFloat("_Distance").value_or(-1.0f), 0.3f, 1e-6f);
+
+    // A blur that cannot blur leaves the volume its own passes.
+    volume.weight = 1.0f;
+    blur->motionBlurMaterial.target = nullptr;
+    ds::RenderRecorder::clear();
+    engine.runFrame(kFrame);
+    int volumePasses = 0;
+    for (const ds::BlitRecord& b : ds::RenderRecorder::blits()) {
+        volumePasses += b.material && b.material->shaderName() == "Hidden/PostProcessMotionBlur" ? 1 : 0;
+    }
+    EXPECT_EQ(volumePasses, 2);
 }
 
 }  // namespace

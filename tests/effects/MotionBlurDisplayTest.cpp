@@ -117,11 +117,25 @@ TEST_F(MotionBlurDisplayTest, EachBlurActsOnlyWhenItsSwitchIsOn) {
     EXPECT_EQ(blitsOf("Hidden/FastMotionBlur"), 2);
     EXPECT_GT(largestDifference(boostOnly, unblurred), 40);
 
+    // Both: the boost's passes take the setting's blur in, so the frame is smeared once.
     const Pixels both = stepWith(true, true);
-    EXPECT_EQ(blitsOf("Hidden/PostProcessMotionBlur"), 2);  // the half-size smear, then the compose
+    EXPECT_EQ(blitsOf("Hidden/PostProcessMotionBlur"), 0);
     EXPECT_EQ(blitsOf("Hidden/FastMotionBlur"), 2);
     EXPECT_GT(largestDifference(both, settingOnly), 10);
     EXPECT_GT(largestDifference(both, boostOnly), 10);
+}
+
+TEST_F(MotionBlurDisplayTest, TheSettingsBlurActsOnTheFirstFrameAfterABoost) {
+    volume->profile = on;
+    boost->setEnabled(true);
+    frameAt(there);
+    frameAt(here);
+    // The boost ends while the camera moves: the setting's own passes blur that very frame.
+    boost->setEnabled(false);
+    const Pixels after = frameAt(there);
+    EXPECT_EQ(blitsOf("Hidden/PostProcessMotionBlur"), 2);
+    const Pixels still = frameAt(there);
+    EXPECT_GT(largestDifference(after, still), 40);
 }
 
 TEST_F(MotionBlurDisplayTest, WithoutMotionTheImageIsUnchangedFromTheFirstFrameOn) {
@@ -220,8 +234,9 @@ TEST_F(MotionBlurDisplayTest, AResizeDropsTheImagesOfTheOldSize) {
     EXPECT_EQ(window->renderer().images().targetCount(), gpuImages);
     const auto& blits = ds::RenderRecorder::blits();
     ASSERT_FALSE(blits.empty());
-    EXPECT_EQ(blits.front().destinationWidth, 480);
-    EXPECT_EQ(blits.front().destinationHeight, 270);
+    // The boost's blur image: a quarter of the scene, which Low draws at half the screen's size.
+    EXPECT_EQ(blits.front().destinationWidth, 240);
+    EXPECT_EQ(blits.front().destinationHeight, 135);
     EXPECT_EQ(width(), 1920);
 }
 

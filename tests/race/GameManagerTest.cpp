@@ -462,7 +462,7 @@ TEST(EndScreenTest, AnEndScreenTakesTheDrivingControlsAwayAndEndsABurningBoost) 
         ASSERT_TRUE(booster->boosters->activeSelf());
         m.Button_Pause_Game();
         m.Button_Resume_Game();
-        ds::AudioListener::setVolume(0.1f);  // as a pause screen leaves it
+        ds::AudioListener::setVolume(world.engine, 0.1f);  // as a pause screen leaves it
         completed ? m.ShowLevelCompleted() : m.ShowLevelFailed();
         world.seconds(0.5f);
         // Modal: the pause button and the rest of the driving controls are gone with the HUD.
@@ -473,7 +473,7 @@ TEST(EndScreenTest, AnEndScreenTakesTheDrivingControlsAwayAndEndsABurningBoost) 
         const float gauge = m.boosterImage->fillAmount();
         world.frames(30);
         EXPECT_GE(m.boosterImage->fillAmount(), gauge) << "no longer burning";
-        EXPECT_FLOAT_EQ(ds::AudioListener::volume(), 1.0f);
+        EXPECT_FLOAT_EQ(ds::AudioListener::volume(world.engine), 1.0f);
     }
 }
 

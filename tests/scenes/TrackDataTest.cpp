@@ -9,6 +9,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/physics/Physics.h"
 #include "race/Track_Controller.h"
 #include "scenes/AiCarTemplate.h"
 #include "scenes/MapSettings.h"
@@ -90,13 +91,25 @@ TEST(MapSettingsTest, RefusesBadValues) {
                           {"tracks", nlohmann::json::array()},
                           {"objectives",
                            {{"CPU_bestTime", 50}, {"CPU_bestTime2", 60}, {"CPU_bestTime3", 70}, {"timeTrialTime", 90},
-                            {"targetObstacles", 5}, {"targetDestroy", 5}, {"topSpeedValue", 120}}}};
+                            {"targetObstacles", 5}, {"targetDestroy", 5}, {"topSpeedValue", 120}}},
+                          {"ground",
+                           {{"hillHeight", 20}, {"hillSize", 150}, {"hollowTint", {0.9, 0.9, 0.9}},
+                            {"hilltopTint", {1.05, 1.0, 1.0}},
+                            {"props", {{{"kind", "rock"}, {"share", 0.25}}, {{"kind", "cactus"}, {"share", 0.75}}}}}},
+                          {"road", {{"grip", 0.8}}}};
     for (int pair : {1, 2, 3, 5, 6}) {
         map["objectives"]["coinsLevel_" + std::to_string(pair) + "_Reward"] = 100;
         map["objectives"]["CreditsLevel_" + std::to_string(pair) + "_Reward"] = 5;
     }
     for (int i = 0; i < 6; ++i) map["tracks"].push_back({{"track", "square"}, {"rivals", i == 5 ? 3 : 0}});
     ASSERT_TRUE(parseMap(map, "m.json").ok()) << parseMap(map, "m.json").error().message;
+    const MapSettings good = parseMap(map, "m.json").value();
+    EXPECT_EQ(good.road.grip, 0.8f);
+    EXPECT_EQ(good.ground.hills.size, 150.0f);
+    EXPECT_EQ(good.ground.hills.hilltopTint, (ds::Color{1.05f, 1.0f, 1.0f, 1.0f}));
+    ASSERT_EQ(good.ground.props.size(), 2u);
+    EXPECT_EQ(good.ground.props[1].kind, art::props::Kind::Cactus);
+    EXPECT_EQ(good.ground.props[1].share, 0.75f);
 
     const struct {
         const char* name;
@@ -112,6 +125,16 @@ TEST(MapSettingsTest, RefusesBadValues) {
         {"typo", "/objectives/timeTrailTime", "90", "objectives: unknown key 'timeTrailTime'"},
         {"fog colour past white", "/look", "{\"fog\": [0.5, 1.5, 0.5]}", "look.fog: must be a colour within 0..1"},
         {"fog as a word", "/look", "{\"fogDensity\": \"thick\"}", "look.fogDensity: expected a number"},
+        {"no ground", "/ground", "null", "ground: expected an object"},
+        {"hills left out", "/ground", "{\"hillSize\": 100}", "ground.hillHeight: missing"},
+        {"flat-out hills", "/ground/hillSize", "0", "ground.hillSize: must be within 10..2000 m"},
+        {"an unknown prop", "/ground/props/0/kind", "\"palm\"", "ground.props[0].kind: must be one of conifer,"},
+        {"a prop twice", "/ground/props/1/kind", "\"rock\"", "ground.props[1].kind: must be a kind not listed before"},
+        {"shares short of all", "/ground/props/1/share", "0.5", "ground.props: must be shares summing to 1"},
+        {"no props", "/ground/props", "[]", "ground.props: expected a list of 1 to 6 kinds"},
+        {"a typo on the road", "/road/gripp", "1", "road: unknown key 'gripp'"},
+        {"no grip at all", "/road/grip", "0", "road.grip: must be within 0..2"},
+        {"grip as a word", "/road/grip", "\"good\"", "road.grip: expected a number"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -220,6 +243,37 @@ TEST(TrackBuilderTest, MakesAnInactiveTrackWithEverythingTheRulesLookFor) {
     // The lap line lies behind the start: the finish opens on the third pass of the line.
     EXPECT_EQ(info->finishPasses, 3);
     EXPECT_NEAR(info->courseLength(), 3.0f * info->lapLength - info->spawnDistance, 1.0f);
+}
+
+// A track the scene does not race holds no road or wall mesh until it is shown; shown, the car
+// finds the road under it as on a track built with its surfaces.
+TEST(TrackBuilderTest, ATrackNotRacedMakesItsRoadWhenFirstShown) {
+    ds::Engine engine;
+    auto track = parseTrack(squareTrack(), "square.json");
+    ASSERT_TRUE(track.ok());
+    const auto roadHit = [&engine](const TrackBuilder::Built& built) {
+        const ds::Vec3 spawn = built.controller->SpawnPoint->transform().position();
+        engine.runFrame(ds::Time::kFixedDeltaTime);
+        const ds::RaycastHit hit = ds::Physics::raycast(engine, spawn + ds::Vec3{0.0f, 3.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, 10.0f);
+        return hit && hit.collider->object().name() == "Road" ? hit.point.y : -1000.0f;
+    };
+    float heights[2] = {};
+    for (const bool raced : {true, false}) {
+        SCOPED_TRACE(raced ? "raced" : "shown later");
+        TrackBuilder::Slot slot;
+        slot.raced = raced;
+        const TrackBuilder::Built built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track.value(), slot);
+        ds::SceneObject& root = built.controller->object();
+        const auto& road = *root.find("Road")->getComponent<ds::MeshCollider>();
+        EXPECT_EQ(road.sharedMesh != nullptr, raced);
+        EXPECT_EQ(root.find("Walls")->getComponent<ds::MeshCollider>()->sharedMesh != nullptr, raced);
+        root.setActive(true);
+        ASSERT_NE(road.sharedMesh, nullptr);
+        heights[raced ? 0 : 1] = roadHit(built);
+        root.setActive(false);
+    }
+    EXPECT_GT(heights[0], -1000.0f);
+    EXPECT_EQ(heights[1], heights[0]);
 }
 
 }  // namespace

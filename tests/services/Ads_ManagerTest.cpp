@@ -65,7 +65,7 @@ struct AdsFixture : testing::Test {
 
     std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
     ds::Engine engine;
-    ds::AdCardView cards;
+    ds::AdCardView cards{engine};
     ds::OfflineAdService sdk{engine};
     CoinsManager* wallet = nullptr;
     StoreManager* shop = nullptr;

@@ -1,10 +1,8 @@
 #include "platform/render/gl/GlMeshCache.h"
 
 #include <cstddef>
-#include <type_traits>
 
 #include "platform/core/Log.h"
-#include "platform/physics/MeshCollider.h"
 
 namespace ds {
 
@@ -51,35 +49,45 @@ GpuMesh GpuMesh::upload(const Mesh& mesh) {
     return gpu;
 }
 
-template <class M>
-const GpuMesh* GlMeshCache::lookup(const std::shared_ptr<const M>& mesh) {
-    if (!mesh) return nullptr;
-    auto found = m_entries.find(mesh.get());
-    if (found != m_entries.end() && !found->second.source.expired()) return found->second.gpu.get();
-    Entry& entry = m_entries[mesh.get()];
-    entry.source = mesh;
+GlMeshCache::Entry& GlMeshCache::entryFor(const std::shared_ptr<const void>& key, bool& fresh) {
+    auto found = m_entries.find(key.get());
+    fresh = found == m_entries.end() || found->second.source.expired();
+    if (!fresh) return found->second;
+    Entry& entry = m_entries[key.get()];
+    entry.source = key;
     entry.gpu.reset();
-    if constexpr (std::is_same_v<M, Mesh>) {
-        if (Status valid = mesh->validate(); !valid.ok()) {
-            Log::error("render: {}; it is not drawn", valid.error().message);
-            return nullptr;
-        }
-        if (mesh->indices.empty()) return nullptr;
-        entry.gpu = std::make_unique<GpuMesh>(GpuMesh::upload(*mesh));
-    } else {
-        Mesh flat;
-        flat.name = "collider mesh";
-        flat.positions = mesh->positions;
-        flat.indices = mesh->indices;
-        // Out-of-range indices would read past the buffer: such a mesh is not drawn (physics refuses it too).
-        if (flat.indices.empty() || !flat.validate().ok()) return nullptr;
-        entry.gpu = std::make_unique<GpuMesh>(GpuMesh::upload(flat));
+    return entry;
+}
+
+const GpuMesh* GlMeshCache::find(const std::shared_ptr<const Mesh>& mesh) {
+    if (!mesh) return nullptr;
+    bool fresh = false;
+    Entry& entry = entryFor(mesh, fresh);
+    if (!fresh) return entry.gpu.get();
+    if (Status valid = mesh->validate(); !valid.ok()) {
+        Log::error("render: {}; it is not drawn", valid.error().message);
+        return nullptr;
     }
+    if (mesh->indices.empty()) return nullptr;
+    entry.gpu = std::make_unique<GpuMesh>(GpuMesh::upload(*mesh));
     return entry.gpu.get();
 }
 
-const GpuMesh* GlMeshCache::find(const std::shared_ptr<const Mesh>& mesh) { return lookup(mesh); }
-const GpuMesh* GlMeshCache::find(const std::shared_ptr<const TriangleMesh>& mesh) { return lookup(mesh); }
+const GpuMesh* GlMeshCache::find(const std::shared_ptr<const void>& owner, std::span<const Vec3> positions,
+                                 std::span<const std::uint32_t> indices) {
+    if (!owner) return nullptr;
+    bool fresh = false;
+    Entry& entry = entryFor(owner, fresh);
+    if (!fresh) return entry.gpu.get();
+    Mesh flat;
+    flat.name = "debug mesh";
+    flat.positions.assign(positions.begin(), positions.end());
+    flat.indices.assign(indices.begin(), indices.end());
+    // Out-of-range indices would read past the buffer: such a mesh is not drawn (physics refuses it too).
+    if (flat.indices.empty() || !flat.validate().ok()) return nullptr;
+    entry.gpu = std::make_unique<GpuMesh>(GpuMesh::upload(flat));
+    return entry.gpu.get();
+}
 
 void GlMeshCache::prune() { std::erase_if(m_entries, [](const auto& e) { return e.second.source.expired(); }); }
 void GlMeshCache::clear() { m_entries.clear(); }

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 
 #include "platform/render/Mesh.h"
 #include "platform/render/gl/GlName.h"
 
 namespace ds {
-
-struct TriangleMesh;
 
 /// A mesh on the GPU: positions, normals, uvs and colours in one buffer, attributes 0 to 3.
 /// Arrays the mesh lacks are left out; the painter sets their constant value before a draw.
@@ -31,8 +31,10 @@ struct GpuMesh {
 class GlMeshCache {
 public:
     const GpuMesh* find(const std::shared_ptr<const Mesh>& mesh);
-    /// A collider's triangles, drawn flat-shaded.
-    const GpuMesh* find(const std::shared_ptr<const TriangleMesh>& mesh);
+    /// Bare triangles (a debug shape's), drawn flat-shaded; kept while `owner` lives, which
+    /// also keeps `positions` and `indices` valid.
+    const GpuMesh* find(const std::shared_ptr<const void>& owner, std::span<const Vec3> positions,
+                        std::span<const std::uint32_t> indices);
     /// Drops every upload whose mesh is gone (a scene change); live ones stay.
     void prune();
     void clear();
@@ -42,8 +44,8 @@ private:
         std::weak_ptr<const void> source;
         std::unique_ptr<GpuMesh> gpu;  // null: refused
     };
-    template <class M>
-    const GpuMesh* lookup(const std::shared_ptr<const M>& mesh);
+    /// The live entry for `key`, or a fresh one (with no upload yet) when there is none.
+    Entry& entryFor(const std::shared_ptr<const void>& key, bool& fresh);
     std::unordered_map<const void*, Entry> m_entries;
 };
 

@@ -24,15 +24,18 @@ constexpr const char* kUiVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aPage;
+layout(location = 4) in vec2 aRimReach;
+layout(location = 5) in vec4 aGlyphArea;
 uniform vec2 uScreenSize;
 out vec2 vUv;
 out vec4 vColor;
-flat out int vPage;
+flat out vec2 vRimReach;
+flat out vec4 vGlyphArea;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vPage = int(aPage + 0.5);
+    vRimReach = aRimReach;
+    vGlyphArea = aGlyphArea;
     gl_Position = vec4(aPosition / uScreenSize * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
@@ -40,16 +43,33 @@ void main() {
 constexpr const char* kUiFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
-flat in int vPage;
+flat in vec2 vRimReach;
+flat in vec4 vGlyphArea;
 uniform sampler2D uFont;
 uniform sampler2D uSprites;
 out vec4 fragColor;
+
+// The glyph's coverage at p; none outside its own area of the atlas (its neighbours').
+float glyphCoverage(vec2 p) {
+    vec2 inside = step(vGlyphArea.xy, p) * step(p, vGlyphArea.zw);
+    return inside.x * inside.y * texture(uFont, p).r;
+}
+
 void main() {
     // The font atlas holds coverage only; sprites carry their own colour, which the tint multiplies.
-    // Built once per page (FONT_PAGE or not) and drawn in runs of one page: the software renderer
-    // would pay for both reads of a branch on every pixel.
-#ifdef FONT_PAGE
+    // Built once per page and drawn in runs of one page: the software renderer would pay for
+    // every read of a branch on every pixel.
+#if defined(FONT_PAGE)
     fragColor = vec4(vColor.rgb, vColor.a * texture(uFont, vUv).r);
+#elif defined(RIM_PAGE)
+    // As eight copies of the glyph shifted out by the outline's width, blended one over another:
+    // what shows through all of them is the product of what each leaves.
+    const float d = 0.70710678;
+    vec2 directions[8] = vec2[8](vec2(1.0, 0.0), vec2(-1.0, 0.0), vec2(0.0, 1.0), vec2(0.0, -1.0),
+                                 vec2(d, d), vec2(-d, d), vec2(d, -d), vec2(-d, -d));
+    float through = 1.0;
+    for (int i = 0; i < 8; ++i) through *= 1.0 - vColor.a * glyphCoverage(vUv - directions[i] * vRimReach);
+    fragColor = vec4(vColor.rgb, 1.0 - through);
 #else
     fragColor = vColor * texture(uSprites, vUv);
 #endif
@@ -75,13 +95,16 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     if (!scene.ok()) return scene.error();
     renderer->m_scene = std::move(scene.value());
     renderer->m_scene.setQuality(renderer->m_settings);
-    for (const bool text : {true, false}) {
+    // By UiPage: text, sprites, the rims of outlined text.
+    constexpr const char* kPageDefines[kUiPages] = {"#define FONT_PAGE\n", "", "#define RIM_PAGE\n"};
+    constexpr const char* kPageLabels[kUiPages] = {"interface shader (text)", "interface shader (sprites)",
+                                                   "interface shader (text outline)"};
+    for (int page = 0; page < kUiPages; ++page) {
         std::string fragment(kUiFragmentShader);
-        if (text) fragment.insert(fragment.find('\n') + 1, "#define FONT_PAGE\n");
-        auto ui = GlProgram::build(text ? "interface shader (text)" : "interface shader (sprites)", kUiVertexShader,
-                                   fragment.c_str());
+        fragment.insert(fragment.find('\n') + 1, kPageDefines[page]);
+        auto ui = GlProgram::build(kPageLabels[page], kUiVertexShader, fragment.c_str());
         if (!ui.ok()) return ui.error();
-        UiProgram& program = renderer->m_uiPrograms[text ? 0 : 1];
+        UiProgram& program = renderer->m_uiPrograms[page];
         program.program = std::move(ui.value());
         program.screenSize = program.program.uniform("uScreenSize");
         glUseProgram(program.program.id());
@@ -104,8 +127,10 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, color)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, page)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, rimReach)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(UiVertex, glyphArea)));
     glBindVertexArray(0);
 
     const FontAtlas& atlas = renderer->m_font;
@@ -137,6 +162,7 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     glBindTexture(GL_TEXTURE_2D, 0);
     // As with the font: the GPU has the texels, the painter needs only the frames.
     renderer->m_sprites.releasePixels();
+    renderer->applyInterfaceFilter();
     GraphicsBackend::install(renderer.get());
     return renderer;
 }
@@ -160,6 +186,17 @@ void GlRenderer::setQuality(RenderQuality quality) {
     m_quality = quality;
     m_settings = renderQualitySettings(quality);
     m_scene.setQuality(m_settings);
+    applyInterfaceFilter();
+}
+
+void GlRenderer::applyInterfaceFilter() {
+    // The sprite atlas is read as the scene's textures are: at Low from the nearest mip level,
+    // half the reads of blending two. The font keeps both: text read from one level loses contrast.
+    if (m_spriteTexture.get() == 0) return;
+    glBindTexture(GL_TEXTURE_2D, m_spriteTexture.get());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    m_settings.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void GlRenderer::blit(const Texture& source, RenderImage& destination, const Material* material, int pass) {
@@ -196,7 +233,7 @@ void GlRenderer::frameEnd(Engine& engine) {
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(m_sky.r, m_sky.g, m_sky.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
 
     RenderSystem::frameCameras(engine, m_cameras);
     // By index: an effect may switch a camera off while it runs.
@@ -252,14 +289,14 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
         m_stats.sceneHeight = drawHeight;
     }
 
-    // The camera draws into an image of its own when passes follow or it draws smaller, else
-    // straight into its target.
-    RenderImage* rendered =
-        passes || scaled ? &RenderImage::getTemporary(drawWidth, drawHeight, 24, RenderFormat::Rgba8) : target;
-    auto [x, y] = rendered == nullptr ? corner(m_width, m_height)
-                  : rendered == target ? corner(target->width(), target->height())
-                                       : std::pair<int, int>(0, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, rendered != nullptr ? m_images.framebuffer(*rendered, true) : 0);
+    // The camera draws into an image of its own when passes follow, it draws smaller or its
+    // target is the screen (the window has no depth buffer: a full-size one would sit unused
+    // whenever the scene is drawn smaller), else straight into its target image.
+    RenderImage* rendered = passes || scaled || target == nullptr
+                                ? &RenderImage::getTemporary(drawWidth, drawHeight, 24, RenderFormat::Rgba8)
+                                : target;
+    auto [x, y] = rendered == target ? corner(target->width(), target->height()) : std::pair<int, int>(0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_images.framebuffer(*rendered, true));
     glViewport(x, y, drawWidth, drawHeight);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, drawWidth, drawHeight);
@@ -293,7 +330,7 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
     } else {
         m_blitter.blit(m_images, *rendered, passesInto, nullptr, 0);
     }
-    if (scaled) {
+    if (scaled || !passes) {  // the copy into the target
         ++m_stats.drawCalls;
         ++m_stats.passes;
     }
@@ -325,11 +362,14 @@ void GlRenderer::drawUi(const Engine& engine) {
             glBindVertexArray(m_uiVertexArray.get());
         }
         // In runs of one page (an element's corners share theirs), each with that page's program.
+        const auto pageOf = [this](std::size_t vertex) {
+            return std::clamp(static_cast<int>(std::lround(m_uiTriangles[vertex].page)), 0, kUiPages - 1);
+        };
         while (drawn < end) {
-            const bool font = m_uiTriangles[drawn].page < 0.5f;
+            const int page = pageOf(drawn);
             std::size_t runEnd = drawn;
-            while (runEnd < end && (m_uiTriangles[runEnd].page < 0.5f) == font) ++runEnd;
-            const UiProgram& program = m_uiPrograms[font ? 0 : 1];
+            while (runEnd < end && pageOf(runEnd) == page) ++runEnd;
+            const UiProgram& program = m_uiPrograms[page];
             glUseProgram(program.program.id());
             glUniform2f(program.screenSize, screen.x, screen.y);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn), static_cast<GLsizei>(runEnd - drawn));

@@ -95,6 +95,8 @@ public:
 private:
     explicit GlRenderer(FontAtlas font);
     bool keepsLastPicture(const Camera& camera) const;
+    /// The sprite atlas's minifying filter for the quality's trilinear setting.
+    void applyInterfaceFilter();
     void drawCamera(const Engine& engine, const Camera& camera);
     void drawUi(const Engine& engine);
     /// With pass timing on: waits for the GPU and adds the milliseconds since the last mark to
@@ -109,7 +111,8 @@ private:
         GlProgram program;
         GLint screenSize = -1;
     };
-    UiProgram m_uiPrograms[2];  // text, sprites
+    static constexpr int kUiPages = 3;  // UiPage: text, sprites, text outlines
+    UiProgram m_uiPrograms[kUiPages];
     GlVertexArray m_uiVertexArray;
     GlBuffer m_uiVertices;
     GlTexture m_atlas;

@@ -96,13 +96,17 @@ void ScenePainter::setQuality(const RenderQualitySettings& settings) {
     m_impl->shadows.setBoxSize(settings.shadowBoxMetres);
     m_impl->textures.setTrilinear(settings.trilinear);
     m_impl->shadowsDrawn = false;
+    // Another quality draws with other variants.
+    m_impl->programs.releaseVariants();
 }
 void ScenePainter::forgetMeshes() {
     if (!m_impl) return;
     m_impl->meshes.prune();
+    m_impl->programs.releaseVariants();
     // The last scene's shadows are no use to the next one's first frame.
     m_impl->shadowsDrawn = false;
 }
+int ScenePainter::programVariants() const { return m_impl ? m_impl->programs.variantCount() : 0; }
 ScenePainter::Stats ScenePainter::lastStats() const { return m_impl ? m_impl->stats : Stats{}; }
 ScenePainter::Stats ScenePainter::shadowStats() const { return m_impl ? m_impl->shadowStats : Stats{}; }
 int ScenePainter::shadowMapSize() const { return m_impl && m_impl->shadowsDrawn ? m_impl->shadows.size() : 0; }

@@ -34,7 +34,8 @@ public:
     /// The same at the current viewport's size, beginning the frame first when nobody has.
     void draw(const Engine& engine, const Camera& camera);
 
-    /// Whether objects without a mesh renderer show as their colliders (on by default).
+    /// Whether objects without a mesh renderer show as their debug shapes, the engine's installed
+    /// DebugShapeSource (colliders, in the game), on by default.
     void setDrawColliders(bool draw);
     bool drawColliders() const;
     /// Default Low: what software rendering affords at 60 frames a second.
@@ -43,9 +44,11 @@ public:
     /// The shadow map, its filter and the shading of a quality level (the shadow map's size
     /// included, so a later setShadowQuality overrides only that).
     void setQuality(const RenderQualitySettings& settings);
-    /// Drops the uploads of meshes nobody holds any more and the last shadow map (after a scene
-    /// change).
+    /// Drops the uploads of meshes nobody holds any more, the shader variants built so far and
+    /// the last shadow map (after a scene change).
     void forgetMeshes();
+    /// Shader variants held now (tests).
+    int programVariants() const;
 
     /// What the last camera drew: draw calls and triangles (benchmarks).
     struct Stats {

@@ -9,11 +9,6 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/SceneObject.h"
-#include "platform/physics/BoxCollider.h"
-#include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/MeshCollider.h"
-#include "platform/physics/RigidBody.h"
-#include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
@@ -39,13 +34,15 @@ constexpr std::array<Vec3, 6> kBodyColors = {{{0.85f, 0.18f, 0.15f},
                                               {0.70f, 0.25f, 0.75f},
                                               {0.95f, 0.50f, 0.15f}}};
 
-Vec3 colliderColor(const Collider& collider) {
-    if (dynamic_cast<const MeshCollider*>(&collider) != nullptr) return kRoadColor;
-    const RigidBody* body = collider.attachedRigidbody();
-    if (body == nullptr) return kStaticColor;
-    if (dynamic_cast<const SphereCollider*>(&collider) != nullptr) return kWheelColor;
+Vec3 shapeColor(const DebugShape& shape) {
+    switch (shape.role) {
+    case DebugShape::Role::Surface: return kRoadColor;
+    case DebugShape::Role::Scenery: return kStaticColor;
+    case DebugShape::Role::Wheel: return kWheelColor;
+    case DebugShape::Role::Body: break;
+    }
     // One colour per car, steady from frame to frame.
-    return kBodyColors[body->object().creationOrder() % kBodyColors.size()];
+    return kBodyColors[shape.group % kBodyColors.size()];
 }
 
 Mat4 placementOf(const Transform& t, bool withScale) {
@@ -113,31 +110,35 @@ void ScenePainter::Impl::addMesh(MeshRenderer& renderer) {
     }
 }
 
-void ScenePainter::Impl::addCollider(const Collider& collider) {
-    if (collider.isTrigger) return;
-    const SceneObject& object = collider.object();
+void ScenePainter::Impl::addDebugShape(const DebugShape& shape) {
+    if (shape.object == nullptr) return;
+    const SceneObject& object = *shape.object;
+    // Shapes stand in for art: what has a mesh of its own shows as that.
     if (object.getComponentInParent<MeshRenderer>() != nullptr) return;
-    const Transform& t = object.transform();
     Mat4 model;
     const GpuMesh* gpu = nullptr;
-    if (const auto* b = dynamic_cast<const BoxCollider*>(&collider)) {
-        model = glm::scale(glm::translate(placementOf(t, true), b->center), b->size);
+    switch (shape.kind) {
+    case DebugShape::Kind::Box:
+        model = glm::scale(shape.pose, shape.size);
         gpu = &box;
-    } else if (const auto* s = dynamic_cast<const SphereCollider*>(&collider)) {
-        const Vec3 scale = t.lossyScale();
-        const float largest = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
-        model = glm::scale(glm::translate(placementOf(t, false), s->center * scale), Vec3(s->radius * largest));
+        break;
+    case DebugShape::Kind::Sphere:
+        model = glm::scale(shape.pose, Vec3(shape.radius));
         gpu = &sphere;
-    } else if (const auto* c = dynamic_cast<const CapsuleCollider*>(&collider)) {
+        break;
+    case DebugShape::Kind::Capsule: {
         // An ellipsoid of the capsule's extent reads well enough at stand-in quality.
-        Vec3 extent(c->radius);
-        const int axis = std::clamp(c->direction, 0, 2);
-        extent[axis] = std::max(c->radius, c->height * 0.5f);
-        model = glm::scale(glm::translate(placementOf(t, true), c->center), extent);
+        Vec3 extent(shape.radius);
+        const int axis = std::clamp(shape.axis, 0, 2);
+        extent[axis] = std::max(shape.radius, shape.height * 0.5f);
+        model = glm::scale(shape.pose, extent);
         gpu = &sphere;
-    } else if (const auto* m = dynamic_cast<const MeshCollider*>(&collider)) {
-        model = placementOf(t, true);
-        gpu = meshes.find(m->sharedMesh);
+        break;
+    }
+    case DebugShape::Kind::Mesh:
+        model = shape.pose;
+        gpu = meshes.find(shape.owner, shape.positions, shape.indices);
+        break;
     }
     if (gpu == nullptr) return;
     Item& item = items.emplace_back();
@@ -150,7 +151,7 @@ void ScenePainter::Impl::addCollider(const Collider& collider) {
     item.boundsMin = bounds.min;
     item.boundsMax = bounds.max;
     item.layer = object.layer();
-    item.color = Vec4(colliderColor(collider), 1.0f);
+    item.color = Vec4(shapeColor(shape), 1.0f);
     item.texture = textures.white();
     item.twoSided = true;
 }
@@ -173,10 +174,14 @@ void ScenePainter::Impl::gather(const Engine& engine) {
                 if (system->particleCount() > 0) particles.push_back(system);
             } else if (const auto* light = dynamic_cast<const Light*>(c)) {
                 if (sun == nullptr && light->lightType == LightType::Directional) sun = light;
-            } else if (const auto* collider = dynamic_cast<const Collider*>(c)) {
-                if (drawColliders) addCollider(*collider);
             }
         }
+    }
+    debugShapes.clear();
+    const DebugShapeSource* source = engine.services().find<DebugShapeSource>();
+    if (source != nullptr && drawColliders) {
+        source->collect(engine, debugShapes);
+        for (const DebugShape& shape : debugShapes) addDebugShape(shape);
     }
     readEnvironment(engine, sun);
 }
@@ -217,7 +222,7 @@ void ScenePainter::Impl::readEnvironment(const Engine& engine, const Light* sun)
 
 void ScenePainter::Impl::renderShadows(const Engine& engine) {
     shadowStats = Stats{};
-    const Camera* main = Camera::main();
+    const Camera* main = Camera::main(engine);
     if (!shadows.ready() || !sunShadows || main == nullptr || toSun.y <= 0.0f) {
         shadowsDrawn = false;
         return;

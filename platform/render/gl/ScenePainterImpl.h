@@ -11,6 +11,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render/DebugShapes.h"
 #include "platform/render/Material.h"
 #include "platform/render/Shader.h"
 #include "platform/render/gl/GlMeshCache.h"
@@ -21,7 +22,6 @@
 
 namespace ds {
 
-class Collider;
 class Light;
 class MeshRenderer;
 class ParticleSystem;
@@ -84,6 +84,7 @@ struct ScenePainter::Impl {
     std::vector<Item> items;
     std::vector<const TrailRenderer*> trails;
     std::vector<const ParticleSystem*> particles;
+    std::vector<DebugShape> debugShapes;
     std::vector<std::uint32_t> order;
     std::vector<const MeshProgram*> itemPrograms;  // per item, for the camera being drawn
     std::vector<float> itemDistances;              // per item: eye to its box, for the camera being drawn
@@ -121,7 +122,7 @@ struct ScenePainter::Impl {
 
     void gather(const Engine& engine);
     void addMesh(MeshRenderer& renderer);
-    void addCollider(const Collider& collider);
+    void addDebugShape(const DebugShape& shape);
     void readEnvironment(const Engine& engine, const Light* sun);
     void renderShadows(const Engine& engine);
     void drawSky(const Mat4& viewProjection, const Vec3& eye);

@@ -124,7 +124,8 @@ Status ScenePrograms::prepare() {
     m_shadow = std::move(shadow.value());
     m_shadowLightModel = m_shadow.uniform("uLightModel");
     // The richest variant of each kind: every line of the shaders is compiled once here. Not
-    // kept: Low never draws with them, and a compiled program holds about a megabyte.
+    // kept (but the shadow's): a scene draws with the few variants its quality and looks need,
+    // and a linked program holds about a megabyte.
     MeshVariant richest;
     richest.textured = true;
     richest.specular = true;
@@ -137,11 +138,27 @@ Status ScenePrograms::prepare() {
     }
     auto sky = buildSky(true, true);
     if (!sky.ok()) return sky.error();
-    m_skies[3].program = std::move(sky.value());
     auto effect = buildEffect(true);
     if (!effect.ok()) return effect.error();
-    m_effects[1].program = std::move(effect.value());
     return okStatus();
+}
+
+void ScenePrograms::releaseVariants() {
+    // A variant that did not compile stays marked: it would fail again, and be logged again.
+    for (auto& slot : m_meshes) slot.program.reset();
+    for (auto& slot : m_skies) slot.program.reset();
+    for (auto& slot : m_effects) slot.program.reset();
+}
+
+int ScenePrograms::variantCount() const {
+    int count = 0;
+    const auto add = [&count](const auto& slots) {
+        for (const auto& slot : slots) count += slot.program ? 1 : 0;
+    };
+    add(m_meshes);
+    add(m_skies);
+    add(m_effects);
+    return count;
 }
 
 const MeshProgram* ScenePrograms::mesh(const MeshVariant& variant) {

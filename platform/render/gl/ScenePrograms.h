@@ -41,8 +41,8 @@ struct EffectProgram {
 };
 
 /// The scene painter's shader programs. Variants are compiled the first time a draw needs them;
-/// `prepare` builds the common ones at once, so a shader that does not compile is reported when
-/// the painter is made. Needs a current GL context; move-only.
+/// `prepare` compiles each kind once at once (and keeps none but the shadow's), so a shader that
+/// does not compile is reported when the painter is made. Needs a current GL context; move-only.
 class ScenePrograms {
 public:
     /// The error names the shader that failed.
@@ -53,6 +53,12 @@ public:
     const EffectProgram* effect(bool fog);
     const GlProgram& shadow() const { return m_shadow; }
     GLint shadowLightModel() const { return m_shadowLightModel; }
+    /// Deletes the mesh, sky and effect programs built so far (a scene or quality change: the next
+    /// frames build the ones they use again). The software renderer keeps about a megabyte per
+    /// linked program, and one scene's set is little use to the next.
+    void releaseVariants();
+    /// Mesh, sky and effect programs held now (tests).
+    int variantCount() const;
 
 private:
     template <class P>

@@ -312,29 +312,44 @@ void UiPainter::paintLabel(std::string_view text, float fontSize, TextAlignment 
     const float margin = outline.a > 0.0f ? std::max(0.0f, outlineWidth) : 0.0f;
     const Vec2 clipLow = box.min - Vec2(margin), clipHigh = box.max() + Vec2(margin);
     const float page = static_cast<float>(UiPage::Font);
-    const auto emit = [&](Vec2 shift, const Color& tint) {
+    if (margin > 0.0f) {
+        // The rims of the whole label under all its glyphs: a neighbour's rim never covers a glyph.
+        const Color rim(outline.r, outline.g, outline.b, outline.a * color.a);
+        const float rimPage = static_cast<float>(UiPage::FontRim);
         for (const GlyphQuad& g : m_glyphs) {
-            const Vec2 low = glm::max(g.min + shift, clipLow);
-            const Vec2 high = glm::min(g.max + shift, clipHigh);
+            const Vec2 size = g.max - g.min;
+            if (size.x <= 0.0f || size.y <= 0.0f) continue;
+            const Vec2 low = glm::max(g.min - Vec2(margin), clipLow);
+            const Vec2 high = glm::min(g.max + Vec2(margin), clipHigh);
             if (high.x <= low.x || high.y <= low.y) continue;
-            const UiRect whole{g.min + shift, g.max - g.min};
+            const Vec2 uvLow = glm::min(g.uvMin, g.uvMax), uvHigh = glm::max(g.uvMin, g.uvMax);
+            const Vec2 reach = (uvHigh - uvLow) / size * margin;
+            // A solid piece (the fallback font) reads one white texel: a sliver of area round it.
+            constexpr float kSliver = 1e-4f;
+            const Vec4 area = reach.x > 0.0f && reach.y > 0.0f
+                                  ? Vec4(uvLow, uvHigh)
+                                  : Vec4(uvLow - Vec2(kSliver), uvHigh + Vec2(kSliver));
+            const UiRect whole{g.min, size};
             const auto corner = [&](Vec2 p) {
-                return UiVertex{placement.screenPoint(p), uvAt(whole, g.uvMin, g.uvMax, p), tint, page};
+                return UiVertex{placement.screenPoint(p), uvAt(whole, g.uvMin, g.uvMax, p), rim, rimPage, reach, area};
             };
             const UiVertex a = corner(low), b = corner(Vec2(high.x, low.y)), c = corner(high), d = corner(Vec2(low.x, high.y));
             pushTriangle(out, a, b, c);
             pushTriangle(out, a, c, d);
         }
-    };
-    if (margin > 0.0f) {
-        // Eight copies around the glyphs make a rim as wide as the outline, under the text.
-        const float diagonal = margin * 0.7071f;
-        const Vec2 shifts[8] = {{margin, 0.0f},  {-margin, 0.0f},  {0.0f, margin},     {0.0f, -margin},
-                                {diagonal, diagonal}, {-diagonal, diagonal}, {diagonal, -diagonal}, {-diagonal, -diagonal}};
-        const Color rim(outline.r, outline.g, outline.b, outline.a * color.a);
-        for (const Vec2& shift : shifts) emit(shift, rim);
     }
-    emit(Vec2(0.0f), color);
+    for (const GlyphQuad& g : m_glyphs) {
+        const Vec2 low = glm::max(g.min, clipLow);
+        const Vec2 high = glm::min(g.max, clipHigh);
+        if (high.x <= low.x || high.y <= low.y) continue;
+        const UiRect whole{g.min, g.max - g.min};
+        const auto corner = [&](Vec2 p) {
+            return UiVertex{placement.screenPoint(p), uvAt(whole, g.uvMin, g.uvMax, p), color, page};
+        };
+        const UiVertex a = corner(low), b = corner(Vec2(high.x, low.y)), c = corner(high), d = corner(Vec2(low.x, high.y));
+        pushTriangle(out, a, b, c);
+        pushTriangle(out, a, c, d);
+    }
 }
 
 void UiPainter::paintSlider(const Slider& slider, const UiPlacement& placement, std::vector<UiVertex>& out) {

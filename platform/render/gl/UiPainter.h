@@ -22,16 +22,21 @@ class Toggle;
 class UiPolyline;
 enum class TextAlignment;
 
-/// The texture a UI vertex samples.
-enum class UiPage { Font = 0, Sprites = 1 };
+/// The texture a UI vertex samples, and how: the font atlas's coverage, a sprite's colours, or
+/// the rim round outlined glyphs (the font atlas read at eight points round each pixel).
+enum class UiPage { Font = 0, Sprites = 1, FontRim = 2 };
 
 /// One corner of a UI triangle: window pixels (origin bottom-left, y up), atlas coordinates, the
-/// tint (linear RGBA) and which atlas (a UiPage, as a float for the vertex stream).
+/// tint (linear RGBA) and which atlas (a UiPage, as a float for the vertex stream). Rim corners
+/// also carry how far the outline reaches in atlas coordinates (x and y) and their glyph's area
+/// of the atlas (min u, min v, max u, max v), outside which the rim reads no coverage.
 struct UiVertex {
     Vec2 position{0.0f};
     Vec2 uv{0.0f};
     Color color{1.0f};
     float page = 0.0f;
+    Vec2 rimReach{0.0f};
+    Vec4 glyphArea{0.0f};
 };
 
 /// A RawImage in the layout: the renderer draws it after the first `vertex` triangle corners and
@@ -79,8 +84,9 @@ private:
 
     void paintTree(const SceneObject& object, const UiPlacement& placement, std::vector<UiVertex>& out);
     void paintImage(const Image& image, const UiPlacement& placement, Color tint, std::vector<UiVertex>& out);
-    /// With an `outline` of some alpha, the glyphs are first drawn in it, `outlineWidth` canvas
-    /// units out in eight directions.
+    /// With an `outline` of some alpha, a rim under the glyphs first: each glyph's quad grown by
+    /// `outlineWidth` canvas units, covered where the glyph lies within that reach in one of
+    /// eight directions (the look of eight shifted copies, in one pass).
     void paintLabel(std::string_view text, float fontSize, TextAlignment alignment, const Color& color,
                     const UiRect& box, const UiPlacement& placement, std::vector<UiVertex>& out,
                     const Color& outline = Color(0.0f), float outlineWidth = 0.0f);

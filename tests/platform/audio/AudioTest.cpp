@@ -49,13 +49,6 @@ protected:
         backend = made.get();
         audio.setBackend(std::move(made));
         engine.addSystem(audio);
-        AudioListener::setVolume(1.0f);
-        AudioListener::setPaused(false);
-        AudioHistory::clear();
-    }
-    ~AudioTest() override {
-        AudioListener::setVolume(1.0f);
-        AudioListener::setPaused(false);
     }
 
     static const AudioClip& clip(std::string name, float lengthSeconds) {
@@ -196,7 +189,7 @@ TEST_F(AudioTest, OneShotsAreRecordedMixedAndLeaveTheClipPlaying) {
     EXPECT_EQ(source.activeOneShotCount(), 0u);
     EXPECT_TRUE(source.isPlaying());
 
-    const auto history = AudioHistory::entries();
+    const auto history = AudioHistory::entries(engine);
     ASSERT_EQ(history.size(), 3u);
     EXPECT_EQ(history[0].clip, "test.idle");
     EXPECT_FALSE(history[0].oneShot);
@@ -204,13 +197,13 @@ TEST_F(AudioTest, OneShotsAreRecordedMixedAndLeaveTheClipPlaying) {
     EXPECT_EQ(history[1].source, "car");
     EXPECT_TRUE(history[1].oneShot);
     EXPECT_FLOAT_EQ(history[1].volume, 0.4f);
-    EXPECT_EQ(AudioHistory::countOf("test.click"), 2u);
+    EXPECT_EQ(AudioHistory::countOf(engine, "test.click"), 2u);
 
     // A disabled source plays nothing and counts nothing.
     source.setEnabled(false);
     source.playOneShot(AudioClipRef{&click});
     EXPECT_EQ(source.oneShotCount(), 2);
-    EXPECT_EQ(AudioHistory::countOf("test.click"), 2u);
+    EXPECT_EQ(AudioHistory::countOf(engine, "test.click"), 2u);
 }
 
 TEST_F(AudioTest, EffectiveVolume) {
@@ -239,8 +232,8 @@ TEST_F(AudioTest, EffectiveVolume) {
         SCOPED_TRACE(row.name);
         source.volume = row.volume;
         source.mute = row.mute;
-        AudioListener::setVolume(row.listenerVolume);
-        AudioListener::setPaused(row.listenerPaused);
+        AudioListener::setVolume(engine, row.listenerVolume);
+        AudioListener::setPaused(engine, row.listenerPaused);
         engine.setApplicationPaused(row.applicationPaused);
         runFrames(1);
         EXPECT_FLOAT_EQ(source.effectiveVolume(), row.expected);
@@ -258,7 +251,7 @@ TEST_F(AudioTest, PausesHoldPlaybackWhileMuteDoesNot) {
         bool timeRuns;
     } rows[] = {
         {"application paused", [](Engine& e, AudioSource&, bool on) { e.setApplicationPaused(on); }, false},
-        {"listener paused", [](Engine&, AudioSource&, bool on) { AudioListener::setPaused(on); }, false},
+        {"listener paused", [](Engine& e, AudioSource&, bool on) { AudioListener::setPaused(e, on); }, false},
         {"muted", [](Engine&, AudioSource& s, bool on) { s.mute = on; }, true},
     };
     for (const auto& row : rows) {
@@ -330,12 +323,12 @@ TEST_F(AudioTest, DisablingDeactivatingOrDestroyingStopsEverything) {
     // Coming back with playOnAwake starts the clip again from the top.
     AudioSource& source = makeSource("again", loopClip, true);
     runFrames(20);
-    AudioHistory::clear();
+    AudioHistory::clear(engine);
     source.object().setActive(false);
     source.object().setActive(true);
     EXPECT_TRUE(source.isPlaying());
     EXPECT_EQ(source.time(), 0.0f);
-    EXPECT_EQ(AudioHistory::countOf("test.idle"), 1u);
+    EXPECT_EQ(AudioHistory::countOf(engine, "test.idle"), 1u);
 }
 
 TEST_F(AudioTest, MixCarriesPlacementOfSourcesAndListener) {
@@ -433,9 +426,9 @@ TEST_F(AudioTest, SteadyStateFrameDoesNotAllocate) {
     // Sounds advance, one-shots and a clip end, and a pause holds everything meanwhile.
     const std::uint64_t before = allocationCount();
     for (int i = 0; i < 10; ++i) audio.frameEnd(engine);
-    AudioListener::setPaused(true);
+    AudioListener::setPaused(engine, true);
     audio.frameEnd(engine);
-    AudioListener::setPaused(false);
+    AudioListener::setPaused(engine, false);
     audio.frameEnd(engine);
     const std::uint64_t allocations = allocationCount() - before;
 

@@ -251,8 +251,6 @@ TEST_F(OpenAlBackendTest, TwoOneShotsOfASourceAreTwoVoices) {
     AudioSystem audio(std::move(owned).value());
     Engine engine;  // goes first, while its system is still there
     engine.addSystem(audio);
-    AudioListener::setVolume(1.0f);
-    AudioListener::setPaused(false);
     AudioSource* source = nullptr;
     {
         Engine::ConstructionBatch batch(engine);

@@ -32,7 +32,7 @@ std::vector<float> runPile(Engine& engine) {
         for (std::size_t i = 0; i < bodies.size(); ++i) {
             const float s = static_cast<float>(engine.random().range(-1.0f, 1.0f));
             bodies[i]->addForceAtPosition(Vec3(s * 20.0f, 0.0f, 5.0f), bodies[i]->position() + Vec3(0.1f, 0.0f, 0.2f));
-            Physics::raycast(bodies[i]->position(), -kUp, 3.0f);
+            Physics::raycast(engine, bodies[i]->position(), -kUp, 3.0f);
         }
         engine.runFrame(Time::kFixedDeltaTime);
     }
@@ -84,13 +84,13 @@ TEST(PhysicsWorldTest, TheWorldGoesWithItsScene) {
     EXPECT_FALSE(body);
     EXPECT_FALSE(collider);
     EXPECT_EQ(PhysicsWorld::find(engine.activeScene()), nullptr);
-    EXPECT_FALSE(Physics::raycast(Vec3(0.0f, 10.0f, 0.0f), -kUp, 100.0f));
+    EXPECT_FALSE(Physics::raycast(engine, Vec3(0.0f, 10.0f, 0.0f), -kUp, 100.0f));
     engine.loadScene(0);
     engine.runFrame(Time::kFixedDeltaTime);
     engine.runFrame(Time::kFixedDeltaTime);
     ASSERT_TRUE(body);
     EXPECT_EQ(PhysicsWorld::find(engine.activeScene())->bodyCount(), 1u);
-    EXPECT_TRUE(Physics::raycast(Vec3(0.0f, 10.0f, 0.0f), -kUp, 100.0f));
+    EXPECT_TRUE(Physics::raycast(engine, Vec3(0.0f, 10.0f, 0.0f), -kUp, 100.0f));
 }
 
 TEST(PhysicsWorldTest, GravityBelongsToOneWorld) {
@@ -108,12 +108,12 @@ TEST(PhysicsWorldTest, GravityBelongsToOneWorld) {
     {
         Engine second;
         RigidBody& falling = second.createObject("Ball").addComponent<RigidBody>();
-        EXPECT_EQ(Physics::gravity(), PhysicsWorld::kDefaultGravity);
+        EXPECT_EQ(Physics::gravity(second), PhysicsWorld::kDefaultGravity);
         second.runFrame(Time::kFixedDeltaTime);
         EXPECT_NEAR(falling.velocity().y, -9.81f * Time::kFixedDeltaTime, 1e-5f);
         EXPECT_EQ(falling.velocity().z, 0.0f);
     }
-    EXPECT_EQ(Physics::gravity(), Vec3(0.0f, 0.0f, 5.0f));
+    EXPECT_EQ(Physics::gravity(first), Vec3(0.0f, 0.0f, 5.0f));
     RigidBody* ball = first.activeScene().find("Ball")->getComponent<RigidBody>();
     const Vec3 before = ball->velocity();
     first.runFrame(Time::kFixedDeltaTime);
@@ -122,7 +122,7 @@ TEST(PhysicsWorldTest, GravityBelongsToOneWorld) {
 
     first.loadScene(0);
     first.runFrame(Time::kFixedDeltaTime);
-    EXPECT_EQ(Physics::gravity(), PhysicsWorld::kDefaultGravity);
+    EXPECT_EQ(Physics::gravity(first), PhysicsWorld::kDefaultGravity);
 }
 
 TEST(PhysicsWorldTest, ObjectsKeptAcrossLoadsOutliveTheWorldSafely) {

@@ -31,11 +31,31 @@ TEST_F(QueryTest, RaycastReachesTheSurfaceOfALargeBox) {
     const Vec3 starts[] = {{0.0f, 0.7f, 0.0f}, {123.4f, 0.7f, -56.7f}, {-480.0f, 0.7f, 480.0f}};
     for (const Vec3& start : starts) {
         SCOPED_TRACE(start.x);
-        const RaycastHit hit = Physics::raycast(start, -kUp, 3.0f);
+        const RaycastHit hit = Physics::raycast(engine, start, -kUp, 3.0f);
         ASSERT_TRUE(hit);
         EXPECT_NEAR(hit.distance, 0.7f, 1e-3f);
         EXPECT_NEAR(hit.point.y, 0.0f, 1e-3f);
     }
+}
+
+TEST_F(QueryTest, QueriesSeeOnlyTheWorldOfTheEngineTheyAreGiven) {
+    // A second engine made later, with a wall where this one has none: made last, it must not
+    // become the world the first engine's queries look in, and the other way round.
+    wall("Near", Vec3(0.0f, 0.0f, 5.0f));
+    Engine other;
+    SceneObject& far = other.createObject("Far");
+    far.transform().setPosition(Vec3(0.0f, 0.0f, 20.0f));
+    far.addComponent<BoxCollider>().size = Vec3(2.0f);
+    step(1);
+    other.runFrame(kStep);
+    const RaycastHit here = Physics::raycast(engine, Vec3(0.0f), kForward, 100.0f);
+    const RaycastHit there = Physics::raycast(other, Vec3(0.0f), kForward, 100.0f);
+    ASSERT_TRUE(here);
+    ASSERT_TRUE(there);
+    EXPECT_EQ(here.collider->object().name(), "Near");
+    EXPECT_EQ(there.collider->object().name(), "Far");
+    EXPECT_THAT(Physics::overlapSphere(engine, Vec3(0.0f, 0.0f, 20.0f), 2.0f), testing::IsEmpty());
+    EXPECT_THAT(Physics::overlapSphere(other, Vec3(0.0f, 0.0f, 20.0f), 2.0f), testing::SizeIs(1));
 }
 
 TEST_F(QueryTest, StaticCollidersFollowTheirObjectAfterStandingStill) {
@@ -45,8 +65,8 @@ TEST_F(QueryTest, StaticCollidersFollowTheirObjectAfterStandingStill) {
     SceneObject& box = wall("Box", Vec3(0.0f, 0.0f, 10.0f));
     box.setParent(&holder);
     step(3);
-    const auto distanceAhead = [](float x) {
-        const RaycastHit hit = Physics::raycast(Vec3(x, 0.0f, 0.0f), kForward, 100.0f);
+    const auto distanceAhead = [this](float x) {
+        const RaycastHit hit = Physics::raycast(engine, Vec3(x, 0.0f, 0.0f), kForward, 100.0f);
         return hit ? hit.distance : -1.0f;
     };
     EXPECT_NEAR(distanceAhead(0.0f), 9.0f, 1e-3f);
@@ -66,7 +86,7 @@ TEST_F(QueryTest, StaticCollidersFollowTheirObjectAfterStandingStill) {
 TEST_F(QueryTest, RaycastHitsTheNearestColliderAndMissesWithAnEmptyRecord) {
     SceneObject& near = wall("Near", Vec3(0.0f, 0.0f, 10.0f));
     wall("Far", Vec3(0.0f, 0.0f, 20.0f));
-    const RaycastHit hit = Physics::raycast(Vec3(0.0f), kForward, 100.0f);
+    const RaycastHit hit = Physics::raycast(engine, Vec3(0.0f), kForward, 100.0f);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit.collider.get(), near.getComponent<Collider>());
     EXPECT_FALSE(hit.rigidbody);
@@ -74,7 +94,7 @@ TEST_F(QueryTest, RaycastHitsTheNearestColliderAndMissesWithAnEmptyRecord) {
     EXPECT_NEAR(hit.point.z, 9.0f, 1e-3f);
     EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
     // Direction need not be unit length.
-    EXPECT_NEAR(Physics::raycast(Vec3(0.0f), kForward * 7.0f, 100.0f).distance, 9.0f, 1e-3f);
+    EXPECT_NEAR(Physics::raycast(engine, Vec3(0.0f), kForward * 7.0f, 100.0f).distance, 9.0f, 1e-3f);
 
     const struct {
         const char* name;
@@ -88,7 +108,7 @@ TEST_F(QueryTest, RaycastHitsTheNearestColliderAndMissesWithAnEmptyRecord) {
     };
     for (const auto& row : misses) {
         SCOPED_TRACE(row.name);
-        const RaycastHit miss = Physics::raycast(Vec3(0.0f), row.direction, row.length);
+        const RaycastHit miss = Physics::raycast(engine, Vec3(0.0f), row.direction, row.length);
         EXPECT_FALSE(miss);
         EXPECT_FALSE(miss.collider);
         EXPECT_EQ(miss.normal, kVec3Zero);
@@ -96,7 +116,7 @@ TEST_F(QueryTest, RaycastHitsTheNearestColliderAndMissesWithAnEmptyRecord) {
         EXPECT_EQ(miss.distance, 0.0f);
     }
 
-    const std::vector<RaycastHit> all = Physics::raycastAll(Vec3(0.0f), kForward, 100.0f);
+    const std::vector<RaycastHit> all = Physics::raycastAll(engine, Vec3(0.0f), kForward, 100.0f);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0].collider->object().name(), "Near");
     EXPECT_EQ(all[1].collider->object().name(), "Far");
@@ -121,12 +141,12 @@ TEST_F(QueryTest, LayerMaskAndTriggerChoice) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const RaycastHit hit = Physics::raycast(Vec3(0.0f), kForward, 100.0f, row.mask, row.triggers);
+        const RaycastHit hit = Physics::raycast(engine, Vec3(0.0f), kForward, 100.0f, row.mask, row.triggers);
         ASSERT_TRUE(hit);
         EXPECT_EQ(hit.collider->object().name(), row.expected);
     }
     // The defaults are the default query.
-    EXPECT_EQ(Physics::raycast(Vec3(0.0f), kForward).collider->object().name(), "Volume");
+    EXPECT_EQ(Physics::raycast(engine, Vec3(0.0f), kForward).collider->object().name(), "Volume");
 }
 
 TEST_F(QueryTest, RaysJustInsideOrJustOutsideTurnedShapesHitOrMiss) {
@@ -166,7 +186,7 @@ TEST_F(QueryTest, RaysJustInsideOrJustOutsideTurnedShapesHitOrMiss) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const RaycastHit hit = Physics::raycast(row.origin, kForward, 8.0f);
+        const RaycastHit hit = Physics::raycast(engine, row.origin, kForward, 8.0f);
         if (row.expected == nullptr) {
             EXPECT_FALSE(hit);
             continue;
@@ -187,18 +207,18 @@ TEST_F(QueryTest, ARayStartingInsideAColliderDoesNotReportIt) {
     capsule.radius = 0.3f;
     capsule.height = 1.4f;
     wall("Beyond", Vec3(0.0f, 0.0f, 10.0f));
-    const RaycastHit hit = Physics::raycast(Vec3(0.0f, 0.0f, 0.5f), kForward, 100.0f);
+    const RaycastHit hit = Physics::raycast(engine, Vec3(0.0f, 0.0f, 0.5f), kForward, 100.0f);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit.collider->object().name(), "Beyond");
-    for (const RaycastHit& h : Physics::raycastAll(Vec3(0.0f, 0.0f, 0.5f), kForward, 100.0f)) {
+    for (const RaycastHit& h : Physics::raycastAll(engine, Vec3(0.0f, 0.0f, 0.5f), kForward, 100.0f)) {
         EXPECT_NE(h.collider->object().name(), "Box");
     }
     // From outside, the same colliders are hit.
-    EXPECT_EQ(Physics::raycast(Vec3(0.0f, 0.0f, -5.0f), kForward, 100.0f).collider.get(), box.getComponent<Collider>());
+    EXPECT_EQ(Physics::raycast(engine, Vec3(0.0f, 0.0f, -5.0f), kForward, 100.0f).collider.get(), box.getComponent<Collider>());
     // A ground ray from inside a car's own body still finds the ground below.
     ground();
     RigidBody& car = boxBody("Car", Vec3(30.0f, 0.5f, 0.0f), Vec3(2.0f, 0.6f, 4.0f));
-    const RaycastHit down = Physics::raycast(car.position(), -kUp, 2.0f);
+    const RaycastHit down = Physics::raycast(engine, car.position(), -kUp, 2.0f);
     ASSERT_TRUE(down);
     EXPECT_EQ(down.collider->object().name(), "Ground");
     EXPECT_NEAR(down.distance, 0.5f, 1e-3f);
@@ -213,14 +233,14 @@ TEST_F(QueryTest, MeshRaysSeeFrontFacesAndReportTheBody) {
     SceneObject& road = engine.createObject("Road");
     road.transform().setPosition(Vec3(0.0f, 1.0f, 0.0f));
     road.addComponent<MeshCollider>().sharedMesh = mesh;
-    const RaycastHit fromAbove = Physics::raycast(Vec3(1.0f, 3.0f, 1.0f), -kUp, 10.0f);
+    const RaycastHit fromAbove = Physics::raycast(engine, Vec3(1.0f, 3.0f, 1.0f), -kUp, 10.0f);
     ASSERT_TRUE(fromAbove);
     EXPECT_NEAR(fromAbove.point.y, 1.0f, 1e-4f);
     EXPECT_NEAR(fromAbove.normal.y, 1.0f, 1e-4f);
-    EXPECT_FALSE(Physics::raycast(Vec3(1.0f, -3.0f, 1.0f), kUp, 10.0f));
+    EXPECT_FALSE(Physics::raycast(engine, Vec3(1.0f, -3.0f, 1.0f), kUp, 10.0f));
 
     RigidBody& body = sphereBody("Ball", Vec3(20.0f, 0.0f, 0.0f));
-    const RaycastHit onBody = Physics::raycast(Vec3(20.0f, 0.0f, -5.0f), kForward, 10.0f);
+    const RaycastHit onBody = Physics::raycast(engine, Vec3(20.0f, 0.0f, -5.0f), kForward, 10.0f);
     EXPECT_EQ(onBody.rigidbody.get(), &body);
     EXPECT_NEAR(onBody.distance, 4.5f, 2e-3f);
 
@@ -239,15 +259,15 @@ TEST_F(QueryTest, OverlapSphereAndClosestPoint) {
     wall("B", Vec3(0.0f, 0.0f, 10.0f));
     SceneObject& c = wall("C", Vec3(3.0f, 0.0f, 0.0f), 5, /*trigger=*/true);
     RigidBody& ball = sphereBody("Ball", Vec3(-2.5f, 0.0f, 0.0f), 1.0f);
-    EXPECT_THAT(Physics::overlapSphere(Vec3(0.0f), 2.5f),
+    EXPECT_THAT(Physics::overlapSphere(engine, Vec3(0.0f), 2.5f),
                 testing::ElementsAre(a.getComponent<Collider>(), c.getComponent<Collider>(),
                                      ball.object().getComponent<Collider>()));
-    EXPECT_THAT(Physics::overlapSphere(Vec3(0.0f), 2.5f, ~(1u << 5)), testing::SizeIs(2));
-    EXPECT_THAT(Physics::overlapSphere(Vec3(0.0f), 2.5f, kAllLayers, QueryTriggers::Ignore), testing::SizeIs(2));
-    EXPECT_TRUE(Physics::overlapSphere(Vec3(0.0f, 50.0f, 0.0f), 2.0f).empty());
+    EXPECT_THAT(Physics::overlapSphere(engine, Vec3(0.0f), 2.5f, ~(1u << 5)), testing::SizeIs(2));
+    EXPECT_THAT(Physics::overlapSphere(engine, Vec3(0.0f), 2.5f, kAllLayers, QueryTriggers::Ignore), testing::SizeIs(2));
+    EXPECT_TRUE(Physics::overlapSphere(engine, Vec3(0.0f, 50.0f, 0.0f), 2.0f).empty());
 
     std::array<Ref<Collider>, 2> buffer;
-    EXPECT_EQ(Physics::overlapSphere(Vec3(0.0f), 2.5f, buffer), 2u);
+    EXPECT_EQ(Physics::overlapSphere(engine, Vec3(0.0f), 2.5f, buffer), 2u);
     EXPECT_EQ(buffer[0].get(), a.getComponent<Collider>());
 
     const Collider& box = *a.getComponent<Collider>();

@@ -25,7 +25,7 @@ TEST_F(RigidBodyTest, FallsUnderGravityOnlyWhenItUsesIt) {
     falling.useGravity = false;
     step(10);
     EXPECT_NEAR(falling.velocity().y, -9.81f, 1e-3f);
-    Physics::setGravity(Vec3(0.0f, 0.0f, 5.0f));
+    Physics::setGravity(engine, Vec3(0.0f, 0.0f, 5.0f));
     falling.useGravity = true;
     step(1);
     EXPECT_NEAR(falling.velocity().z, 5.0f * kStep, 1e-5f);
@@ -162,7 +162,7 @@ TEST_F(RigidBodyTest, LoneColliderStaysOnTheObjectAsTheCentreOfMassMovesOffAndBa
         stepFor(2.0f);
         EXPECT_NEAR(ball.position().y, 0.5f, 0.02f);
         EXPECT_NEAR(crate.position().y, 0.5f, 0.02f);
-        const RaycastHit hit = Physics::raycast(crate.position() + Vec3(0.0f, 5.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f));
+        const RaycastHit hit = Physics::raycast(engine, crate.position() + Vec3(0.0f, 5.0f, 0.0f), Vec3(0.0f, -1.0f, 0.0f));
         EXPECT_EQ(hit.collider.get(), crate.object().getComponent<Collider>());
         EXPECT_NEAR(hit.point.y, crate.position().y + 0.5f, 0.02f);
     }

@@ -28,9 +28,9 @@ protected:
     void onPhysicsStep() override {
         RigidBody* rb = body.get();
         const Transform& t = rb->transform();
-        const bool grounded = Physics::raycast(t.position(), -t.up(), 1.5f).isHit;
-        hits += Physics::raycast(t.transformPoint({-1, 0, 2.1f}), t.forward(), 10.0f).isHit ? 1 : 0;
-        hits += Physics::raycast(t.transformPoint({1, 0, 2.1f}), t.forward(), 10.0f).isHit ? 1 : 0;
+        const bool grounded = Physics::raycast(engine(), t.position(), -t.up(), 1.5f).isHit;
+        hits += Physics::raycast(engine(), t.transformPoint({-1, 0, 2.1f}), t.forward(), 10.0f).isHit ? 1 : 0;
+        hits += Physics::raycast(engine(), t.transformPoint({1, 0, 2.1f}), t.forward(), 10.0f).isHit ? 1 : 0;
         rb->centerOfMass = grounded ? Vec3(0, -0.4f, 0) : Vec3(0);
         if (grounded) {
             // About 8 m/s round a circle of 10 m radius.

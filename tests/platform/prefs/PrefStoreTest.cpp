@@ -508,6 +508,21 @@ TEST_F(PrefsFixture, FileHeldExclusivelyElsewhereIsReadNotWritten) {
     other.exec("COMMIT");
 }
 
+// A store named by a relative path that does not exist yet: the process's second handle shares
+// the first one's lock instead of being refused as if another copy held it.
+TEST_F(PrefsFixture, ARelativeStorePathOpenedTwiceIsNotLockedOutByItself) {
+    close();
+    const fs::path was = fs::current_path();
+    fs::current_path(dir());
+    {
+        auto first = PrefStore::open("fresh.sqlite");
+        auto second = PrefStore::open("fresh.sqlite");
+        EXPECT_EQ(first->notSavedReason(), "");
+        EXPECT_EQ(second->notSavedReason(), "");
+    }
+    fs::current_path(was);
+}
+
 TEST_F(PrefsFixture, ReadOnlyAccessReadsWithoutTouchingAnything) {
     store().setInt("laps", 3);
     close();

@@ -14,6 +14,8 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Screen.h"
+#include "platform/render/InterfaceSprites.h"
+#include "platform/render/SpriteAtlas.h"
 #include "tests/FrameStep.h"
 
 namespace ds {
@@ -63,14 +65,24 @@ TEST(CameraTest, GameFramePointsLandWhereTheCameraSeesThem) {
     EXPECT_LT(behind.w, 0.0f);
 }
 
-TEST(CameraTest, MainPrefersTheTaggedCamera) {
+TEST(CameraTest, MainPrefersTheTaggedCameraOfItsOwnEngine) {
     Engine engine;
     Camera& first = engine.createObject("A").addComponent<Camera>();
-    EXPECT_EQ(Camera::main(), &first);
+    EXPECT_EQ(Camera::main(engine), &first);
+    // Another engine's cameras, tagged or not, are not this one's.
+    Engine other;
+    EXPECT_EQ(Camera::main(other), nullptr);
+    SceneObject& elsewhere = other.createObject("Elsewhere");
+    elsewhere.setTag("MainCamera");
+    Camera& otherMain = elsewhere.addComponent<Camera>();
+    EXPECT_EQ(Camera::main(engine), &first);
+    EXPECT_EQ(Camera::main(other), &otherMain);
+    EXPECT_EQ(Camera::enabledCameras(engine).size(), 1u);
+
     SceneObject& tagged = engine.createObject("B");
     tagged.setTag("MainCamera");
     Camera& second = tagged.addComponent<Camera>();
-    EXPECT_EQ(Camera::main(), &second);
+    EXPECT_EQ(Camera::main(engine), &second);
 }
 
 TEST(RenderImageTest, ThePoolHandsBackImagesOfTheSameDescription) {
@@ -267,6 +279,36 @@ TEST(RenderSystemTest, TheVolumeAddsItsBlurPassOnlyWithABlurProfile) {
     EXPECT_EQ(matrixOf(frame()), Mat4(0.0f));
     RenderRecorder::setRecording(false);
     RenderRecorder::clear();
+}
+
+// Trimmed, the atlas keeps the rows its sprites use and each frame still reads its own texels.
+TEST(SpriteAtlasTest, TrimmingKeepsEverySpriteWhereItsFrameSays) {
+    SpriteAtlas atlas(64, 256);
+    const auto solid = [](Color c) { return [c](Vec2) { return c; }; };
+    ASSERT_TRUE(atlas.add("red", 20, 30, Vec4(0.0f), solid(Color(1.0f, 0.0f, 0.0f, 1.0f))));
+    ASSERT_TRUE(atlas.add("green", 20, 10, Vec4(0.0f), solid(Color(0.0f, 1.0f, 0.0f, 1.0f))));
+    ASSERT_TRUE(atlas.add("blue", 40, 17, Vec4(0.0f), solid(Color(0.0f, 0.0f, 1.0f, 1.0f))));  // a row of its own
+    atlas.trim();
+    // Rows of 38 and 25 texels with their padding: 63, up to a multiple of 4.
+    EXPECT_EQ(atlas.height(), 64);
+    ASSERT_EQ(atlas.pixels().size(), static_cast<std::size_t>(64 * 64 * 4));
+    for (const auto& [name, channel] : {std::pair{"red", 0}, std::pair{"green", 1}, std::pair{"blue", 2}}) {
+        const SpriteFrame& f = *atlas.find(name);
+        // The frame's last texel, bottom-right, is the sprite's colour.
+        const int x = static_cast<int>(f.uvMax.x * 64.0f) - 1;
+        const int y = static_cast<int>(f.uvMax.y * static_cast<float>(atlas.height())) - 1;
+        EXPECT_EQ(atlas.pixels()[static_cast<std::size_t>((y * 64 + x) * 4 + channel)], 255) << name;
+        EXPECT_NEAR((f.uvMax.y - f.uvMin.y) * static_cast<float>(atlas.height()), f.sizeTexels.y, 1e-3f) << name;
+    }
+    EXPECT_FALSE(atlas.add("tall", 8, 40, Vec4(0.0f), solid(Color(1.0f))));  // no room below any more
+}
+
+TEST(SpriteAtlasTest, TheGamesSpritesAllFitInLessThanASquare) {
+    const SpriteAtlas atlas = InterfaceSprites::build();
+    EXPECT_LT(atlas.height(), atlas.width());
+    for (const char* name : {"white", "panel", "coin", "road", "needle", "shadow", "gift"}) {
+        EXPECT_NE(atlas.find(name), nullptr) << name;
+    }
 }
 
 }  // namespace

@@ -73,8 +73,8 @@ struct AdFixture : testing::Test {
     }
 
     OfflineAdSettings settings;
-    AdCardView cards;
     Engine engine;
+    AdCardView cards{engine};
     OfflineAdService service{engine};
     EventLog log;
 };
@@ -178,7 +178,7 @@ TEST_F(AdFixture, ConfiguredFailuresAndCutShortShowsPayNothing) {
         SCOPED_TRACE(row.name);
         Engine engine2;  // a fresh SDK per row
         OfflineAdService sdk(engine2, settings);
-        AdCardView rowCards;
+        AdCardView rowCards(engine2);
         sdk.setDrawer(&rowCards);
         engine2.addSystem(sdk);
         std::vector<std::string> names;

@@ -85,6 +85,42 @@ TEST_F(CarControllerTest, BrakesToAStopThenReversesWhileTheBrakeIsHeld) {
     EXPECT_GT(c.forwardSpeed(), 1.0f);
 }
 
+// Two cars from the same speed on roads of full and of half grip: the slippery road stops the car
+// later (its brakes ask more than the tyres can hold) and slides wider through a turn.
+TEST_F(CarControllerTest, ARoadOfLessGripBrakesLongerAndSlidesWider) {
+    struct Run {
+        float stopping = 0.0f;  // m from the brake to a standstill
+        float reach = 0.0f;     // m a full-lock turn carries on along the first heading
+    };
+    const auto run = [this](float roadGrip, float x) {
+        CarController& c = car({x, 0.8f, 0.0f});
+        c.roadGrip = roadGrip;
+        c.setMaxForwardSpeed(72.0f);
+        c.setInput({1.0f, 0.0f, 0.0f, 0.0f});
+        stepFor(8.0f);
+        EXPECT_NEAR(c.forwardSpeed(), 20.0f, 1.0f);
+        Run r;
+        const float z0 = c.transform().position().z;
+        c.setInput({0.0f, 1.0f, 0.0f, 0.0f});
+        for (int i = 0; i < 500 && c.forwardSpeed() > 0.2f; ++i) step();
+        r.stopping = c.transform().position().z - z0;
+        c.setInput({1.0f, 0.0f, 0.0f, 0.0f});
+        stepFor(8.0f);
+        c.setInput({0.0f, 0.0f, 1.0f, 0.0f});
+        const float zTurn = c.transform().position().z;
+        for (int i = 0; i < 150; ++i) {
+            step();
+            r.reach = std::max(r.reach, c.transform().position().z - zTurn);
+        }
+        c.object().setActive(false);
+        return r;
+    };
+    const Run full = run(1.0f, 0.0f);
+    const Run half = run(0.5f, 40.0f);
+    EXPECT_GT(half.stopping, full.stopping * 1.3f) << full.stopping << " m on full grip";
+    EXPECT_GT(half.reach, full.reach * 1.3f) << full.reach << " m on full grip";
+}
+
 TEST_F(CarControllerTest, SteerRightTurnsRightAndInputsAreClamped) {
     CarController& c = car();
     c.setInput({0.6f, 0.0f, 3.0f, 0.0f});

@@ -96,7 +96,7 @@ std::vector<Named> everyMesh() {
         }
     }
     for (const auto& [map, name] : shippedTracks()) {
-        const auto art = trackArt(content().track(name), map);
+        const auto art = trackArt(content().track(name), map, content().map(map).ground);
         const std::string at = name + " on map " + std::to_string(map);
         out.push_back({at + ": road", *art->road, false, true});
         out.push_back({at + ": kerbs", *art->kerbs, false, true});
@@ -144,7 +144,7 @@ TEST(SceneArtTest, TheRoadLiesOnItsColliderAndTheWallsOnTheirs) {
         built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, TrackBuilder::Slot{});
     }
     ds::SceneObject& root = built.controller->object();
-    const auto art = trackArt(track, 0);
+    const auto art = trackArt(track, 0, content().map(0).ground);
     // Every collider corner is a corner of the drawn surface: what the car drives on is what shows.
     const auto covers = [](const ds::Mesh& drawn, const ds::TriangleMesh& collider) {
         std::set<std::tuple<float, float, float>> corners;
@@ -163,7 +163,7 @@ TEST(SceneArtTest, PropsStayOffTheRoadAndTheGroundStaysUnderIt) {
         SCOPED_TRACE(name + " on map " + std::to_string(map));
         const TrackSettings& track = content().track(name);
         const TrackPath path = TrackPath::make(track);
-        const auto art = trackArt(track, map);
+        const auto art = trackArt(track, map, content().map(map).ground);
         // Brute force over every centre-line segment, independent of the corridor's buckets. In
         // plain floats, and a segment whose every point lies farther than the best found so far is
         // passed over (its middle is more than half its length plus its half width away): the
@@ -224,7 +224,7 @@ TEST(SceneArtTest, PropsStayOffTheRoadAndTheGroundStaysUnderIt) {
 
         // The ground under and beside the road is below it everywhere the car can drive.
         for (std::uint32_t seed : {1u, 12345u}) {
-        const Terrain terrain(corridor, map, seed, 300.0f);
+        const Terrain terrain(corridor, content().map(map).ground.hills, seed, 300.0f);
         for (float d = 0.0f; d < path.length(); d += 1.5f) {
             const TrackPath::Frame f = path.atDistance(d);
             for (float across : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f}) {
@@ -241,9 +241,9 @@ TEST(SceneArtTest, TheSameSeedMakesTheSameArtAndAnotherSeedOtherArt) {
     const TrackPath path = TrackPath::make(track);
     const Corridor corridor(path);
     const auto make = [&](std::uint32_t seed) {
-        const Terrain terrain(corridor, 1, seed, 300.0f);
+        const Terrain terrain(corridor, content().map(1).ground.hills, seed, 300.0f);
         std::vector<ds::Mesh> meshes = terrain.chunks("Ground");
-        for (ds::Mesh& m : props::merge(props::scatter(corridor, terrain, 1, seed), terrain, "Props")) meshes.push_back(std::move(m));
+        for (ds::Mesh& m : props::merge(props::scatter(corridor, terrain, content().map(1).ground.props, seed), terrain, "Props")) meshes.push_back(std::move(m));
         return meshes;
     };
     const auto same = [](const std::vector<ds::Mesh>& a, const std::vector<ds::Mesh>& b) {
@@ -263,7 +263,7 @@ TEST(SceneArtTest, HeightAtFollowsTheGroundsTriangles) {
     const TrackSettings& track = content().track(content().map(2).tracks[1].track);
     const TrackPath path = TrackPath::make(track);
     const Corridor corridor(path);
-    const Terrain terrain(corridor, 2, 99u, 300.0f);
+    const Terrain terrain(corridor, content().map(2).ground.hills, 99u, 300.0f);
     for (const ds::Mesh& chunk : terrain.chunks("Ground")) {
         for (std::size_t t = 0; t < chunk.triangleCount(); t += 5) {
             const ds::Vec3 a = chunk.positions[chunk.indices[3 * t]], b = chunk.positions[chunk.indices[3 * t + 1]],
@@ -347,11 +347,11 @@ TEST(SceneArtTest, GarageCarsDrawExactlyThePartsTheGarageSwitches) {
 
 TEST(SceneArtTest, WithNothingToDrawItATrackLeavesOutItsHillsAndProps) {
     const auto [map, name] = shippedTracks().front();
-    const auto bare = trackArt(content().track(name), map, false);
+    const auto bare = trackArt(content().track(name), map, content().map(map).ground, false);
     EXPECT_TRUE(bare->terrain.empty());
     EXPECT_TRUE(bare->props.empty());
     EXPECT_NE(bare->apron, nullptr);
-    EXPECT_FALSE(trackArt(content().track(name), map, true)->props.empty());
+    EXPECT_FALSE(trackArt(content().track(name), map, content().map(map).ground, true)->props.empty());
 }
 
 TEST(SceneArtTest, ARunThatDrawsNothingGoesWithoutTheCourseSurfaces) {
@@ -364,7 +364,7 @@ TEST(SceneArtTest, ARunThatDrawsNothingGoesWithoutTheCourseSurfaces) {
     TrackBuilder::Slot slot;
     slot.mapIndex = map;
     const TrackBuilder::Built built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, slot);
-    dressTrack(built, track, map);
+    dressTrack(built, track, map, content().map(map).ground);
     ds::SceneObject& root = built.controller->object();
     for (const char* part : {"Road", "Walls", "Ground"}) {
         if (ds::SceneObject* o = root.find(part)) {
@@ -390,7 +390,7 @@ TEST(SceneArtTest, ARaceTrackDrawsItsCollidersAndCarsAndStaysInItsTriangleBudget
         {
             ds::Engine::ConstructionBatch batch(engine);
             built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, slot);
-            dressTrack(built, track, map, Scenery::Always);
+            dressTrack(built, track, map, content().map(map).ground, Scenery::Always);
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         ds::SceneObject& root = built.controller->object();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/colliderview/ColliderShapes.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
 #include "platform/render/gl/GameWindow.h"
@@ -25,6 +26,8 @@ struct DisplayFixture : testing::Test {
         engine.addSystem(input);
         engine.addSystem(ui);
         installInput(engine, &input);
+        // Tests draw bare colliders: a scene needs no art to show.
+        showCollidersInDebugView(engine);
     }
     ~DisplayFixture() override {
         window.reset();

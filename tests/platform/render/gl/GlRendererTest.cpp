@@ -259,6 +259,46 @@ TEST_F(UiRenderTest, TextIsAlignedAndClippedToItsRectangle) {
     EXPECT_GT(box.maxX - box.minX, 190);
 }
 
+TEST_F(UiRenderTest, AnOutlineRingsTheGlyphsAndCoversNoneOfThem) {
+    open(400, 200);
+    SceneObject& canvas = canvasObject();
+    canvas.getComponent<Canvas>()->referenceResolution = Vec2(400.0f, 200.0f);
+    SceneObject& label = engine.createObject("Label", &canvas);
+    label.addComponent<RectTransform>().sizeDelta = Vec2(400.0f, 200.0f);
+    auto& text = label.addComponent<Text>();
+    text.text = "WIWI";  // wide letters close together: each one's rim reaches its neighbours
+    text.fontSize = 60;
+    text.alignment = TextAlignment::MiddleCenter;
+    text.color = Color(1.0f);
+    text.outlineColor = Color(0.0f, 0.0f, 0.0f, 1.0f);
+    const auto isWhite = [](const std::uint8_t* p) { return p[0] > 250 && p[1] > 250 && p[2] > 250; };
+    const auto isDark = [](const std::uint8_t* p) { return p[0] < 40 && p[1] < 40 && p[2] < 40; };
+
+    text.outlineWidth = 0.0f;
+    frame();
+    const std::vector<std::uint8_t> unringed = pixels();
+    const Box plain = boxWhere(unringed, width(), height(), isWhite);
+    ASSERT_GT(plain.count, 500);
+    EXPECT_TRUE(boxWhere(unringed, width(), height(), isDark).empty());
+
+    text.outlineWidth = 4.0f;
+    frame();
+    const std::vector<std::uint8_t> ringed = pixels();
+    const Box rim = boxWhere(ringed, width(), height(), isDark);
+    // Where a glyph covered its pixel it still does: no neighbour's rim lies over it.
+    long covered = 0;
+    for (std::size_t i = 0; i < ringed.size(); i += 4) {
+        covered += isWhite(&unringed[i]) && std::min({ringed[i], ringed[i + 1], ringed[i + 2]}) < 235 ? 1 : 0;
+    }
+    EXPECT_EQ(covered, 0);
+    // The rim reaches the outline's width out on every side, and no further.
+    ASSERT_FALSE(rim.empty());
+    EXPECT_NEAR(plain.minX - rim.minX, 4, 1.5);
+    EXPECT_NEAR(rim.maxX - plain.maxX, 4, 1.5);
+    EXPECT_NEAR(plain.minY - rim.minY, 4, 1.5);
+    EXPECT_NEAR(rim.maxY - plain.maxY, 4, 1.5);
+}
+
 TEST_F(UiRenderTest, AMissingFontFileGivesOneErrorAndReadableText) {
     const std::uint64_t mark = Log::mark();
     open(200, 100, "/nonexistent/font.ttf");

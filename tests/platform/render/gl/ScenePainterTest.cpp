@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <epoxy/gl.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -50,10 +52,13 @@ Material& material(const std::string& name, const std::string& shader, Color col
 
 const Color kClear{0.0f, 0.0f, 0.0f, 1.0f};
 
-/// Draws through a painter of its own, through the new two-step interface, into the window.
+/// Draws through a painter of its own, through the new two-step interface, into an image of the
+/// window's size with a depth buffer (the window has none: the game's cameras draw into images).
 struct ScenePainterTest : DisplayFixture {
     ScenePainter painter;
     Camera* camera = nullptr;
+    GLuint framebuffer = 0;
+    GLuint buffers[2] = {0, 0};  // colour, depth
 
     void SetUp() override {
         open(160, 120);
@@ -61,6 +66,17 @@ struct ScenePainterTest : DisplayFixture {
         auto made = ScenePainter::create();
         ASSERT_TRUE(made.ok()) << made.error().message;
         painter = std::move(made.value());
+        glGenRenderbuffers(2, buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width(), height());
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width(), height());
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+        ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         SceneObject& cameraObject = engine.createObject("Camera");
         cameraObject.setTag("MainCamera");
         camera = &cameraObject.addComponent<Camera>();
@@ -82,16 +98,32 @@ struct ScenePainterTest : DisplayFixture {
         return o.addComponent<Light>();
     }
 
+    void TearDown() override {
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(2, buffers);
+    }
+
     std::vector<std::uint8_t> render(int frames = 1) {
         for (int i = 0; i < frames; ++i) frame();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glViewport(0, 0, width(), height());
         glDepthMask(GL_TRUE);
         glClearColor(kClear.r, kClear.g, kClear.b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         painter.beginFrame(engine);
         painter.draw(engine, *camera, width(), height());
-        return pixels();
+        // Top row first, as the window's pixels are read.
+        const auto row = static_cast<std::size_t>(width()) * 4;
+        std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height())), rgba(bottomUp.size());
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width(), height(), GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        for (std::size_t y = 0; y < static_cast<std::size_t>(height()); ++y) {
+            std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                        rgba.begin() + static_cast<std::ptrdiff_t>((static_cast<std::size_t>(height()) - 1 - y) * row));
+        }
+        return rgba;
     }
 
     /// Where a world point lands, in y-down pixels of the image.
@@ -203,6 +235,26 @@ TEST_F(ScenePainterTest, AtLowTheShadowMapIsDrawnEverySecondFrameAndServesTheFra
     render();
     render();
     EXPECT_GT(painter.shadowStats().drawCalls, 0);
+}
+
+// A scene change deletes the shader variants the last scene drew with; the next frame builds
+// what it needs again and draws the same picture.
+TEST_F(ScenePainterTest, AfterASceneChangeOnlyTheVariantsInUseAreBuiltAgain) {
+    Material& lit = material("ScenePainterTest.variantLit", "Standard", Color(0.8f, 0.2f, 0.2f, 1.0f));
+    Material& unlit = material("ScenePainterTest.variantUnlit", "Unlit", Color(0.2f, 0.8f, 0.2f, 1.0f));
+    sun({50.0f, 0.0f, 0.0f});
+    box({-0.8f, 0.0f, 4.0f}, &lit);
+    SceneObject& other = box({0.8f, 0.0f, 4.0f}, &unlit);
+    EXPECT_EQ(painter.programVariants(), 0) << "none is kept from the painter's start";
+    const auto before = render();
+    EXPECT_EQ(painter.programVariants(), 2);
+    painter.forgetMeshes();
+    EXPECT_EQ(painter.programVariants(), 0);
+    EXPECT_EQ(render(), before);
+    other.setActive(false);
+    painter.forgetMeshes();
+    render();
+    EXPECT_EQ(painter.programVariants(), 1) << "the unlit box is gone, and its variant with it";
 }
 
 TEST_F(ScenePainterTest, OnlyMeshesWhoseWorldBoundsMeetTheViewOrTheSunsBoxAreDrawn) {
