@@ -28,15 +28,20 @@ endfunction()
 
 if(DUNESTRIKE_PCH)
   dunestrike_pch_donor(dunestrike_pch HEADERS ${DUNESTRIKE_PCH_HEADERS} LIBS fmt::fmt glm::glm)
+  # The command line's files all read CLI11, about four CPU seconds a file on its own.
+  dunestrike_pch_donor(dunestrike_cli_pch HEADERS <CLI/CLI.hpp> ${DUNESTRIKE_PCH_HEADERS}
+                       LIBS fmt::fmt glm::glm CLI11::CLI11)
 endif()
 
-# Gives `target` the precompiled headers of `donor` (dunestrike_pch unless named).
+# Gives `target` the precompiled headers of `donor` (dunestrike_pch unless named), in place of
+# any it had.
 function(dunestrike_use_pch target)
   set(donor dunestrike_pch)
   if(ARGC GREATER 1)
     set(donor ${ARGV1})
   endif()
   if(DUNESTRIKE_PCH)
-    target_precompile_headers(${target} REUSE_FROM ${donor})
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${donor})
+    add_dependencies(${target} ${donor})
   endif()
 endfunction()
