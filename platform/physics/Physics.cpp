@@ -204,6 +204,12 @@ private:
     const RayFilter& m_filter;
 };
 
+btTransform translation(const btVector3& at) {
+    btTransform t = btTransform::getIdentity();
+    t.setOrigin(at);
+    return t;
+}
+
 /// The nearest hit of Bullet's default ray test, the same collider, fraction and normal, found
 /// among the ray index's candidates instead of by walking the whole broadphase. Bullet keeps the
 /// first of equal hits in its walk's order, which the index does not follow: each object is
@@ -213,10 +219,8 @@ private:
 /// rest is exactly Bullet's answer.
 void closestRayTest(WorldImpl& w, const btVector3& from, const btVector3& to, ClosestRay& callback) {
     if (!w.rayIndexEnabled) return detail::dynamics(w).rayTest(from, to, callback);
-    btTransform fromTrans = btTransform::getIdentity();
-    fromTrans.setOrigin(from);
-    btTransform toTrans = btTransform::getIdentity();
-    toTrans.setOrigin(to);
+    const btTransform fromTrans = translation(from);
+    const btTransform toTrans = translation(to);
     ColliderState* best = nullptr;
     const btCollisionObject* bestObject = nullptr;
     btScalar bestFraction = 1.0f;
@@ -258,10 +262,8 @@ void closestRayTest(WorldImpl& w, const btVector3& from, const btVector3& to, Cl
 /// sort by fraction and creation order makes Bullet's.
 void allRaysTest(WorldImpl& w, const btVector3& from, const btVector3& to, AllRays& callback) {
     if (!w.rayIndexEnabled) return detail::dynamics(w).rayTest(from, to, callback);
-    btTransform fromTrans = btTransform::getIdentity();
-    fromTrans.setOrigin(from);
-    btTransform toTrans = btTransform::getIdentity();
-    toTrans.setOrigin(to);
+    const btTransform fromTrans = translation(from);
+    const btTransform toTrans = translation(to);
     for (btCollisionObject* object : w.rayIndex.candidates(detail::dynamics(w), from, to)) {
         if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
         btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
