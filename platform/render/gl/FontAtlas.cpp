@@ -1,5 +1,6 @@
 #include "platform/render/gl/FontAtlas.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -135,14 +136,29 @@ FontAtlas FontAtlas::load(const std::filesystem::path& ttfPath) {
     stbtt_PackEnd(&pack);
     if (allPacked == 0) Log::warning("font {}: some glyphs did not fit the atlas", ttfPath.string());
 
+    // Trimmed to the rows the glyphs use, then one band of its own for the white block and the
+    // box: the texture shrinks from 4 MB (5.6 with mipmaps) to what the font needs. The glyphs
+    // keep their texels, and bands of 64 rows keep the first six mip levels (all that text draws
+    // from) averaging the same texels as in the full square, the reserved ones mixing with none.
+    int glyphRows = 0;
+    for (const stbtt_packedchar& c : packed) glyphRows = std::max(glyphRows, static_cast<int>(c.y1));
+    constexpr int kRowStep = 64;
+    static_assert(kReservedRows <= kRowStep);
+    const int height = std::min(kAtlasSide, (glyphRows + kRowStep - 1) / kRowStep * kRowStep + kRowStep);
+    baked.m_height = height;
+    baked.m_pixels.resize(static_cast<std::size_t>(kAtlasSide) * static_cast<std::size_t>(height));
+    baked.m_pixels.shrink_to_fit();
+    const float atlasWidth = static_cast<float>(kAtlasSide);
+    const float atlasHeight = static_cast<float>(height);
+
     const auto texel = [&](int x, int y) -> std::uint8_t& {
         return baked.m_pixels[static_cast<std::size_t>(y) * kAtlasSide + static_cast<std::size_t>(x)];
     };
-    for (int y = kAtlasSide - kWhiteBlock; y < kAtlasSide; ++y) {
+    for (int y = height - kWhiteBlock; y < height; ++y) {
         for (int x = kAtlasSide - kWhiteBlock; x < kAtlasSide; ++x) texel(x, y) = 255;
     }
-    const float whiteCentre = static_cast<float>(kAtlasSide) - static_cast<float>(kWhiteBlock) * 0.5f;
-    baked.m_whiteUv = Vec2(whiteCentre / kAtlasSide, whiteCentre / kAtlasSide);
+    const float whiteCentre = static_cast<float>(kWhiteBlock) * 0.5f;
+    baked.m_whiteUv = Vec2((atlasWidth - whiteCentre) / atlasWidth, (atlasHeight - whiteCentre) / atlasHeight);
 
     const float scale = stbtt_ScaleForPixelHeight(&info, kBakedPixelSize);
     int ascent = 0, descent = 0, lineGap = 0;
@@ -152,7 +168,7 @@ FontAtlas FontAtlas::load(const std::filesystem::path& ttfPath) {
     baked.m_lineHeight = static_cast<float>(ascent - descent + lineGap) * scale;
 
     // The box for characters the font lacks, with an empty texel around it for filtering.
-    const int boxLeft = 2, boxTop = kAtlasSide - kReservedRows + 4;
+    const int boxLeft = 2, boxTop = height - kReservedRows + 4;
     for (int y = 0; y < kBoxHeight; ++y) {
         for (int x = 0; x < kBoxWidth; ++x) {
             const bool edge = x < kBoxStroke || y < kBoxStroke || x >= kBoxWidth - kBoxStroke || y >= kBoxHeight - kBoxStroke;
@@ -164,9 +180,9 @@ FontAtlas FontAtlas::load(const std::filesystem::path& ttfPath) {
     box.advance = kBoxAdvance;
     box.offsetMin = Vec2(1.0f, -static_cast<float>(kBoxHeight + 1));
     box.offsetMax = Vec2(static_cast<float>(kBoxWidth + 3), 1.0f);
-    box.uvMin = Vec2(static_cast<float>(boxLeft) / kAtlasSide, static_cast<float>(boxTop) / kAtlasSide);
-    box.uvMax = Vec2(static_cast<float>(boxLeft + kBoxWidth + 2) / kAtlasSide,
-                     static_cast<float>(boxTop + kBoxHeight + 2) / kAtlasSide);
+    box.uvMin = Vec2(static_cast<float>(boxLeft) / atlasWidth, static_cast<float>(boxTop) / atlasHeight);
+    box.uvMax = Vec2(static_cast<float>(boxLeft + kBoxWidth + 2) / atlasWidth,
+                     static_cast<float>(boxTop + kBoxHeight + 2) / atlasHeight);
 
     const auto toGlyph = [&](const stbtt_packedchar& c) {
         Glyph g;
@@ -174,8 +190,8 @@ FontAtlas FontAtlas::load(const std::filesystem::path& ttfPath) {
         g.advance = c.xadvance;
         g.offsetMin = Vec2(c.xoff, c.yoff);
         g.offsetMax = Vec2(c.xoff2, c.yoff2);
-        g.uvMin = Vec2(static_cast<float>(c.x0) / kAtlasSide, static_cast<float>(c.y0) / kAtlasSide);
-        g.uvMax = Vec2(static_cast<float>(c.x1) / kAtlasSide, static_cast<float>(c.y1) / kAtlasSide);
+        g.uvMin = Vec2(static_cast<float>(c.x0) / atlasWidth, static_cast<float>(c.y0) / atlasHeight);
+        g.uvMax = Vec2(static_cast<float>(c.x1) / atlasWidth, static_cast<float>(c.y1) / atlasHeight);
         return g;
     };
     baked.m_glyphs.resize(kLastCodePoint + 1);

@@ -24,7 +24,7 @@ public:
     int height() const { return m_height; }
     /// Row-major, top row first, one byte of coverage per texel (empty after releasePixels).
     const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
-    /// Frees the texels once they are on the GPU (4 MB); the metrics stay.
+    /// Frees the texels once they are on the GPU; the metrics stay.
     void releasePixels() { std::vector<std::uint8_t>().swap(m_pixels); }
     /// Atlas coordinates of a fully covered texel.
     Vec2 whiteUv() const { return m_whiteUv; }

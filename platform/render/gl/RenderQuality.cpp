@@ -20,8 +20,11 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             // Software rendering is bound by shading: one shadow comparison, no highlights, a
             // box that ends the shadows where the fog starts to hide them, the minimap and the
             // shadow map at 30 Hz (a box 50 m across moves a fraction of a texel between frames).
+            // The map is 512² (half a megabyte, a quarter of the memory): over the smaller box
+            // a texel is 10 cm, and one bilinear comparison softens its steps.
             s.shadows = ShadowQuality::Low;
             s.shadowBoxMetres = 50.0f;
+            s.shadowMapTexels = 512;
             s.shadowTaps = 1;
             s.specular = false;
             s.trilinear = false;
@@ -32,6 +35,7 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
         case RenderQuality::Medium:
             s.shadows = ShadowQuality::Low;
             s.shadowBoxMetres = kDefaultShadowBoxMetres;
+            s.shadowMapTexels = defaultShadowMapTexels(ShadowQuality::Low);
             s.shadowTaps = 4;
             s.specular = true;
             s.targetCameraInterval = 1;
@@ -40,6 +44,7 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
         case RenderQuality::High:
             s.shadows = ShadowQuality::High;
             s.shadowBoxMetres = kDefaultShadowBoxMetres;
+            s.shadowMapTexels = defaultShadowMapTexels(ShadowQuality::High);
             s.shadowTaps = 4;
             s.specular = true;
             s.targetCameraInterval = 1;

@@ -5,8 +5,14 @@
 
 namespace ds {
 
-/// How the sun's shadows are drawn: not at all, or into a map of 1024² or 2048² texels.
+/// How the sun's shadows are drawn: not at all, or into a map of 1024² or 2048² texels unless
+/// the quality level gives the map another size.
 enum class ShadowQuality { Off, Low, High };
+
+/// The side of the shadow map in texels a ShadowQuality draws into by default (0 for Off).
+constexpr int defaultShadowMapTexels(ShadowQuality quality) {
+    return quality == ShadowQuality::High ? 2048 : quality == ShadowQuality::Low ? 1024 : 0;
+}
 
 /// Metres across the sun's shadow box unless a quality level says otherwise.
 inline constexpr float kDefaultShadowBoxMetres = 70.0f;
@@ -20,6 +26,7 @@ enum class RenderQuality { Low, Medium, High };
 struct RenderQualitySettings {
     ShadowQuality shadows = ShadowQuality::Low;
     float shadowBoxMetres = kDefaultShadowBoxMetres;  ///< across the sun's box (ShadowMap::setBoxSize)
+    int shadowMapTexels = defaultShadowMapTexels(ShadowQuality::Low);  ///< the map's side, when it is drawn
     int shadowTaps = 1;               ///< 1: one bilinear comparison (2×2 texels); 4: a 3×3-texel edge
     bool specular = false;            ///< per-pixel highlight and sky reflection on "Standard"
     bool trilinear = true;            ///< mipmapped textures blend two levels (else the nearest level)

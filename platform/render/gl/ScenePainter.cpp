@@ -66,7 +66,7 @@ Result<ScenePainter> ScenePainter::create() {
 
     impl->box = GpuMesh::upload(unitBox());
     impl->sphere = GpuMesh::upload(unitSphere());
-    impl->shadows.setQuality(impl->quality.shadows);
+    impl->shadows.setQuality(impl->quality.shadows, impl->quality.shadowMapTexels);
     impl->shadows.setBoxSize(impl->quality.shadowBoxMetres);
     impl->textures.setTrilinear(impl->quality.trilinear);
     ScenePainter painter;
@@ -92,7 +92,7 @@ ShadowQuality ScenePainter::shadowQuality() const { return m_impl ? m_impl->shad
 void ScenePainter::setQuality(const RenderQualitySettings& settings) {
     if (!m_impl) return;
     m_impl->quality = settings;
-    m_impl->shadows.setQuality(settings.shadows);
+    m_impl->shadows.setQuality(settings.shadows, settings.shadowMapTexels);
     m_impl->shadows.setBoxSize(settings.shadowBoxMetres);
     m_impl->textures.setTrilinear(settings.trilinear);
     m_impl->shadowsDrawn = false;

@@ -38,7 +38,8 @@ public:
     /// DebugShapeSource (colliders, in the game), on by default.
     void setDrawColliders(bool draw);
     bool drawColliders() const;
-    /// Default Low: what software rendering affords at 60 frames a second.
+    /// Default Low: what software rendering affords at 60 frames a second (the map at the
+    /// kind's default size, defaultShadowMapTexels).
     void setShadowQuality(ShadowQuality quality);
     ShadowQuality shadowQuality() const;
     /// The shadow map, its filter and the shading of a quality level (the shadow map's size

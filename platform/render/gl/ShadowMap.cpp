@@ -1,13 +1,14 @@
 #include "platform/render/gl/ShadowMap.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace ds {
 
-void ShadowMap::setQuality(ShadowQuality quality) {
-    const int size = quality == ShadowQuality::High ? 2048 : quality == ShadowQuality::Low ? 1024 : 0;
+void ShadowMap::setQuality(ShadowQuality quality, int texels) {
+    const int size = quality == ShadowQuality::Off ? 0 : std::clamp(texels, 64, 4096);
     m_quality = quality;
     if (size == m_size) return;
     m_size = size;

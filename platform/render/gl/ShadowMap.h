@@ -15,8 +15,9 @@ public:
     static constexpr float kDefaultBoxSize = kDefaultShadowBoxMetres;  ///< m across
     static constexpr float kDepthRange = 200.0f;     ///< m along the sun's rays
 
-    /// Makes or resizes the map for `quality` (nothing for Off).
-    void setQuality(ShadowQuality quality);
+    /// Makes or resizes the map for `quality` (nothing for Off), `texels` on each side.
+    void setQuality(ShadowQuality quality, int texels);
+    void setQuality(ShadowQuality quality) { setQuality(quality, defaultShadowMapTexels(quality)); }
     ShadowQuality quality() const { return m_quality; }
     int size() const { return m_size; }
     bool ready() const { return m_quality != ShadowQuality::Off && m_texture; }

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
+#include "platform/render/gl/FontAtlas.h"
 #include "platform/render/gl/GlName.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -373,6 +376,43 @@ TEST(FontAtlasTest, DecodesUtf8AndReplacesBadSequences) {
         std::vector<char32_t> decoded;
         for (std::size_t offset = 0; offset < row.text.size();) decoded.push_back(FontAtlas::decodeUtf8(row.text, offset));
         EXPECT_EQ(decoded, row.expected);
+    }
+}
+
+
+// The atlas is cut to the rows its glyphs use; every glyph's coordinates, the box for missing
+// characters and the white texel must point at their own texels in the shorter texture.
+TEST(FontAtlasTest, TrimmedAtlasCoordinatesPointAtTheirTexels) {
+    const FontAtlas atlas = FontAtlas::load(kInterfaceFontPath);
+    ASSERT_FALSE(atlas.usingFallback());
+    EXPECT_LT(atlas.height(), atlas.width() / 2);
+    EXPECT_EQ(atlas.height() % 64, 0) << "whole mip bands";
+    const auto coverage = [&](Vec2 uv) {
+        const int x = std::clamp(static_cast<int>(uv.x * static_cast<float>(atlas.width())), 0, atlas.width() - 1);
+        const int y = std::clamp(static_cast<int>(uv.y * static_cast<float>(atlas.height())), 0, atlas.height() - 1);
+        return atlas.pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(atlas.width()) + static_cast<std::size_t>(x)];
+    };
+    EXPECT_EQ(coverage(atlas.whiteUv()), 255);
+    const struct {
+        const char* name;
+        const char* text;
+    } rows[] = {{"latin", "Hg"}, {"cyrillic", "\xD0\x96"}, {"symbol near the end", "\xE2\x98\x85"}, {"missing: the box", "\xE4\xB8\xAD"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<GlyphQuad> quads;
+        atlas.appendLine(row.text, Vec2(0.0f), 32.0f, quads);
+        ASSERT_FALSE(quads.empty());
+        for (const GlyphQuad& q : quads) {
+            EXPECT_LE(q.uvMax.y, 1.0f);
+            int covered = 0;
+            for (int i = 1; i < 16; ++i) {
+                for (int j = 1; j < 16; ++j) {
+                    const Vec2 t(static_cast<float>(i) / 16.0f, static_cast<float>(j) / 16.0f);
+                    covered += coverage(q.uvMin + (q.uvMax - q.uvMin) * t) > 128 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(covered, 10) << "the quad's texels hold its glyph";
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <epoxy/gl.h>
 
@@ -188,7 +189,9 @@ TEST_F(ScenePainterTest, ABoxShadowsTheGroundUnderItOnlyWhileShadowsAreCast) {
         bool casts;
         bool shadowed;
     } rows[] = {{"cast", true, true, true}, {"light without shadows", false, true, false}, {"caster off", true, false, false}};
-    for (const RenderQuality quality : {RenderQuality::Low, RenderQuality::Medium, RenderQuality::High}) {
+    // The map's side by quality: Low's smaller one still shades the spot under the caster.
+    const std::pair<RenderQuality, int> qualities[] = {{RenderQuality::Low, 512}, {RenderQuality::Medium, 1024}, {RenderQuality::High, 2048}};
+    for (const auto& [quality, mapTexels] : qualities) {
         SCOPED_TRACE(renderQualityName(quality));
         painter.setQuality(renderQualitySettings(quality));
         for (const auto& row : rows) {
@@ -198,6 +201,7 @@ TEST_F(ScenePainterTest, ABoxShadowsTheGroundUnderItOnlyWhileShadowsAreCast) {
             const auto rgba = render();
             const float ratio = brightness(at(rgba, under)) / brightness(at(rgba, open));
             if (row.shadowed) {
+                EXPECT_EQ(painter.shadowMapSize(), mapTexels);
                 EXPECT_LT(ratio, 0.6f);
             } else {
                 EXPECT_GT(ratio, 0.9f);
