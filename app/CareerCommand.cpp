@@ -403,7 +403,7 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     if (!game) return kExitBadInput;
     GameRuntime& runtime = *game->runtime;
     Player player(runtime, stopRequested);
-    Career career(player, game->content, options, out);
+    Career career(player, game->content(), options, out);
     career.runtimePtr = &runtime;
     ds::PrefStore& store = runtime.prefs();
     const double simulatedStart = runtime.engine().time().unscaledTime();

@@ -124,7 +124,7 @@ int runScript(const GlobalOptions& options, const std::string& file, std::ostrea
               bool (*stopRequested)()) {
     const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
     // The data first, as race and play do: a refused file stops the script before it runs.
-    auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
+    auto content = GameRuntime::readContent(runtimeOptions.dataDir);
     if (!content.ok()) {
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return kExitBadInput;
@@ -132,7 +132,7 @@ int runScript(const GlobalOptions& options, const std::string& file, std::ostrea
     scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
     const auto lock = claimStore(runtimeOptions.storePath, err);
     if (!lock) return kExitNotSaved;
-    auto runtime = GameRuntime::create(runtimeOptions);
+    auto runtime = GameRuntime::create(runtimeOptions, std::move(content).value());
     if (!runtime.ok()) {
         err << fmt::format("dunestrike: {}\n", runtime.error().message);
         return kExitBadInput;

@@ -68,7 +68,7 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
         }
         windowSize = size.value();
     }
-    auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
+    auto content = GameRuntime::readContent(runtimeOptions.dataDir);
     if (!content.ok()) {
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return kExitBadInput;
@@ -79,7 +79,7 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
     windowed.headless = false;  // the system clock; ads close by the player; links may open
     // Declared before the game, so the engine never outlives the notice it draws.
     std::unique_ptr<SaveNotice> saveNotice;
-    auto created = GameRuntime::create(windowed);
+    auto created = GameRuntime::create(windowed, std::move(content).value());
     if (!created.ok()) {
         err << fmt::format("dunestrike: {}\n", created.error().message);
         return kExitBadInput;

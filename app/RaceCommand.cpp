@@ -150,7 +150,7 @@ void addRaceOptions(CLI::App& race, RaceOptions& options) {
 int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, std::ostream& out, std::ostream& err,
             bool (*stopRequested)()) {
     const auto wallStart = std::chrono::steady_clock::now();
-    auto game = openHeadlessGame(runtimeOptions, err);
+    auto game = openHeadlessGame(runtimeOptions, err, options.map);
     if (!game) return kExitBadInput;
     GameRuntime& runtime = *game->runtime;
     ds::Engine& engine = runtime.engine();

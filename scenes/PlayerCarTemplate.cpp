@@ -20,16 +20,16 @@
 
 namespace scenes {
 
-const GarageCar& PlayerCarTemplate::shippedCar(int index) {
+const GarageCar& PlayerCarTemplate::shippedCar(ds::Engine& engine, int index) {
     static const GarageCar kNone;
-    const RaceContent* content = RaceContent::shared();
-    if (content == nullptr || index < 0 || index >= static_cast<int>(CarRoster::kGarageCarCount)) return kNone;
-    return content->cars().garage[static_cast<std::size_t>(index)];
+    const CarRoster* roster = RaceContent::of(engine).findCars();
+    if (roster == nullptr || index < 0 || index >= static_cast<int>(CarRoster::kGarageCarCount)) return kNone;
+    return roster->garage[static_cast<std::size_t>(index)];
 }
 
 const ds::Template& PlayerCarTemplate::registerWith(ds::Engine& engine) {
     return engine.templates().add(std::string(kName),
-                                  [](ds::Scene& scene) -> ds::SceneObject& { return build(scene, shippedCar(0)); });
+                                  [](ds::Scene& scene) -> ds::SceneObject& { return build(scene, shippedCar(scene.engine(), 0)); });
 }
 
 ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene, const GarageCar& car) {

@@ -21,7 +21,7 @@
 namespace scenes {
 
 ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car, float roadGrip) {
-    ds::SceneObject& root = PlayerCarTemplate::build(scene, PlayerCarTemplate::shippedCar(car));
+    ds::SceneObject& root = PlayerCarTemplate::build(scene, PlayerCarTemplate::shippedCar(scene.engine(), car));
     if (auto* controller = root.getComponent<ds::CarController>()) controller->roadGrip = roadGrip;
     root.setName("RaceCar" + std::to_string(car));
     if (auto* body = root.getComponent<ds::RigidBody>()) body->isKinematic = true;

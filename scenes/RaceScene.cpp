@@ -108,12 +108,14 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     UiKit::portrait(mapName.object(), {540.0f, 1140.0f}, {300.0f, 36.0f});
     game::CoinsManager& wallet = addWallet(scene, canvas);
 
-    const RaceContent* content = RaceContent::shared();
-    if (content == nullptr) {
+    RaceContent& content = RaceContent::of(engine);
+    const MapSettings* mapSettings = content.findMap(static_cast<int>(map));
+    const CarRoster* roster = content.findCars();
+    if (mapSettings == nullptr || roster == nullptr) {
         UiKit::label(canvas, "Unavailable", "This race could not be loaded", {640.0f, 360.0f}, {900.0f, 60.0f}, 32);
         return;
     }
-    const MapSettings& settings = content->map(static_cast<int>(map));
+    const MapSettings& settings = *mapSettings;
     detail::registerRowTemplates(engine);
     const std::vector<ds::TemplateRef> cars = RaceCarTemplates::registerAll(engine, settings.road.grip);
 
@@ -238,12 +240,12 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.mapIndex = static_cast<std::int32_t>(map);
         where.levelIndex = static_cast<std::int32_t>(t);
         where.rivals = slot.rivals;
-        where.team = &content->cars().rivals[map];
+        where.team = &roster->rivals[map];
         where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
         where.roadGrip = settings.road.grip;
         where.raced = static_cast<int>(t) == raced;
-        TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
-        art::TrackDressing::whenShown(built, content->track(slot.track), where.mapIndex, settings.ground);
+        TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content.track(slot.track), where);
+        art::TrackDressing::whenShown(built, content.track(slot.track), where.mapIndex, settings.ground);
         built.controller->levelPopUpObjective = *popUps[t];
         built.controller->distanceText = distance;
         manager.track_Controller.emplace_back(*built.controller);
