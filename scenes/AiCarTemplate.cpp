@@ -107,13 +107,13 @@ ds::SceneObject& AiCarTemplate::build(ds::Scene& scene, const RivalTeam::Build& 
     // Sounds: the engine and the skid.
     ds::SceneObject& engineSound = child(scene, root, "EngineSound", {0.0f, 0.0f, 0.0f});
     auto& engineSource = engineSound.addComponent<ds::AudioSource>();
-    engineSource.clip = GameSounds::clip(GameSounds::kEngine);
+    engineSource.clip = GameSounds::clip(scene.engine(), GameSounds::kEngine);
     engineSource.loop = true;
     engineSource.volume = 0.6f;
     engineSource.spatialBlend = 1.0f;
     ds::SceneObject& skidSound = child(scene, root, "SkidSound", {0.0f, 0.0f, 0.0f});
     auto& skidSource = skidSound.addComponent<ds::AudioSource>();
-    skidSource.clip = GameSounds::clip(GameSounds::kSkid);
+    skidSource.clip = GameSounds::clip(scene.engine(), GameSounds::kSkid);
     skidSource.loop = true;
     skidSource.mute = true;  // the controller lets it through while the car slides
     skidSource.spatialBlend = 1.0f;

@@ -38,7 +38,7 @@ ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car, float roadGr
     root.addComponent<game::Vehicle_Obstacle>();
     ds::SceneObject& boost = scene.createObject("BoostEffect", &root);
     auto& boostSound = boost.addComponent<ds::AudioSource>();
-    boostSound.clip = GameSounds::clip(GameSounds::kBoost);
+    boostSound.clip = GameSounds::clip(scene.engine(), GameSounds::kBoost);
     boostSound.loop = true;
     boostSound.volume = 0.0f;
     boost.setActive(false);

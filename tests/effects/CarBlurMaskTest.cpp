@@ -46,7 +46,7 @@ TEST(CarBlurMaskTest, SetAtStartAndRepaintedOnlyWhenTheScreenChangesShape) {
     cameraObject.addComponent<ds::FollowCamera>();
     cameraObject.addComponent<CarBlurMask>();
     engine.runFrame(1.0f / 60.0f);
-    const ds::Texture2D& mask = CarBlurMask::texture();
+    const ds::Texture2D& mask = CarBlurMask::texture(engine);
     EXPECT_EQ(ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")), &mask);
     const std::uint64_t landscape = mask.revision();
     ds::Screen::setSize(1920, 1080);  // the same shape
