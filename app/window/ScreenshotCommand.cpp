@@ -1,4 +1,4 @@
-#include "app/ScreenshotCommand.h"
+#include "app/window/ScreenshotCommand.h"
 
 #include <charconv>
 #include <cmath>
