@@ -334,7 +334,7 @@ TEST(SceneArtTest, GarageCarsDrawExactlyThePartsTheGarageSwitches) {
     }
     // The race car: the garage look rides on the driving rig, which draws its own floor pan so
     // the rig's collider box is not drawn over the look.
-    RaceCarTemplates::registerAll(engine);
+    RaceCarTemplates::registerAll(engine, content().map(0));
     ds::SceneObject& raceCar = engine.instantiate(*engine.templates().find("RaceCar1"), ds::kVec3Zero, ds::kQuatIdentity);
     EXPECT_NE(raceCar.getComponent<ds::MeshRenderer>(), nullptr);
     EXPECT_NE(raceCar.find("Car1/Body/Paint0"), nullptr);
@@ -364,7 +364,7 @@ TEST(SceneArtTest, ARunThatDrawsNothingGoesWithoutTheCourseSurfaces) {
     TrackBuilder::Slot slot;
     slot.mapIndex = map;
     const TrackBuilder::Built built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, slot);
-    dressTrack(built, track, map, content().map(map).ground);
+    dressTrack(built, track, map, content().map(map).ground, content().map(map).surfaces);
     ds::SceneObject& root = built.controller->object();
     for (const char* part : {"Road", "Walls", "Ground"}) {
         if (ds::SceneObject* o = root.find(part)) {
@@ -390,7 +390,7 @@ TEST(SceneArtTest, ARaceTrackDrawsItsCollidersAndCarsAndStaysInItsTriangleBudget
         {
             ds::Engine::ConstructionBatch batch(engine);
             built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, slot);
-            dressTrack(built, track, map, content().map(map).ground, Scenery::Always);
+            dressTrack(built, track, map, content().map(map).ground, content().map(map).surfaces, Scenery::Always);
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         ds::SceneObject& root = built.controller->object();
