@@ -68,7 +68,7 @@ template <typename T, typename Read>
 ds::Status optionalPart(JsonFields& parent, std::string_view key, std::optional<T>& out, Read&& read) {
     out.reset();
     if (parent.child(key) == nullptr) return ds::okStatus();
-    out.emplace();
+    out = T{};
     return part(parent, key, false, [&](JsonFields& fields) { return read(fields, *out); });
 }
 
