@@ -300,9 +300,6 @@ void GameManager::UpdateBoosterValue() {
     if (gauge == nullptr) return;
     ds::SceneObject* car = spawnedCar.get();
     Booster_Script* booster = car != nullptr ? car->getComponent<Booster_Script>() : nullptr;
-    ds::CarController* controller = carControllerOf(spawnedCar);
-    ds::FollowCamera* camera = vehicleCameraController.get();
-    FastMotionBlur* blur = camera != nullptr ? camera->object().getComponentInChildren<FastMotionBlur>(true) : nullptr;
     const float dt = engine().time().deltaTime();
 
     auto* button = gauge->object().getComponent<ds::Button>();
@@ -317,6 +314,11 @@ void GameManager::UpdateBoosterValue() {
     if (gauge->fillAmount() <= 0.0f && activeInHierarchy(enableControlPanel.get())) endBoost();
     if (boosterCollected) gauge->setFillAmount(gauge->fillAmount() + dt * 0.05f);
     if (isBoosterButtonClicked) {
+        // Looked up only while boosting: a search of the camera's tree every frame cost more than
+        // the rest of the gauge.
+        ds::CarController* controller = carControllerOf(spawnedCar);
+        ds::FollowCamera* camera = vehicleCameraController.get();
+        FastMotionBlur* blur = camera != nullptr ? camera->object().getComponentInChildren<FastMotionBlur>(true) : nullptr;
         boosterCollected = false;
         if (booster != nullptr) booster->EnableBoosters();
         if (blur != nullptr) blur->setEnabled(true);
