@@ -87,6 +87,14 @@ void CarBlurMask::onStart() {
     repaint();
 }
 
+void CarBlurMask::onDestroy() {
+    // The shader's global outlives the engine whose texture it names: let go of it with the mask.
+    const ds::Texture2D* mask = ds::renderAssets(engine()).findTexture(kTextureName);
+    if (mask != nullptr && ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")) == mask) {
+        ds::Shader::setGlobalTexture("_MaskTex", nullptr);
+    }
+}
+
 void CarBlurMask::onLateFrame() {
     // A window turned or resized to another shape moves the car's region across the screen.
     const float aspect = static_cast<float>(ds::Screen::width()) / static_cast<float>(std::max(1, ds::Screen::height()));

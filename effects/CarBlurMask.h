@@ -45,6 +45,7 @@ public:
 protected:
     void onStart() override;
     void onLateFrame() override;
+    void onDestroy() override;
 
 private:
     void repaint();

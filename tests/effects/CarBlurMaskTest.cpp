@@ -66,5 +66,16 @@ TEST(CarBlurMaskTest, SetAtStartAndRepaintedOnlyWhenTheScreenChangesShape) {
     ds::Shader::setGlobalTexture("_MaskTex", nullptr);
 }
 
+// The mask lives with its engine; the shader's global that names it must not outlive it.
+TEST(CarBlurMaskTest, TheGlobalMaskGoesWithItsEngine) {
+    {
+        ds::Engine engine;
+        engine.createObject("RaceCamera").addComponent<CarBlurMask>();
+        engine.runFrame(1.0f / 60.0f);
+        ASSERT_EQ(ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")), &CarBlurMask::texture(engine));
+    }
+    EXPECT_EQ(ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")), nullptr);
+}
+
 }  // namespace
 }  // namespace game
