@@ -136,6 +136,13 @@ void Engine::performSceneLoad() {
     clearScene(*m_activeScene);
     // The old scene's physics world and services go with it.
     m_activeScene = std::make_unique<Scene>(*this, load.entry->name, load.entry->buildIndex);
+    // The tables sized for the scene that went would otherwise stay at the busiest scene's size.
+    m_objects.shrink_to_fit();
+    m_components.shrink_to_fit();
+    for (auto& list : m_hookLists) list.shrink_to_fit();
+    m_batchComponents.shrink_to_fit();
+    m_destroyQueue.shrink_to_fit();
+    m_componentDestroyQueue.shrink_to_fit();
     releaseFreedMemory();
     for (EngineSystem* system : m_systems) system->sceneCleared(*this);
     {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "garage/Rings_Holder.h"
@@ -43,11 +45,19 @@ const ds::Color kPanel{1.0f};
 const ds::Color kGlass{0.07f, 0.08f, 0.10f, 1.0f};
 const ds::Color kTrim{0.12f, 0.12f, 0.13f, 1.0f};
 
+/// A car's mesh, shared by every car that shows it and made again when one is shown after none
+/// has: over a career the garage and the races show every car of the roster, and keeping each
+/// body once made would hold them all long after the scenes that showed them are gone.
 std::shared_ptr<const ds::Mesh> shared(const std::string& name, ds::Mesh (*make)(int), int arg) {
-    if (auto found = ds::renderAssets().findMesh(name)) return found;
+    static std::map<std::string, std::weak_ptr<const ds::Mesh>, std::less<>> live;
+    std::weak_ptr<const ds::Mesh>& slot = live[name];
+    if (auto found = slot.lock()) return found;
     ds::Mesh mesh = make(arg);
     mesh.name = name;
-    return ds::renderAssets().addMesh(std::move(mesh));
+    mesh.shrinkToFit();
+    auto made = std::make_shared<const ds::Mesh>(std::move(mesh));
+    slot = made;
+    return made;
 }
 
 ds::MeshRenderer& draw(ds::SceneObject& object, std::shared_ptr<const ds::Mesh> mesh, ds::Material& material) {
@@ -60,6 +70,13 @@ ds::MeshRenderer& draw(ds::SceneObject& object, std::shared_ptr<const ds::Mesh> 
 ds::Mesh wrapTyre(int) { return tyre(); }
 ds::Mesh wrapLamps(int) { return lamps(); }
 ds::Mesh wrapTail(int) { return tailLamps(); }
+/// A rival's body, sized over the wheels and inside its body box (2.3 × 0.6 × 4.2 m, centred
+/// 0.15 m up).
+ds::Mesh aiCarBody(int shape) {
+    ds::Mesh baked;
+    baked.append(carBody(shape), mesh::placement({0.0f, -0.35f, 0.0f}, ds::kQuatIdentity, {1.6f, 0.45f, 4.3f}));
+    return baked;
+}
 
 }  // namespace
 
@@ -244,15 +261,7 @@ void dressAiCar(ds::SceneObject& car, int rival) {
     ds::Scene& scene = car.scene();
     // Drawn on the car's own object, sized over the wheels and inside its body box (2.3 × 0.6 ×
     // 4.2 m, centred 0.15 m up): a renderer there also stands in for that box's collider.
-    const std::string name = "AiCarBody" + std::to_string(shape);
-    std::shared_ptr<const ds::Mesh> body = ds::renderAssets().findMesh(name);
-    if (!body) {
-        ds::Mesh baked;
-        const ds::Mat4 fit = mesh::placement({0.0f, -0.35f, 0.0f}, ds::kQuatIdentity, {1.6f, 0.45f, 4.3f});
-        baked.append(carBody(shape), fit);
-        baked.name = name;
-        body = ds::renderAssets().addMesh(std::move(baked));
-    }
+    const std::shared_ptr<const ds::Mesh> body = shared("AiCarBody" + std::to_string(shape), aiCarBody, shape);
     draw(car, body, namedMaterial("AiCar" + std::to_string(r) + "_Paint", "Standard", kColors[r], nullptr, 0.6f));
     ds::SceneObject& tail = scene.createObject("TailLights", &car);
     tail.transform().setLocalPosition({0.0f, -0.35f, 0.0f});
