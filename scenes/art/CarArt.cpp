@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "garage/Rings_Holder.h"
+#include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/SphereCollider.h"
@@ -43,11 +46,23 @@ const ds::Color kPanel{1.0f};
 const ds::Color kGlass{0.07f, 0.08f, 0.10f, 1.0f};
 const ds::Color kTrim{0.12f, 0.12f, 0.13f, 1.0f};
 
+/// The car meshes made in one engine, each shared by every car that shows it.
+struct LiveCarMeshes {
+    std::map<std::string, std::weak_ptr<const ds::Mesh>, std::less<>> live;
+};
+
+/// A car's mesh, shared by every car that shows it and made again when one is shown after none
+/// has: over a career the garage and the races show every car of the roster, and keeping each
+/// body once made would hold them all long after the scenes that showed them are gone.
 std::shared_ptr<const ds::Mesh> shared(ds::Engine& engine, const std::string& name, ds::Mesh (*make)(int), int arg) {
-    if (auto found = ds::renderAssets(engine).findMesh(name)) return found;
+    std::weak_ptr<const ds::Mesh>& slot = engine.services().findOrMake<LiveCarMeshes>().live[name];
+    if (auto found = slot.lock()) return found;
     ds::Mesh mesh = make(arg);
     mesh.name = name;
-    return ds::renderAssets(engine).addMesh(std::move(mesh));
+    mesh.shrinkToFit();
+    auto made = std::make_shared<const ds::Mesh>(std::move(mesh));
+    slot = made;
+    return made;
 }
 
 ds::MeshRenderer& draw(ds::SceneObject& object, std::shared_ptr<const ds::Mesh> mesh, ds::Material& material) {
@@ -60,6 +75,13 @@ ds::MeshRenderer& draw(ds::SceneObject& object, std::shared_ptr<const ds::Mesh> 
 ds::Mesh wrapTyre(int) { return tyre(); }
 ds::Mesh wrapLamps(int) { return lamps(); }
 ds::Mesh wrapTail(int) { return tailLamps(); }
+/// A rival's body, sized over the wheels and inside its body box (2.3 × 0.6 × 4.2 m, centred
+/// 0.15 m up).
+ds::Mesh aiCarBody(int shape) {
+    ds::Mesh baked;
+    baked.append(carBody(shape), mesh::placement({0.0f, -0.35f, 0.0f}, ds::kQuatIdentity, {1.6f, 0.45f, 4.3f}));
+    return baked;
+}
 
 }  // namespace
 
@@ -248,15 +270,7 @@ void dressAiCar(ds::SceneObject& car, int rival) {
     ds::Engine& engine = car.scene().engine();
     // Drawn on the car's own object, sized over the wheels and inside its body box (2.3 × 0.6 ×
     // 4.2 m, centred 0.15 m up): a renderer there also stands in for that box's collider.
-    const std::string name = "AiCarBody" + std::to_string(shape);
-    std::shared_ptr<const ds::Mesh> body = ds::renderAssets(engine).findMesh(name);
-    if (!body) {
-        ds::Mesh baked;
-        const ds::Mat4 fit = mesh::placement({0.0f, -0.35f, 0.0f}, ds::kQuatIdentity, {1.6f, 0.45f, 4.3f});
-        baked.append(carBody(shape), fit);
-        baked.name = name;
-        body = ds::renderAssets(engine).addMesh(std::move(baked));
-    }
+    const std::shared_ptr<const ds::Mesh> body = shared(engine, "AiCarBody" + std::to_string(shape), aiCarBody, shape);
     draw(car, body, namedMaterial(engine, "AiCar" + std::to_string(r) + "_Paint", "Standard", kColors[r], nullptr, 0.6f));
     ds::SceneObject& tail = scene.createObject("TailLights", &car);
     tail.transform().setLocalPosition({0.0f, -0.35f, 0.0f});

@@ -9,7 +9,12 @@
 #include <cmath>
 #include <fmt/format.h>
 
+#include <sstream>
+#include <vector>
+
+#include "app/CareerCommand.h"
 #include "app/CareerRespawn.h"
+#include "scenes/RaceContent.h"
 #include "platform/prefs/PrefStore.h"
 #include "tests/app/CommandLine.h"
 
@@ -56,6 +61,31 @@ TEST(CareerCommandTest, PlaysOnFromTheSavedProgressChecksItselfAndRepeatsForASee
         else EXPECT_EQ(out, firstRun);
         std::filesystem::remove(store);
     }
+}
+
+// A benchmark measures what the career keeps where a race's scene has been cleared: it hears of
+// every clear with the races run so far, the last race's included, and the career's output is
+// the one it prints unwatched.
+TEST(CareerCommandTest, TellsOfEveryClearedSceneTheLastRacesTooWithoutChangingItsOutput) {
+    std::string outputs[2];
+    std::vector<int> heard;
+    for (int watched = 0; watched < 2; ++watched) {
+        const std::filesystem::path store = almostDoneStore(fmt::format("clears{}", watched));
+        RuntimeOptions runtime;
+        runtime.storePath = store;
+        runtime.dataDir = scenes::RaceContent::dataDirectory();
+        runtime.seed = 5;
+        CareerOptions options;
+        if (watched == 1) options.sceneCleared = [&heard](int races) { heard.push_back(races); };
+        std::ostringstream out, err;
+        EXPECT_EQ(runCareer(runtime, options, out, err, nullptr), 0) << out.str() << err.str();
+        outputs[watched] = out.str();
+        std::filesystem::remove(store);
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), 0);  // the loading scene and the menu, before any race
+    EXPECT_EQ(heard.back(), 1);   // the race's own scene, on the way home
 }
 
 TEST(CareerRespawnTest, PressesWhenTheCarStopsRacingOrFallsUnderTheRoad) {

@@ -60,14 +60,19 @@ private:
         GLint destSize = -1;
     };
     static Result<Pass> build(const std::string& label, const char* fragmentSource);
-    /// `filtered`: the source is not the destination's size, so it is read filtered.
-    const Pass& passFor(const Material* material, int pass, bool filtered);
+    /// `filtered`: the source is not the destination's size, so it is read filtered. Null when
+    /// not even the plain copy could be built.
+    const Pass* passFor(const Material* material, int pass, bool filtered);
+    /// The plain copy, built on first use; null if it cannot be built.
+    const Pass* copyPass(bool filtered);
 
     static std::string passSource(std::string_view body, bool filtered);
 
     using PassKey = std::tuple<std::string, int, bool>;  // shader, pass, filtered
     std::map<PassKey, std::optional<Pass>> m_passes;     // empty: not buildable, copied instead
-    Pass m_copy[2];  // exact, filtered
+    // Exact and filtered; each built on first use, as a game at one quality may need only one.
+    std::optional<Pass> m_copy[2];
+    bool m_copyFailed[2] = {false, false};
     GlProgram m_quad;
     GLint m_quadPixels = -1, m_quadUv = -1, m_quadTint = -1, m_quadScreen = -1;
     GlVertexArray m_empty;  // core profile draws need a vertex array, even with no attributes
