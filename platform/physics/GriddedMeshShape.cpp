@@ -75,12 +75,13 @@ void GriddedMeshShape::buildGrid() {
     m_cellsPerAxis = 65536 >> m_shift;
 
     // Counting sort of the leaves into every cell their box touches, in node order.
-    std::vector<std::uint32_t> start(static_cast<std::size_t>(m_cellsPerAxis * m_cellsPerAxis) + 1, 0);
+    const std::size_t cells = static_cast<std::size_t>(m_cellsPerAxis);
+    std::vector<std::uint32_t> start(cells * cells + 1, 0);
     auto forCells = [&](const btQuantizedBvhNode& node, auto&& visit) {
         for (int a = node.m_quantizedAabbMin[m_axisA] >> m_shift; a <= node.m_quantizedAabbMax[m_axisA] >> m_shift; ++a) {
-            for (int b = node.m_quantizedAabbMin[m_axisB] >> m_shift;
-                 b <= node.m_quantizedAabbMax[m_axisB] >> m_shift; ++b) {
-                visit(static_cast<std::size_t>(a * m_cellsPerAxis + b));
+            for (int b = node.m_quantizedAabbMin[m_axisB] >> m_shift; b <= node.m_quantizedAabbMax[m_axisB] >> m_shift;
+                 ++b) {
+                visit(static_cast<std::size_t>(a) * cells + static_cast<std::size_t>(b));
             }
         }
     };
@@ -88,17 +89,24 @@ void GriddedMeshShape::buildGrid() {
     for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
     m_leaves.resize(start.back());
-    for (int i : leaves) {
-        const btQuantizedBvhNode& node = nodes[i];
-        Leaf leaf{};
-        for (int k = 0; k < 3; ++k) {
-            leaf.min[k] = node.m_quantizedAabbMin[k];
-            leaf.max[k] = node.m_quantizedAabbMax[k];
+    for (int i : leaves) forCells(nodes[i], [&](std::size_t cell) { m_leaves[fill[cell]++] = i; });
+    // Offsets kept per row, in 16 bits from the row's start.
+    m_rowStart.resize(cells);
+    m_cellStart.resize(cells * (cells + 1));
+    for (std::size_t a = 0; a < cells; ++a) {
+        m_rowStart[a] = start[a * cells];
+        for (std::size_t b = 0; b <= cells; ++b) {
+            const std::uint32_t offset = start[a * cells + b] - m_rowStart[a];
+            if (offset > 0xffff) {
+                m_rowStart.clear();
+                m_cellStart.clear();
+                m_leaves.clear();
+                return;
+            }
+            m_cellStart[a * (cells + 1) + b] = static_cast<std::uint16_t>(offset);
         }
-        leaf.node = i;
-        forCells(node, [&](std::size_t cell) { m_leaves[fill[cell]++] = leaf; });
     }
-    m_cellStart = std::move(start);
+    m_leaves.shrink_to_fit();
     m_tree = tree;
 }
 
@@ -108,19 +116,24 @@ bool GriddedMeshShape::collect(const unsigned short* qmin, const unsigned short*
     const int b0 = qmin[m_axisB] >> m_shift;
     const int b1 = qmax[m_axisB] >> m_shift;
     if ((a1 - a0 + 1) * (b1 - b0 + 1) > kMostCells) return false;
+    const QuantizedNodeArray& nodes = m_tree->getQuantizedNodeArray();
     m_found.clear();
     for (int a = a0; a <= a1; ++a) {
         for (int b = b0; b <= b1; ++b) {
-            const std::size_t cell = static_cast<std::size_t>(a * m_cellsPerAxis + b);
-            const Leaf* leaf = m_leaves.data() + m_cellStart[cell];
-            const Leaf* last = m_leaves.data() + m_cellStart[cell + 1];
+            const std::size_t row = static_cast<std::size_t>(a);
+            const std::size_t at = row * static_cast<std::size_t>(m_cellsPerAxis + 1) + static_cast<std::size_t>(b);
+            const int* leaf = m_leaves.data() + m_rowStart[row] + m_cellStart[at];
+            const int* last = m_leaves.data() + m_rowStart[row] + m_cellStart[at + 1];
             for (; leaf != last; ++leaf) {
+                const btQuantizedBvhNode& node = nodes[*leaf];
+                const unsigned short* min = node.m_quantizedAabbMin;
+                const unsigned short* max = node.m_quantizedAabbMax;
                 // Bullet's quantized overlap test, term for term.
-                if (qmin[0] > leaf->max[0] || qmax[0] < leaf->min[0] || qmin[2] > leaf->max[2] ||
-                    qmax[2] < leaf->min[2] || qmin[1] > leaf->max[1] || qmax[1] < leaf->min[1]) {
+                if (qmin[0] > max[0] || qmax[0] < min[0] || qmin[2] > max[2] || qmax[2] < min[2] || qmin[1] > max[1] ||
+                    qmax[1] < min[1]) {
                     continue;
                 }
-                m_found.push_back(leaf->node);
+                m_found.push_back(*leaf);
             }
         }
     }

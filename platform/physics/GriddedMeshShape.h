@@ -33,7 +33,7 @@ public:
                              const btVector3& aabbMax) const override;
 
     /// Whether box queries go through the grid (false: all go to Bullet's walk).
-    bool gridded() const { return !m_cellStart.empty(); }
+    bool gridded() const { return !m_rowStart.empty(); }
     /// Bullet's ray test of this mesh (as btCollisionWorld::rayTestSingle runs it on an object
     /// holding it), with the leaves the ray's walk would report found through the grid: a leaf
     /// whose box the ray crosses lies in boxes its ancestors hold, which the ray crosses too, in
@@ -47,23 +47,22 @@ public:
 
 private:
     static constexpr int kTag = 0x6d657368;
-    struct Leaf {
-        unsigned short min[3];
-        unsigned short max[3];
-        int node;
-    };
     void buildGrid();
     template <class Visit>
     void forEachTriangle(const std::vector<int>& nodes, Visit&& visit) const;
     bool collect(const unsigned short* qmin, const unsigned short* qmax) const;
 
-    const btOptimizedBvh* m_tree = nullptr;  // the tree the grid was built from
+    btOptimizedBvh* m_tree = nullptr;  // the tree the grid was built from
     int m_axisA = 0;                         // the two axes the grid spans
     int m_axisB = 2;
     int m_shift = 8;  // quantized units to a cell, as a shift
     int m_cellsPerAxis = 256;
-    std::vector<std::uint32_t> m_cellStart;  // cells + 1 offsets into m_leaves
-    std::vector<Leaf> m_leaves;              // per cell, in node order
+    // The leaves of cell (a, b) are m_leaves[m_rowStart[a] + m_cellStart[a * cells + b] ..
+    // m_rowStart[a] + m_cellStart[a * cells + b + 1]), leaf node indices in node order; a row
+    // holds far fewer than 65,536.
+    std::vector<std::uint32_t> m_rowStart;
+    std::vector<std::uint16_t> m_cellStart;  // per row: cells + 1 offsets from the row's start
+    std::vector<int> m_leaves;
     mutable std::vector<int> m_found;
     mutable std::vector<int> m_crossed;
 };
