@@ -35,11 +35,6 @@ struct Ray {
     btVector3 inverse;
     unsigned int signs[3];
     btScalar lambdaMax;
-    // The segment's bounds, grown far beyond the rounding of Bullet's test (about 1e-7 of the
-    // coordinates and the length): a box outside them is one that test could not pass, so it is
-    // passed by with a few comparisons.
-    btVector3 low;
-    btVector3 high;
 
     Ray(const btVector3& rayFrom, const btVector3& rayTo) : from(rayFrom) {
         btVector3 dir = rayTo - rayFrom;
@@ -49,21 +44,8 @@ struct Ray {
             signs[i] = inverse[i] < 0.0;
         }
         lambdaMax = dir.dot(rayTo - rayFrom);
-        const btVector3 span = (rayTo - rayFrom).absolute();
-        const btVector3 far = rayFrom.absolute() + rayTo.absolute();
-        const btScalar margin = btScalar(0.01) + btScalar(1e-5) * (far[far.maxAxis()] + span[span.maxAxis()]);
-        low = rayFrom;
-        low.setMin(rayTo);
-        high = rayFrom;
-        high.setMax(rayTo);
-        low -= btVector3(margin, margin, margin);
-        high += btVector3(margin, margin, margin);
     }
     bool crosses(const btVector3& min, const btVector3& max) const {
-        if (max.x() < low.x() || min.x() > high.x() || max.z() < low.z() || min.z() > high.z() ||
-            max.y() < low.y() || min.y() > high.y()) {
-            return false;
-        }
         const btVector3 bounds[2] = {min, max};
         btScalar tmin = 1.0f;
         return btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax);
