@@ -32,6 +32,7 @@ public:
         const btVector3 extra(extraMargin, extraMargin, extraMargin);
         m_aabbMax += extra;
         m_aabbMin -= extra;
+        m_sphereBasisInverse = m_sphere->getWorldTransform().getBasis().inverse();
     }
 
     const btVector3& aabbMin() const { return m_aabbMin; }
@@ -96,17 +97,17 @@ private:
         const auto* convex = static_cast<const btConvexShape*>(m_sphere->getCollisionShape());
         const btTransform& sphereTransform = m_sphere->getWorldTransform();
         const btScalar threshold = m_result->m_closestPointDistanceThreshold + m_manifold->getContactBreakingThreshold();
-        const btVector3 deepest =
-            sphereTransform * convex->localGetSupportingVertex(sphereTransform.getBasis().inverse() * normal);
+        // The inverse is the same every time Bullet computes it; computed once, it is that value.
+        const btVector3 deepest = sphereTransform * convex->localGetSupportingVertex(m_sphereBasisInverse * normal);
         if (normal.dot(v0) - normal.dot(deepest) > threshold) return true;
         const btVector3 flipped = -normal;
-        const btVector3 other =
-            sphereTransform * convex->localGetSupportingVertex(sphereTransform.getBasis().inverse() * flipped);
+        const btVector3 other = sphereTransform * convex->localGetSupportingVertex(m_sphereBasisInverse * flipped);
         return flipped.dot(v0) - flipped.dot(other) > threshold;
     }
 
     btVector3 m_aabbMin;
     btVector3 m_aabbMax;
+    btMatrix3x3 m_sphereBasisInverse;
     btDispatcher* m_dispatcher;
     btPersistentManifold* m_manifold;
     const btCollisionObjectWrapper* m_sphere;
