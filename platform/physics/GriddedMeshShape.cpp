@@ -29,24 +29,6 @@ bool contains(const btQuantizedBvhNode& outer, const btQuantizedBvhNode& inner) 
 
 }  // namespace
 
-// Which of the cell's 4 × 4 quarters-of-quarters the box [min, max] touches: a box that meets
-// another meets it in some cell both cover, and there their masks share a bit.
-std::uint16_t GriddedMeshShape::subcells(const unsigned short* min, const unsigned short* max, int a, int b) const {
-    auto span = [this](int cell, int low, int high, int& first, int& last) {
-        const int start = cell << m_shift;
-        const int end = start + (1 << m_shift) - 1;
-        first = (std::max(low, start) - start) >> (m_shift - 2);
-        last = (std::min(high, end) - start) >> (m_shift - 2);
-    };
-    int a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-    span(a, min[m_axisA], max[m_axisA], a0, a1);
-    span(b, min[m_axisB], max[m_axisB], b0, b1);
-    const unsigned row = (1u << (b1 + 1)) - (1u << b0);
-    unsigned mask = 0;
-    for (int i = a0; i <= a1; ++i) mask |= row << (4 * i);
-    return static_cast<std::uint16_t>(mask);
-}
-
 GriddedMeshShape::GriddedMeshShape(btStridingMeshInterface* mesh) : btBvhTriangleMeshShape(mesh, true, true) {
     setUserIndex(kTag);
     buildGrid();
@@ -99,22 +81,15 @@ void GriddedMeshShape::buildGrid() {
         for (int a = node.m_quantizedAabbMin[m_axisA] >> m_shift; a <= node.m_quantizedAabbMax[m_axisA] >> m_shift; ++a) {
             for (int b = node.m_quantizedAabbMin[m_axisB] >> m_shift; b <= node.m_quantizedAabbMax[m_axisB] >> m_shift;
                  ++b) {
-                visit(static_cast<std::size_t>(a) * cells + static_cast<std::size_t>(b), a, b);
+                visit(static_cast<std::size_t>(a) * cells + static_cast<std::size_t>(b));
             }
         }
     };
-    for (int i : leaves) forCells(nodes[i], [&](std::size_t cell, int, int) { ++start[cell + 1]; });
+    for (int i : leaves) forCells(nodes[i], [&](std::size_t cell) { ++start[cell + 1]; });
     for (std::size_t c = 1; c < start.size(); ++c) start[c] += start[c - 1];
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
     m_leaves.resize(start.back());
-    m_masks.resize(start.back());
-    for (int i : leaves) {
-        const btQuantizedBvhNode& node = nodes[i];
-        forCells(node, [&](std::size_t cell, int a, int b) {
-            m_masks[fill[cell]] = subcells(node.m_quantizedAabbMin, node.m_quantizedAabbMax, a, b);
-            m_leaves[fill[cell]++] = i;
-        });
-    }
+    for (int i : leaves) forCells(nodes[i], [&](std::size_t cell) { m_leaves[fill[cell]++] = i; });
     // Offsets kept per row, in 16 bits from the row's start.
     m_rowStart.resize(cells);
     m_cellStart.resize(cells * (cells + 1));
@@ -126,14 +101,12 @@ void GriddedMeshShape::buildGrid() {
                 m_rowStart.clear();
                 m_cellStart.clear();
                 m_leaves.clear();
-                m_masks.clear();
                 return;
             }
             m_cellStart[a * (cells + 1) + b] = static_cast<std::uint16_t>(offset);
         }
     }
     m_leaves.shrink_to_fit();
-    m_masks.shrink_to_fit();
     m_tree = tree;
 }
 
@@ -149,14 +122,9 @@ bool GriddedMeshShape::collect(const unsigned short* qmin, const unsigned short*
         for (int b = b0; b <= b1; ++b) {
             const std::size_t row = static_cast<std::size_t>(a);
             const std::size_t at = row * static_cast<std::size_t>(m_cellsPerAxis + 1) + static_cast<std::size_t>(b);
-            const std::size_t first = m_rowStart[row] + m_cellStart[at];
-            const std::size_t end = m_rowStart[row] + m_cellStart[at + 1];
-            const std::uint16_t near = subcells(qmin, qmax, a, b);
-            const std::uint16_t* mask = m_masks.data() + first;
-            const int* leaf = m_leaves.data() + first;
-            const int* last = m_leaves.data() + end;
-            for (; leaf != last; ++leaf, ++mask) {
-                if ((*mask & near) == 0) continue;
+            const int* leaf = m_leaves.data() + m_rowStart[row] + m_cellStart[at];
+            const int* last = m_leaves.data() + m_rowStart[row] + m_cellStart[at + 1];
+            for (; leaf != last; ++leaf) {
                 const btQuantizedBvhNode& node = nodes[*leaf];
                 const unsigned short* min = node.m_quantizedAabbMin;
                 const unsigned short* max = node.m_quantizedAabbMax;

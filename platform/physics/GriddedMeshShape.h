@@ -51,7 +51,6 @@ private:
     template <class Visit>
     void forEachTriangle(const std::vector<int>& nodes, Visit&& visit) const;
     bool collect(const unsigned short* qmin, const unsigned short* qmax) const;
-    std::uint16_t subcells(const unsigned short* min, const unsigned short* max, int a, int b) const;
 
     btOptimizedBvh* m_tree = nullptr;  // the tree the grid was built from
     int m_axisA = 0;                         // the two axes the grid spans
@@ -64,7 +63,6 @@ private:
     std::vector<std::uint32_t> m_rowStart;
     std::vector<std::uint16_t> m_cellStart;  // per row: cells + 1 offsets from the row's start
     std::vector<int> m_leaves;
-    std::vector<std::uint16_t> m_masks;  // per entry of m_leaves: the subcells its leaf touches
     mutable std::vector<int> m_found;
     mutable std::vector<int> m_crossed;
 };
