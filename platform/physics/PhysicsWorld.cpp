@@ -13,6 +13,7 @@
 #include "platform/physics/BulletHeap.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsState.h"
+#include "platform/physics/SphereMeshAlgorithm.h"
 #include "platform/physics/WorldParts.h"
 
 namespace ds {
@@ -102,6 +103,7 @@ void TimedDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 }
 
 WorldImpl::WorldImpl(PhysicsWorld& owner) : self(&owner) {
+    SphereMeshAlgorithm::registerWith(dispatcher);
     world.setForceUpdateAllAabbs(false);
     world.getSolverInfo().m_numIterations = kSolverIterations;
     world.getPairCache()->setOverlapFilterCallback(&filter);
