@@ -6,7 +6,13 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+// The browser's OpenAL has no effects extension, and so no effect sends to turn off.
+#if __has_include(<AL/efx.h>)
 #include <AL/efx.h>
+#define DS_AL_NO_EFFECT_SENDS ALC_MAX_AUXILIARY_SENDS, 0,
+#else
+#define DS_AL_NO_EFFECT_SENDS
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +99,7 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openDevice() {
     owned->device.reset(device);
     // No effect sends: the game uses none, and each of OpenAL's voices otherwise keeps the
     // filters and gains of two for every channel (about 0.7 MB over the context's voices).
-    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    const ALCint attributes[] = {DS_AL_NO_EFFECT_SENDS 0};
     return adopt(std::move(owned), attributes);
 }
 
@@ -121,7 +127,7 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openLoopback(int sampleRat
     }
     // HRTF off: plain panning, so a test can tell left from right by level.
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, sampleRateHz, ALC_HRTF_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
+                                 ALC_FREQUENCY, sampleRateHz, ALC_HRTF_SOFT, ALC_FALSE, DS_AL_NO_EFFECT_SENDS 0};
     return adopt(std::move(owned), attributes);
 }
 
