@@ -31,14 +31,15 @@ constexpr float kBrakeGap = 2.2f;          // m: closer than this across, the bo
 constexpr float kCarLength = 4.6f;          // m
 constexpr float kCarHalfWidth = 1.15f;     // m
 constexpr float kWallMargin = 1.0f;        // m kept off the road's edge when passing
+constexpr float kWallMarginPerSpeed = 0.02f;  // s: and this much more per m/s of speed
 constexpr float kRoomAhead = 25.0f;        // m on from here where the road must be wide enough too
 constexpr float kClearAhead = 3.0f;        // m clear of the passed car's nose before rejoining the line
 constexpr float kCrossRoom = 4.0f;         // m behind a car needed to cross to its far side
 constexpr float kAlongside = kCarLength + 1.0f;  // m along: closer, a car is beside this one
 constexpr float kBehindLook = 12.0f;       // m behind that a car alongside or passing is watched
 constexpr float kClosingSpeed = 2.0f;      // m/s faster than the car ahead before it matters
-constexpr float kFollowRoom = 3.0f;        // m kept behind a car followed, beyond its length
-constexpr float kFollowTime = 0.3f;        // s of the own speed kept behind it too
+constexpr float kFollowRoom = 8.0f;        // m kept behind a car followed, beyond its length: clear of the sensor rays
+constexpr float kFollowTime = 0.15f;       // s of the own speed kept behind it too
 constexpr float kPassPatience = 3.0f;      // s out of line without gaining before a pass is given up
 constexpr float kPassLookTime = 2.5f;      // s of closing at which a car ahead is near enough to pass
 constexpr float kPassLookMax = 40.0f;      // m
@@ -303,7 +304,8 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
     }
     // The room to either side: the narrower of the road here and a little ahead.
     const float half = std::min(halfWidthAt(m_tracker.lineDistance), halfWidthAt(m_tracker.lineDistance + kRoomAhead));
-    const float edge = std::max(half - kCarHalfWidth - kWallMargin, 0.0f);
+    // Beside another car at speed a slide carries further: keep further off the walls.
+    const float edge = std::max(half - kCarHalfWidth - kWallMargin - kWallMarginPerSpeed * std::max(ownSpeed, 0.0f), 0.0f);
     const float followGap = kCarLength + kFollowRoom + kFollowTime * std::max(ownSpeed, 0.0f);
 
     // A pass under way lasts until this car is clear ahead of the one passed, or it is given up
