@@ -47,6 +47,9 @@ constexpr float kPassBendLook = 60.0f;     // m past the car ahead where no tigh
 constexpr float kPassBendSlack = 3.0f;     // m/s: a bend this much slower than the car counts as tight
 constexpr float kDraftRange = 30.0f;       // m behind a car within which its slipstream helps
 constexpr float kDraftGain = 0.06f;        // × top speed right behind it
+constexpr float kSlowPass = 22.0f;         // m/s below which a pass may start in any bend
+constexpr float kInsideLook = 40.0f;       // m ahead where the course's turn decides the inside
+constexpr float kInsideTurn = 0.2f;        // sine of the turn over that stretch that makes a bend
 constexpr float kLateralRate = 4.0f;       // m/s the target moves across the road
 constexpr float kBraking = 5.0f;           // m/s² the look ahead assumes
 constexpr float kMinLook = 15.0f;          // m
@@ -315,7 +318,8 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
         for (const Seen& other : m_seen) {
             if (other.car == m_passing.get()) passed = &other;
         }
-        if (passed != nullptr && passed->gap > kCarLength) {
+        // Not gaining on it, behind or alongside: side by side for long is no pass, and a risk.
+        if (passed != nullptr && passed->gap > -kCarLength) {
             m_passStalled = ownSpeed - passed->speed < 0.5f ? m_passStalled + dt : 0.0f;
         }
         if (passed == nullptr || passed->gap < -(kCarLength + kClearAhead) || m_passStalled > kPassPatience) {
@@ -336,23 +340,31 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
         blocking = &other;
     }
     // A pass starts close behind the other, and not into a bend taken near the limit: there the
-    // cars slide wide, and one beside another has nowhere to go.
+    // cars slide wide, and one beside another has nowhere to go. Nor on a car already beside this
+    // one: that car is passing it, and two cars passing each other at once run side by side.
+    bool slowPass = false;
     const bool mayPass = [&] {
         if (passed != nullptr || blocking == nullptr) return false;
-        if (m_passRetry > 0.0f) return false;
+        if (m_passRetry > 0.0f || blocking->gap < kAlongside) return false;
         const float closing = std::max(ownSpeed - blocking->speed, 0.0f);
         const float near = std::max(followGap + kFollowRoom, kCarLength + kFollowRoom + kPassLookTime * closing);
         if (blocking->gap > std::min(near, kPassLookMax)) return false;
         if (cornerSpeedScale <= 0.0f) return true;
         const float span = blocking->gap + kPassBendLook;
-        return cornerSpeedScale * m_course.lowestTargetSpeed(m_tracker.lineDistance, span) > ownSpeed - kPassBendSlack;
+        if (cornerSpeedScale * m_course.lowestTargetSpeed(m_tracker.lineDistance, span) > ownSpeed - kPassBendSlack) return true;
+        // Slow, through a hairpin say, a pass on the inside is safe, and the inside is the short way.
+        slowPass = ownSpeed < kSlowPass;
+        return slowPass;
     }();
     if (mayPass) {
-        // On the side it is already on, so it does not cut across the other's nose; to the far
-        // side only with room behind the other to cross.
-        const float near = own < blocking->offset ? -1.0f : 1.0f;
+        // On the inside of a bend ahead, else on the side it is already on, so it does not cut
+        // across the other's nose; to the far side only with room behind the other to cross.
+        const ds::Vec3 later = m_course.at(m_tracker.lineDistance + kInsideLook).direction;
+        const float turn = glm::dot(glm::cross(flat(m_tracker.direction), flat(later)), ds::kUp);
+        const float near = std::abs(turn) > kInsideTurn ? (turn > 0.0f ? 1.0f : -1.0f) : own < blocking->offset ? -1.0f : 1.0f;
         for (const float side : {near, -near}) {
-            if (side != near && blocking->gap < kCarLength + kCrossRoom) continue;
+            // Slow through a bend only on its inside: the outside car is pushed to the wall.
+            if (side != near && (slowPass || blocking->gap < kCarLength + kCrossRoom)) continue;
             if (!laneFree(*blocking, blocking->offset + side * kPassGap, edge)) continue;
             m_passing = blocking->car;
             m_passSide = side;
@@ -375,9 +387,11 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
             }
         }
     }
-    // A car alongside (passing this one, say) gets a car's width of room, on its own side.
+    // A car alongside (passing this one, say) gets a car's width of room, on its own side; after
+    // a pass given up, this car drops back behind it.
     for (const Seen& other : m_seen) {
         if (&other == passed || std::abs(other.gap) > kAlongside) continue;
+        if (m_passRetry > 0.0f && other.gap > -kCarLength) followSpeed = std::min(followSpeed, std::max(other.speed - 2.0f, 0.0f));
         if (std::abs(other.offset - wanted) >= kPassGap) continue;
         const float away = own < other.offset ? -1.0f : 1.0f;
         wanted = std::clamp(other.offset + away * kPassGap, -edge, edge);
