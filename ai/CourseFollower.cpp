@@ -36,7 +36,7 @@ constexpr float kRoomAhead = 25.0f;        // m on from here where the road must
 constexpr float kClearAhead = 3.0f;        // m clear of the passed car's nose before rejoining the line
 constexpr float kCrossRoom = 4.0f;         // m behind a car needed to cross to its far side
 constexpr float kAlongside = kCarLength + 1.0f;  // m along: closer, a car is beside this one
-constexpr float kBehindLook = 12.0f;       // m behind that a car alongside or passing is watched
+constexpr float kBehindLook = 45.0f;       // m behind that a car alongside, passing or closing is watched
 constexpr float kClosingSpeed = 2.0f;      // m/s faster than the car ahead before it matters
 constexpr float kFollowRoom = 8.0f;        // m kept behind a car followed, beyond its length: clear of the sensor rays
 constexpr float kFollowTime = 0.15f;       // s of the own speed kept behind it too
@@ -50,6 +50,9 @@ constexpr float kDraftGain = 0.06f;        // × top speed right behind it
 constexpr float kSlowPass = 22.0f;         // m/s below which a pass may start in any bend
 constexpr float kInsideLook = 40.0f;       // m ahead where the course's turn decides the inside
 constexpr float kInsideTurn = 0.2f;        // sine of the turn over that stretch that makes a bend
+constexpr float kYieldLook = 25.0f;        // m behind that a much faster car is let by, at least
+constexpr float kYieldTime = 2.5f;         // s of its closing speed behind, beyond that
+constexpr float kYieldClosing = 4.0f;      // m/s faster than this car
 constexpr float kLateralRate = 4.0f;       // m/s the target moves across the road
 constexpr float kBraking = 5.0f;           // m/s² the look ahead assumes
 constexpr float kMinLook = 15.0f;          // m
@@ -385,6 +388,20 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
                 passed = nullptr;
                 wanted = sideOffset;
             }
+        }
+    }
+    // A much faster car closing from behind in this car's lane is let by, over to this car's own
+    // side of it where the road has room, rather than be run into: a driver that does not steer
+    // round others (the autopilot) gets by too.
+    if (passed == nullptr && !m_pullingOff) {
+        for (const Seen& other : m_seen) {
+            const float closing = other.speed - ownSpeed;
+            if (closing < kYieldClosing || std::abs(other.offset - own) > kInTheWay) continue;
+            // Time to get across before it arrives.
+            if (other.gap > -kCarLength || other.gap < -std::max(kYieldLook, kYieldTime * closing)) continue;
+            const float side = own >= other.offset ? 1.0f : -1.0f;
+            const float aside = std::clamp(other.offset + side * kPassGap, -edge, edge);
+            if (std::abs(aside - other.offset) >= kInTheWay) wanted = aside;
         }
     }
     // A car alongside (passing this one, say) gets a car's width of room, on its own side; after

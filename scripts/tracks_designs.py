@@ -53,7 +53,7 @@ FOREST = [
             ("L", 200, 70, {"h": -2}),
             ("R", 80, 40), ("L", 90, 120), ("S", None), ("L", 100, 100),
         ],
-        "slots": 2, "rivalOrder": "reversed",
+        "slots": 2, "playerStarts": "back", "rivalOrder": "reversed",
         "boosts": [(900, 0), (2000, 0)],
     },
     {
@@ -110,7 +110,7 @@ DESERT = [
             ("S", 260, {"h": 19}), ("L", 30, 160, {"h": 20}), ("S", None), ("L", 120, 90),
             ("S", None), ("L", 80, 110),
         ],
-        "slots": 2, "rivalOrder": "reversed",
+        "slots": 2, "playerStarts": "back", "rivalOrder": "reversed",
         "boosts": [(1200, 0)],
     },
     {

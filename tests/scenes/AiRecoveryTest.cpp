@@ -139,6 +139,26 @@ TEST(AiRecoveryTest, AFasterCarPassesASlowerOneWhereThereIsRoomAndFollowsWhereTh
     }
 }
 
+TEST(AiRecoveryTest, ARivalLetsAMuchFasterCarByRatherThanBeRunInto) {
+    TestCourse::Layout layout;
+    layout.obstacles = false;
+    layout.straightLength = 400.0f;
+    RaceFixture race(1, layout);
+    race.entries.reserve(2);
+    // The player's car under the autopilot, which keeps to the line whatever is on it, and a slow
+    // rival on that line ahead of it.
+    RaceFixture::Entry& player = race.addPlayer(0);
+    RaceFixture::Entry& slow = race.addAiAt({kStraightX, 0.8f, -120.0f}, ds::kQuatIdentity, 0);
+    AiCarTemplate::setTopSpeed(*slow.car, 14.0f);
+    auto& contacts = player.car->addComponent<CarContacts>();
+    contacts.other = *slow.car;
+    race.start(0.5f);
+    while (player.car->transform().position().z < 150.0f && race.engine.time().time() < 40.0f) race.frame();
+    EXPECT_EQ(contacts.count, 0) << "let by, not run into";
+    EXPECT_GT(player.car->transform().position().z - slow.car->transform().position().z, 20.0f) << "well past";
+    EXPECT_LT(slow.widestOffset, 0.5f * layout.roadWidth - 1.3f) << "aside, clear of the wall";
+}
+
 TEST(AiRecoveryTest, AFinishedCarPullsOffTheRacingLineAndStops) {
     TestCourse::Layout layout;
     layout.obstacles = false;
