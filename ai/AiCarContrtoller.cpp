@@ -73,6 +73,7 @@ void AiCarContrtoller::describe(ds::TypeBuilder<AiCarContrtoller>& t) {
         .field("centerOfMass_ground", &AiCarContrtoller::centerOfMass_ground)
         .field("recoveryTurn", &AiCarContrtoller::recoveryTurn)
         .field("holdBrake", &AiCarContrtoller::holdBrake)
+        .field("slipstream", &AiCarContrtoller::slipstream)
         .operation("accelarationLogic", &AiCarContrtoller::accelarationLogic)
         .operation("turningLogic", &AiCarContrtoller::turningLogic)
         .operation("frictionLogic", &AiCarContrtoller::frictionLogic)
@@ -98,6 +99,7 @@ AiCarForces::Tuning AiCarContrtoller::tuning() const {
     t.frictionForce = frictionForce;
     t.roadGrip = roadGrip;
     t.dragAmount = dragAmount;
+    t.slipstream = slipstream;
     t.TurnAngle = TurnAngle;
     t.VehicleGravity = VehicleGravity;
     t.separateReverseCurve = separateReverseCurve;

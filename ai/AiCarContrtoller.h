@@ -83,6 +83,9 @@ public:
     /// Set by its course follower: m/s the car may go now to make the bends ahead. Above it the
     /// throttle is off, and further above it the brakes are on.
     float speedLimit = std::numeric_limits<float>::infinity();
+    /// Set by its course follower: × the top speed while close behind another car (see
+    /// `AiCarForces::Tuning::slipstream`).
+    float slipstream = 1.0f;
 
     void accelarationLogic();
     void turningLogic();

@@ -86,7 +86,7 @@ AiCarForces::StepPlan AiCarForces::plan(const StepState& s, const Tuning& t) {
     if (t.separateReverseCurve && drive < 0.0f && v.z < 0.0f) {
         p.speedValue = drive * evaluate(t.ReverseCurve, forwardSpeed);
     } else {
-        p.speedValue = drive * evaluate(t.accelerationCurve, forwardSpeed);
+        p.speedValue = drive * evaluate(t.accelerationCurve, forwardSpeed / std::max(t.slipstream, 1.0f));
     }
 
     p.fricValue = t.frictionForce * t.roadGrip * evaluate(t.frictionCurve, glm::length(v) / kCurveSpeedUnit);

@@ -28,6 +28,9 @@ public:
         /// The road surface's grip: scales the lateral grip and the brake (1 changes nothing).
         float roadGrip = 1.0f;
         float dragAmount = 4.0f;
+        /// × the top speed: in another car's slipstream the drive curve reads the speed divided by
+        /// this, so the car keeps pulling where it would have topped out (1 changes nothing).
+        float slipstream = 1.0f;
         float TurnAngle = 30.0f;
         float VehicleGravity = -30.0f;  ///< m/s², along world up
         bool separateReverseCurve = false;

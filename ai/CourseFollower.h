@@ -1,6 +1,7 @@
 #pragma once
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -16,6 +17,16 @@ namespace Torvane {
 
 class AiCarContrtoller;
 
+/// How far the road reaches either side of a course's line, sampled every `spacing` metres
+/// along it from its start: the room a car has to pass another. One per track, shared by the
+/// followers on it.
+struct RoadWidth {
+    float spacing = 2.0f;           ///< m between samples
+    std::vector<float> halfWidths;  ///< m from the line to either edge
+    /// The half width at `distance` m along the line; `fallback` where there are no samples.
+    float at(float distance, float fallback) const;
+};
+
 /// Leads an AI car round a course: moves its own object (the car's `TargetTransform`) along the
 /// course's poly-line, `leadDistance` metres ahead of where the car is on it, every physics step.
 /// Works on any course without tuning per track.
@@ -23,8 +34,9 @@ class AiCarContrtoller;
 /// It also keeps its car racing the right way: a car that has faced against the course for
 /// `wrongWaySeconds`, or has lost `progressLossLimit` metres of the progress it had made, is
 /// turned back round (the stuck recovery's deliberate reversing does not count while it lasts);
-/// the target moves aside to pass a car that is stopped or slow in the way, and the car brakes
-/// when there is no room; a car that has finished is led off the line and brought to rest.
+/// a slower car in the way is passed on a side with room, alongside it the offset line is held
+/// until the car is clear ahead, and with no room the car follows rather than ramming it; a car
+/// that has finished is led off the line and brought to rest.
 class CourseFollower : public ds::Component {
     DS_COMPONENT(CourseFollower)
 public:
@@ -55,6 +67,10 @@ public:
     float cornerSpeedScale = 0.0f;
     /// m/s² the driver counts on shedding when it brakes for a bend ahead.
     float plannedBraking = 4.0f;
+    /// m from the line to the road's edge where `roadWidth` gives nothing.
+    float roadHalfWidth = 7.0f;
+    /// The road's width along the course, for the room to pass (see `RoadWidth`).
+    std::shared_ptr<const RoadWidth> roadWidth;
 
     void setCourse(ds::RacingLine course);
     const ds::RacingLine& course() const { return m_course; }
@@ -64,8 +80,10 @@ public:
     float driven() const { return m_tracker.driven; }
     /// Whether the car is being turned back to face the course.
     bool turningBack() const { return m_turnSide != 0.0f; }
-    /// m to the right of the course line the target is held at now (passing or pulling off).
+    /// m to the right of the course line the target is held at now.
     float lateralOffset() const { return m_lateral; }
+    /// Whether the car is passing another now (moving out, alongside, or just ahead of it).
+    bool passing() const { return static_cast<bool>(m_passing); }
     /// The speed (m/s) the car is held to now for the bends ahead; +infinity when none holds it.
     float speedLimit() const { return m_speedLimit; }
     /// Puts the target in place now (after the car has been moved by hand).
@@ -84,8 +102,22 @@ private:
     void resetWhenBeached(float dt);
     /// Puts the car back on the course a little ahead of where it is, facing the way it goes.
     void putBackOnCourse(ds::SceneObject& followed, ds::RigidBody& body);
-    /// The offset to pass the nearest car in the way; sets `brake` when there is no room.
-    float passingOffset(bool& brake);
+    /// Another car as this one sees it along the course this step.
+    struct Seen {
+        ds::SceneObject* car = nullptr;  // valid within the step only
+        float gap = 0.0f;     // m along the course, positive ahead
+        float offset = 0.0f;  // m right of the line
+        float speed = 0.0f;   // m/s along the course
+    };
+    /// Where to hold the target now for the cars round this one: the offset line to pass a
+    /// slower car, room given to a car alongside. Sets `brake` when only braking avoids a car and
+    /// `followSpeed` to the speed of a car followed for want of room.
+    /// `draft` gets the slipstream of a car close ahead in the same lane.
+    float passingOffset(bool& brake, float& followSpeed, float& draft);
+    /// Whether a car may pass `ahead` at `offset` m from the line: on the road, and no third car
+    /// in that lane between here and just past it.
+    bool laneFree(const Seen& ahead, float offset, float edge) const;
+    float halfWidthAt(float distance) const;
     void refreshOthers();
     /// The fastest the car may go now to make every bend within its braking distance.
     float plannedSpeed() const;
@@ -104,6 +136,12 @@ private:
     std::vector<float> m_crawlSamples;         // progress, oldest first, over the crawl window
     float m_turnSide = 0.0f;
     float m_lateral = 0.0f;
+    bool m_lateralSet = false;
+    ds::Ref<ds::SceneObject> m_passing;  // the car being passed
+    float m_passSide = 0.0f;             // +1 passing it on its right, -1 on its left
+    float m_passStalled = 0.0f;          // s out of line beside it without gaining
+    float m_passRetry = 0.0f;            // s before another try after giving one up
+    std::vector<Seen> m_seen;            // kept: refilled every step
     bool m_pullingOff = false;
     std::vector<ds::Ref<ds::SceneObject>> m_others;
     std::vector<AiCarContrtoller*> m_foundRivals;

@@ -165,6 +165,7 @@ ds::SceneObject& AiCarTemplate::build(ds::Scene& scene, const RivalTeam::Build& 
     editor.GapBetweenWheels = tuning.wheelGap;
     editor.SuspentionForce = tuning.suspensionForce;
     editor.Damper = tuning.suspensionDamper;
+    editor.DeltaRayLength = tuning.groundRayReachM;
     auto& references = root.addComponent<Torvane::ReferencesAI>();
     references.GroundRayPt = groundCheck;
     references.wheels = wheels;

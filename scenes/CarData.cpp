@@ -170,6 +170,9 @@ ds::Result<RivalTeam> parseRivalTeam(const nlohmann::json& json, std::string_vie
         positive(b, "suspensionForce", build.suspensionForce);
         b.number("suspensionDamper", build.suspensionDamper, true);
         b.number("wheelGap", build.wheelGap, true);
+        b.number("groundRayReachM", build.groundRayReachM, true);
+        b.check(build.groundRayReachM >= 0.0f && build.groundRayReachM <= 0.5f, "groundRayReachM", "within 0..0.5 m",
+                shown(build.groundRayReachM));
         positive(b, "plannedBrakingMps2", build.plannedBrakingMps2);
         b.number("leadSeconds", build.leadSeconds, true);
         b.check(build.leadSeconds >= 0.0f && build.leadSeconds <= 2.0f, "leadSeconds", "within 0..2 s",

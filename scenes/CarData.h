@@ -100,6 +100,9 @@ struct RivalTeam {
         float suspensionForce = 0.0f;
         float suspensionDamper = 0.0f;
         float wheelGap = 0.0f;  ///< m from the body's edge to each wheel
+        /// m the ground ray reaches past the bottom of the wheels: the give before a car counts as
+        /// airborne and loses its drive, steering and grip.
+        float groundRayReachM = 0.0f;
         float plannedBrakingMps2 = 0.0f;  ///< the deceleration the drivers count on before a bend
         float leadSeconds = 0.0f;  ///< s of its speed a driver's target runs ahead at least
     };

@@ -182,6 +182,30 @@ void buildSurfaces(ds::Scene& scene, ds::SceneObject& root, const TrackPath& pat
     boundsMesh.sharedMesh = shell;
 }
 
+/// The road's half width along the course, for the rivals' room to pass.
+std::shared_ptr<const Torvane::RoadWidth> roadWidth(const TrackPath& path) {
+    auto road = std::make_shared<Torvane::RoadWidth>();
+    const auto& points = path.points();
+    const auto& widths = path.widths();
+    const std::size_t n = points.size();
+    if (n < 2 || widths.size() != n) return road;
+    road->halfWidths.reserve(static_cast<std::size_t>(path.length() / road->spacing) + 2);
+    // Along the points as the racing line measures them (the closing stretch included).
+    const std::size_t segments = path.closed() ? n : n - 1;
+    float from = 0.0f;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const std::size_t j = (i + 1) % n;
+        const float length = glm::length(points[j] - points[i]);
+        const float to = from + length;
+        while (length > 0.0f && static_cast<float>(road->halfWidths.size()) * road->spacing <= to) {
+            const float t = std::clamp((static_cast<float>(road->halfWidths.size()) * road->spacing - from) / length, 0.0f, 1.0f);
+            road->halfWidths.push_back(0.5f * (widths[i] + (widths[j] - widths[i]) * t));
+        }
+        from = to;
+    }
+    return road;
+}
+
 /// The seed's touch on one rival: a little more or less top speed, a target that runs a little
 /// nearer or further ahead (so it turns in later or sooner), bends taken a little faster or
 /// slower (so it brakes later or sooner) and a line a little to one side.
@@ -316,6 +340,7 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         ds::Log::error("{}: {} computer cars asked for, {} start slots", track.name, slot.rivals, track.aiSlots.size());
     }
     const ds::RacingLine rivalsLine = rivals > 0 ? path.racingLine(kRivalLineTopSpeed, track.cornerGrip) : ds::RacingLine{};
+    const std::shared_ptr<const Torvane::RoadWidth> road = rivals > 0 ? roadWidth(path) : nullptr;
     ds::Ref<ds::SceneObject>* carSlots[] = {&controller.AI_Car_1, &controller.AI_Car_2, &controller.AI_Car_3};
     for (int i = 0; i < rivals; ++i) {
         const TrackPath::Frame frame = frameOf(track.aiSlots[static_cast<std::size_t>(i)]);
@@ -333,6 +358,7 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         Torvane::CourseFollower& follower = AiCarTemplate::lead(scene, car, rivalsLine);
         follower.object().setParent(&root, true);
         AiCarTemplate::setDriving(follower, *slot.team, static_cast<std::size_t>(i));
+        follower.roadWidth = road;
         varySkill(scene.engine().random(), rival, slot.team->seedSpread, car, follower);
         follower.follow();
         *carSlots[i] = car;

@@ -53,7 +53,7 @@ FOREST = [
             ("L", 200, 70, {"h": -2}),
             ("R", 80, 40), ("L", 90, 120), ("S", None), ("L", 100, 100),
         ],
-        "slots": 1,
+        "slots": 2, "playerStarts": "back", "rivalOrder": "reversed",
         "boosts": [(900, 0), (2000, 0)],
     },
     {
@@ -79,7 +79,7 @@ FOREST = [
             ("L", 35, 100), ("R", 100, 80), ("S", None, {"h": 4}), ("R", 40, 90), ("L", 50, 45), ("R", 70, 110),
             ("S", None, {"h": 0}), ("R", 80, 55),
         ],
-        "slots": 2,
+        "slots": 2, "rivalOrder": "reversed",
         "boosts": [(800, 0), (1900, 0), (2800, 0)],
     },
 ]
@@ -110,7 +110,7 @@ DESERT = [
             ("S", 260, {"h": 19}), ("L", 30, 160, {"h": 20}), ("S", None), ("L", 120, 90),
             ("S", None), ("L", 80, 110),
         ],
-        "slots": 2,
+        "slots": 2, "playerStarts": "back", "rivalOrder": "reversed",
         "boosts": [(1200, 0)],
     },
     {

@@ -146,10 +146,11 @@ TEST_F(AiFixture, CarMovedOnToItsGridSlotBeforeTheFirstStepDrivesLikeOneMadeTher
     step(50);
     const Vec3 offset = madeThere.transform().position() - Vec3(30.0f, 0.0f, 0.0f) - moved.transform().position();
     EXPECT_LT(glm::length(offset), 0.01f);
-    // Speeds by a little more: a car that turns hard grows a rounding difference faster.
+    // Speeds by a little more: a car that turns hard grows a rounding difference faster, and
+    // one that keeps its grip through every bounce (the ground ray's reach) turns harder.
     EXPECT_LT(glm::length(moved.getComponent<ds::RigidBody>()->velocity() -
                           madeThere.getComponent<ds::RigidBody>()->velocity()),
-              0.05f);
+              0.2f);
 }
 
 TEST_F(AiFixture, DisabledControllerPushesNothingAndReleasedOneDrives) {

@@ -4,11 +4,33 @@
 
 #include "ai/AiCarContrtoller.h"
 #include "ai/CourseFollower.h"
+#include "platform/core/SceneObject.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/RigidBody.h"
+#include "scenes/AiCarTemplate.h"
 #include "tests/scenes/RaceFixture.h"
 
 namespace scenes::test {
+
+/// Counts the contacts its car's body makes with any part of another car.
+class CarContacts : public ds::Component {
+    DS_COMPONENT(CarContacts)
+public:
+    ds::Ref<ds::SceneObject> other;
+    int count = 0;
+    static void describe(ds::TypeBuilder<CarContacts>& /*t*/) {}
+
+protected:
+    void onCollisionEnter(const ds::Collision& contact) override {
+        const ds::Collider* collider = contact.collider.get();
+        for (const ds::SceneObject* o = collider != nullptr ? &collider->object() : nullptr; o != nullptr; o = o->parent()) {
+            if (o == other.get()) ++count;
+        }
+    }
+};
+DS_DEFINE_COMPONENT(CarContacts, ds::Component)
+
 namespace {
 
 // On the test course the main straight runs along x = 35 heading +z.
@@ -59,6 +81,82 @@ TEST(AiRecoveryTest, ACarStoppedInTheWayIsPassedNotPushed) {
     EXPECT_GT(entry.car->transform().position().z, 115.0f) << "it should get past";
     EXPECT_GT(fastest, 22.0f) << "it came by at speed";
     EXPECT_LT(glm::length(parked.transform().position() - parkedAt), 1.0f) << "without shoving the parked car";
+}
+
+// Two rivals on one line down a long straight, the faster one behind: with room it pulls out,
+// goes by and takes the line again; on a road too narrow to pass it follows instead. Neither
+// touches the other or the walls.
+TEST(AiRecoveryTest, AFasterCarPassesASlowerOneWhereThereIsRoomAndFollowsWhereThereIsNot) {
+    struct Case {
+        const char* name;
+        float roadWidth;
+        bool passes;
+    };
+    for (const Case& c : {Case{"wide road", 14.0f, true}, Case{"narrow road", 6.5f, false}}) {
+        SCOPED_TRACE(c.name);
+        TestCourse::Layout layout;
+        layout.obstacles = false;
+        layout.straightLength = 400.0f;
+        layout.roadWidth = c.roadWidth;
+        RaceFixture race(1, layout);
+        race.entries.reserve(2);
+        RaceFixture::Entry& slow = race.addAiAt({kStraightX, 0.8f, -150.0f}, ds::kQuatIdentity, 0);
+        RaceFixture::Entry& fast = race.addAiAt({kStraightX, 0.8f, -185.0f}, ds::kQuatIdentity, 1);
+        AiCarTemplate::setTopSpeed(*slow.car, 16.0f);
+        AiCarTemplate::setTopSpeed(*fast.car, 30.0f);
+        for (RaceFixture::Entry* e : {&slow, &fast}) {
+            auto* follower =
+                e->car->getComponent<Torvane::AiCarContrtoller>()->TargetTransform->getComponent<Torvane::CourseFollower>();
+            follower->roadHalfWidth = 0.5f * c.roadWidth;
+        }
+        auto& contacts = fast.car->addComponent<CarContacts>();
+        contacts.other = *slow.car;
+        race.start(0.5f);
+        auto* follower =
+            fast.car->getComponent<Torvane::AiCarContrtoller>()->TargetTransform->getComponent<Torvane::CourseFollower>();
+        float widest = 0.0f;
+        bool pulledOut = false;
+        // Down the straight, until the first of them nears the bend at its end.
+        while (fast.car->transform().position().z < 190.0f && slow.car->transform().position().z < 190.0f &&
+               race.engine.time().time() < 40.0f) {
+            race.frame();
+            widest = std::max(widest, std::abs(fast.car->transform().position().x - kStraightX));
+            pulledOut = pulledOut || follower->passing();
+        }
+        const float lead = fast.car->transform().position().z - slow.car->transform().position().z;
+        EXPECT_EQ(contacts.count, 0) << "no contact between the two";
+        // Off the line by a car's width and a little, never near the walls.
+        EXPECT_LT(widest, 0.5f * c.roadWidth - 1.3f);
+        if (c.passes) {
+            EXPECT_TRUE(pulledOut);
+            EXPECT_GT(lead, 20.0f) << "it should be well past";
+            EXPECT_GT(widest, 2.5f) << "passing beside it, not through it";
+            EXPECT_LT(std::abs(fast.car->transform().position().x - kStraightX), 1.0f) << "back on the line";
+        } else {
+            EXPECT_LT(lead, -4.0f) << "still behind";
+            EXPECT_GT(lead, -25.0f) << "close behind: held up, not stopped";
+        }
+    }
+}
+
+TEST(AiRecoveryTest, ARivalLetsAMuchFasterCarByRatherThanBeRunInto) {
+    TestCourse::Layout layout;
+    layout.obstacles = false;
+    layout.straightLength = 400.0f;
+    RaceFixture race(1, layout);
+    race.entries.reserve(2);
+    // The player's car under the autopilot, which keeps to the line whatever is on it, and a slow
+    // rival on that line ahead of it.
+    RaceFixture::Entry& player = race.addPlayer(0);
+    RaceFixture::Entry& slow = race.addAiAt({kStraightX, 0.8f, -120.0f}, ds::kQuatIdentity, 0);
+    AiCarTemplate::setTopSpeed(*slow.car, 14.0f);
+    auto& contacts = player.car->addComponent<CarContacts>();
+    contacts.other = *slow.car;
+    race.start(0.5f);
+    while (player.car->transform().position().z < 150.0f && race.engine.time().time() < 40.0f) race.frame();
+    EXPECT_EQ(contacts.count, 0) << "let by, not run into";
+    EXPECT_GT(player.car->transform().position().z - slow.car->transform().position().z, 20.0f) << "well past";
+    EXPECT_LT(slow.widestOffset, 0.5f * layout.roadWidth - 1.3f) << "aside, clear of the wall";
 }
 
 TEST(AiRecoveryTest, AFinishedCarPullsOffTheRacingLineAndStops) {

@@ -125,6 +125,8 @@ TEST(CarRosterTest, RefusesABadCarOrRivalFileNamingTheFileAndTheField) {
          "rivals_desert.json: build.turnTorque: expected a number"},
         {"seed spread beyond 3 %", true, [](nlohmann::json& j) { j["seedSpread"]["topSpeed"] = 0.05; },
          "rivals_desert.json: seedSpread.topSpeed: must be within 0..0.03"},
+        {"ground ray reaching far under the car", true, [](nlohmann::json& j) { j["build"]["groundRayReachM"] = 2.0; },
+         "rivals_desert.json: build.groundRayReachM: must be within 0..0.5 m"},
     };
     for (const Case& c : cases) {
         nlohmann::json json = shipped(c.rival ? "rivals_desert.json" : "car2.json");
