@@ -228,14 +228,21 @@ void GlRenderer::frameEnd(Engine& engine) {
     m_stats.drawCalls += shadows.drawCalls;
     m_stats.triangles += shadows.triangles;
     if (m_stats.shadowMapSize > 0) ++m_stats.passes;
+    RenderSystem::frameCameras(engine, m_cameras);
+    // A camera over the whole screen writes every pixel of it (its picture is copied up without
+    // blending), so clearing first would only fill the screen once more.
+    const bool screenCovered = std::any_of(m_cameras.begin(), m_cameras.end(), [](const Camera* camera) {
+        return camera->coversScreen() && !camera->isDestroying();
+    });
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClearColor(m_sky.r, m_sky.g, m_sky.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (!screenCovered) {
+        glClearColor(m_sky.r, m_sky.g, m_sky.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
-    RenderSystem::frameCameras(engine, m_cameras);
     // By index: an effect may switch a camera off while it runs.
     for (std::size_t c = 0; c < m_cameras.size(); ++c) {
         const Camera& camera = *m_cameras[c];
@@ -243,6 +250,8 @@ void GlRenderer::frameEnd(Engine& engine) {
         drawCamera(engine, camera);
     }
     markPass(&m_stats.sceneMs);
+    // The rasteriser's threads start on the pictures so far while this one lays out the interface.
+    glFlush();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
     drawUi(engine);
@@ -280,7 +289,7 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
     };
     // A camera on the screen may draw its scene smaller (pixel work is what software rendering
     // pays for); a camera into an image keeps the image's size, which its user chose.
-    const float scale = target == nullptr ? std::clamp(m_settings.sceneScale, 0.25f, 1.0f) : 1.0f;
+    const float scale = target == nullptr ? sceneDrawScale(m_settings, m_width, m_height) : 1.0f;
     const int drawWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int drawHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
     const bool scaled = drawWidth != width || drawHeight != height;

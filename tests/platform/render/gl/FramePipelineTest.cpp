@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/render/gl/RenderQuality.h"
+
 #include "DisplayFixture.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
@@ -127,6 +134,25 @@ TEST_F(FramePipelineTest, LowDrawsTheSceneSmallerFilledUpToTheScreenUnderAFullSi
         long difference = 0;
         for (std::size_t i = 0; i < rgba.size(); ++i) difference += std::abs(int(rgba[i]) - int(full[i]));
         EXPECT_LT(static_cast<double>(difference) / static_cast<double>(rgba.size()), 2.0);
+    }
+}
+
+TEST(SceneDrawScale, TheSceneKeepsItsPixelBudgetOnBiggerScreens) {
+    const struct {
+        RenderQuality quality;
+        int width, height;
+        int sceneLines;  // the scene's short side in pixels
+    } rows[] = {
+        {RenderQuality::Low, 320, 180, 90},      {RenderQuality::Low, 1280, 720, 360},
+        {RenderQuality::Low, 720, 1280, 360},    {RenderQuality::Low, 1920, 1080, 360},
+        {RenderQuality::Low, 1080, 2400, 360},   {RenderQuality::Medium, 1280, 720, 540},
+        {RenderQuality::Medium, 1920, 1080, 540}, {RenderQuality::High, 1920, 1080, 1080},
+        {RenderQuality::Low, 7680, 4320, 540},  // the smallest share, not 360 lines
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(fmt::format("{} {}x{}", renderQualityName(row.quality), row.width, row.height));
+        const float scale = sceneDrawScale(renderQualitySettings(row.quality), row.width, row.height);
+        EXPECT_EQ(std::lround(scale * static_cast<float>(std::min(row.width, row.height))), row.sceneLines);
     }
 }
 
