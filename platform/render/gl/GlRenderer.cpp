@@ -225,9 +225,12 @@ void GlRenderer::frameEnd(Engine& engine) {
     markPass(&m_stats.shadowMs);
     const ScenePainter::Stats shadows = m_scene.shadowStats();
     m_stats.shadowMapSize = m_scene.shadowMapSize();
+    m_stats.shadowMapRedrawn = m_scene.shadowMapRedrawn();
     m_stats.drawCalls += shadows.drawCalls;
     m_stats.triangles += shadows.triangles;
-    if (m_stats.shadowMapSize > 0) ++m_stats.passes;
+    if (m_stats.shadowMapRedrawn) ++m_stats.passes;
+    m_targetCamerasDue = targetCamerasDue();
+    if (m_targetCamerasDue) m_targetCamerasFrame = m_framesDrawn;
     RenderSystem::frameCameras(engine, m_cameras);
     // A camera over the whole screen writes every pixel of it (its picture is copied up without
     // blending), so clearing first would only fill the screen once more.
@@ -268,12 +271,19 @@ void GlRenderer::markPass(double* into) {
     m_passMark = now;
 }
 
-bool GlRenderer::keepsLastPicture(const Camera& camera) const {
-    // A camera drawing into an image (the minimap) may skip frames at lower qualities: its
-    // picture changes little from one frame to the next, and the image keeps the last one.
-    const RenderImage* target = camera.targetTexture.target;
+bool GlRenderer::targetCamerasDue() const {
+    // Cameras drawing into images (the minimap) may skip frames at lower qualities: their
+    // pictures change little from one frame to the next, and the images keep the last ones.
+    // The shadow map may skip frames too; the two take turns, so that no frame pays for both
+    // (an even frame time), a turn waiting at most one frame for the other.
     const auto interval = static_cast<std::uint64_t>(std::max(1, m_settings.targetCameraInterval));
-    if (target == nullptr || interval == 1 || m_framesDrawn % interval == 0) return false;
+    const std::uint64_t since = m_framesDrawn - m_targetCamerasFrame;
+    return interval == 1 || since > interval || (since == interval && !m_stats.shadowMapRedrawn);
+}
+
+bool GlRenderer::keepsLastPicture(const Camera& camera) const {
+    const RenderImage* target = camera.targetTexture.target;
+    if (target == nullptr || m_targetCamerasDue) return false;
     return m_images.holdsCameraPicture(*target);
 }
 
@@ -296,6 +306,8 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
     if (target == nullptr) {
         m_stats.sceneWidth = drawWidth;
         m_stats.sceneHeight = drawHeight;
+    } else {
+        ++m_stats.targetCamerasDrawn;
     }
 
     // The camera draws into an image of its own when passes follow, it draws smaller or its
