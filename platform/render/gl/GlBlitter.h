@@ -59,7 +59,10 @@ private:
         std::vector<Slot> slots;
         GLint destSize = -1;
     };
-    static Result<Pass> build(const std::string& label, const char* fragmentSource);
+    /// With the full-screen triangle unless `vertexSource` is given.
+    static Result<Pass> build(const std::string& label, const char* fragmentSource, const char* vertexSource = nullptr);
+    /// The plain copy onto another size (built on first use; the general filtered copy if it fails to build).
+    const Pass& scaledCopy();
     /// `filtered`: the source is not the destination's size, so it is read filtered.
     const Pass& passFor(const Material* material, int pass, bool filtered);
 
@@ -68,6 +71,7 @@ private:
     using PassKey = std::tuple<std::string, int, bool>;  // shader, pass, filtered
     std::map<PassKey, std::optional<Pass>> m_passes;     // empty: not buildable, copied instead
     Pass m_copy[2];  // exact, filtered
+    std::optional<Pass> m_scaledCopy;  // a default Pass once building it failed
     GlProgram m_quad;
     GLint m_quadPixels = -1, m_quadUv = -1, m_quadTint = -1, m_quadScreen = -1;
     GlVertexArray m_empty;  // core profile draws need a vertex array, even with no attributes
