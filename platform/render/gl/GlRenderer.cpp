@@ -253,8 +253,6 @@ void GlRenderer::frameEnd(Engine& engine) {
         drawCamera(engine, camera);
     }
     markPass(&m_stats.sceneMs);
-    // The rasteriser's threads start on the pictures so far while this one lays out the interface.
-    glFlush();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
     drawUi(engine);
