@@ -290,7 +290,8 @@ struct Career {
         // where it crawls along the foot of the wall) is put back on the road with the respawn
         // button, as a player would.
         const auto* trackInfo = player.engine().findObjectOfType<scenes::TrackInfo>();
-        RespawnWatch respawn(trackInfo != nullptr ? trackInfo->racingLine : ds::RacingLine{}, start);
+        LineQueries line(trackInfo != nullptr ? trackInfo->racingLine : ds::RacingLine{});
+        RespawnWatch respawn(line, start);
         const bool ended = player.until([&] {
             const game::GameManager* m = manager.get();
             if (m == nullptr) return true;
@@ -390,6 +391,19 @@ struct Career {
     }
 };
 
+/// Passes the engine's scene clears on to `CareerOptions::sceneCleared`.
+class ClearWatch final : public ds::EngineSystem {
+public:
+    ClearWatch(const CareerOptions& options, const int& races) : m_options(options), m_races(races) {}
+    void sceneCleared(ds::Engine&) override {
+        if (m_options.sceneCleared) m_options.sceneCleared(m_races);
+    }
+
+private:
+    const CareerOptions& m_options;
+    const int& m_races;
+};
+
 }  // namespace
 
 void addCareerOptions(CLI::App& career, CareerOptions& options) {
@@ -403,8 +417,15 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     if (!game) return kExitBadInput;
     GameRuntime& runtime = *game->runtime;
     Player player(runtime, stopRequested);
-    Career career(player, game->content, options, out);
+    Career career(player, game->content(), options, out);
     career.runtimePtr = &runtime;
+    ClearWatch clearWatch(options, career.races);
+    runtime.engine().addSystem(clearWatch);
+    struct Unwatch {
+        ds::Engine& engine;
+        ds::EngineSystem& system;
+        ~Unwatch() { engine.removeSystem(system); }
+    } unwatch{runtime.engine(), clearWatch};
     ds::PrefStore& store = runtime.prefs();
     const double simulatedStart = runtime.engine().time().unscaledTime();
     const int coinsAtStart = store.getInt(game::SavedKeys::kTotalCoins);
@@ -465,6 +486,12 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     }
     store.flush();
     const double simulatedSeconds = runtime.engine().time().unscaledTime() - simulatedStart;
+    if (options.sceneCleared && atMenu && !level && !player.stopped()) {
+        // What the career leaves behind is measured once a race's scene is cleared: the last
+        // race's is too, on the way to the menu the career went home to.
+        player.until([&player] { return player.inScene(scenes::SceneList::kMenuName); }, kStepLimitSeconds);
+        store.flush();
+    }
     const double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (player.stopped()) {
         err << fmt::format("career: interrupted{} ({:.1f} s wall)\n",

@@ -16,8 +16,12 @@ namespace app {
 struct CareerOptions {
     bool json = false;
     int maxFailuresInARow = 3;  ///< a level failed this often in a row ends the career
-    /// Called after each race's line (benchmarks sample the memory there); not a command option.
+    /// Called after each race's line, its scene still live (benchmarks sample the memory there);
+    /// not a command option.
     std::function<void(int racesSoFar)> afterRace;
+    /// Called whenever a scene has been cleared and the next is not built yet, where what the
+    /// career has left behind can be measured; not a command option.
+    std::function<void(int racesSoFar)> sceneCleared;
 };
 
 void addCareerOptions(CLI::App& career, CareerOptions& options);

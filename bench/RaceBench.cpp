@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 
 #include "ai/AiCarContrtoller.h"
+#include "app/RaceStart.h"
 #include "tests/support/AllocationCounter.h"
 #include "platform/core/Engine.h"
 #include "platform/input/Input.h"
@@ -17,6 +21,7 @@
 #include "platform/vehicle/Autopilot.h"
 #include "scenes/AiCarTemplate.h"
 #include "scenes/PlayerCarTemplate.h"
+#include "scenes/RaceContent.h"
 #include "scenes/TestCourse.h"
 #include "scenes/TestLapCounter.h"
 
@@ -94,11 +99,33 @@ void BM_ThreeLapRaceOfFourCars(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreeLapRaceOfFourCars)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-/// One physics step of the race in full flight: 4 car bodies, 12 wheel spheres on joints and
-/// their rays (one frame of 0.02 s is exactly one step).
-void BM_RacePhysicsStep(benchmark::State& state) {
-    Race race;
-    for (int i = 0; i < 600; ++i) race.engine.runFrame(kFrame);  // everyone up to speed
+/// Microseconds of CPU per physics step by phase, as counters. The rays are made by game
+/// components, so "game" is the frame less the physics step and the rays: components' own work
+/// and the engine's passes. The phases' own clock reads (ten a step, two a ray) are left out.
+void reportPhases(benchmark::State& state, const ds::detail::PhysicsTimings& timings, double cpu,
+                  std::uint64_t allocations, std::uint64_t bulletAllocations) {
+    using Clock = ds::detail::PhysicsTimings;
+    const double steps = static_cast<double>(std::max<std::uint64_t>(timings.steps, 1));
+    const double perStep = 1e6 / steps;
+    const double physics = timings.sync + timings.collision + timings.solver + timings.integrate + timings.writeBack;
+    state.counters["allocs_per_step"] = benchmark::Counter(static_cast<double>(allocations) / steps);
+    state.counters["us_rays"] = timings.rays * perStep;
+    state.counters["rays_per_step"] = static_cast<double>(timings.rayCount) / steps;
+    state.counters["us_contacts"] = timings.collision * perStep;
+    state.counters["us_solver"] = timings.solver * perStep;
+    state.counters["us_integrate"] = timings.integrate * perStep;
+    state.counters["us_bookkeeping"] = (timings.sync + timings.writeBack) * perStep;
+    const double reads = Clock::clockCost() * (10.0 * steps + 2.0 * static_cast<double>(timings.rayCount));
+    state.counters["us_game"] = std::max(0.0, cpu - physics - timings.rays - reads) * perStep;
+    state.counters["us_frame"] = (cpu - reads) * perStep;
+    // Bullet's own blocks (through the physics layer's heap, not operator new).
+    state.counters["bullet_allocs_per_step"] = benchmark::Counter(static_cast<double>(bulletAllocations) / steps);
+}
+
+/// Runs `frame` once per iteration with the phases timed (one frame of 0.02 s is exactly one
+/// step), and reports them.
+template <class Frame>
+void timePhases(benchmark::State& state, Frame&& frame) {
     const std::uint64_t before = ds::test::allocationCount();
     const std::uint64_t bulletBefore = ds::detail::BulletHeap::systemAllocations();
     ds::detail::PhysicsTimings& timings = ds::detail::PhysicsTimings::current();
@@ -107,36 +134,54 @@ void BM_RacePhysicsStep(benchmark::State& state) {
     // This thread's CPU time, as the phases are timed: other engineers' builds on the machine
     // stretch wall time but not this.
     using Clock = ds::detail::PhysicsTimings;
-    std::int64_t steps = 0;
     double cpu = 0;
     for (auto _ : state) {
         const double start = Clock::now();
-        race.engine.runFrame(ds::Time::kFixedDeltaTime);
+        frame();
         cpu += Clock::since(start);
-        ++steps;
     }
     timings.enabled = false;
-    const std::uint64_t allocations = ds::test::allocationCount() - before;
-    state.counters["allocs_per_step"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(steps));
-    // Microseconds of CPU per step by phase. The rays are made by game components, so "game" is
-    // the frame less the physics step and the rays: components' own work and the engine's passes.
-    // The phases' own clock reads (ten a step, two a ray) are left out of it.
-    const double perStep = 1e6 / static_cast<double>(steps);
-    const double physics = timings.sync + timings.collision + timings.solver + timings.integrate + timings.writeBack;
-    state.counters["us_rays"] = timings.rays * perStep;
-    state.counters["rays_per_step"] = static_cast<double>(timings.rayCount) / static_cast<double>(steps);
-    state.counters["us_contacts"] = timings.collision * perStep;
-    state.counters["us_solver"] = timings.solver * perStep;
-    state.counters["us_integrate"] = timings.integrate * perStep;
-    state.counters["us_bookkeeping"] = (timings.sync + timings.writeBack) * perStep;
-    const double reads = Clock::clockCost() * (10.0 * static_cast<double>(steps) + 2.0 * static_cast<double>(timings.rayCount));
-    state.counters["us_game"] = std::max(0.0, cpu - physics - timings.rays - reads) * perStep;
-    state.counters["us_frame"] = (cpu - reads) * perStep;
-    // Bullet's own blocks (through the physics layer's heap, not operator new).
-    state.counters["bullet_allocs_per_step"] = benchmark::Counter(
-        static_cast<double>(ds::detail::BulletHeap::systemAllocations() - bulletBefore) / static_cast<double>(steps));
+    reportPhases(state, timings, cpu, ds::test::allocationCount() - before,
+                 ds::detail::BulletHeap::systemAllocations() - bulletBefore);
+}
+
+/// One physics step of the race in full flight: 4 car bodies, 12 wheel spheres on joints and
+/// their rays, on the small test course.
+void BM_RacePhysicsStep(benchmark::State& state) {
+    Race race;
+    for (int i = 0; i < 600; ++i) race.engine.runFrame(kFrame);  // everyone up to speed
+    timePhases(state, [&] { race.engine.runFrame(ds::Time::kFixedDeltaTime); });
 }
 BENCHMARK(BM_RacePhysicsStep)->Unit(benchmark::kMicrosecond);
+
+/// One physics step of the game's own 4-car race on map 2 track 5, the race the whole-process
+/// speed is measured on: map-wide road and wall meshes, the rivals' sensors, the whole scene.
+void BM_MapRacePhysicsStep(benchmark::State& state) {
+    char folder[] = "/tmp/dunestrike-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no temporary folder for the store");
+        return;
+    }
+    {
+        app::RuntimeOptions options;
+        options.dataDir = scenes::RaceContent::dataDirectory();
+        options.storePath = std::filesystem::path(folder) / "store.sqlite";
+        options.seed = 7;
+        std::ostringstream err;
+        auto game = app::openHeadlessGame(options, err);
+        if (!game) {
+            state.SkipWithError(err.str().c_str());
+        } else if (const ds::Status started = app::startRace(*game->runtime, 2, 5, true); !started.ok()) {
+            state.SkipWithError(started.error().message.c_str());
+        } else {
+            app::GameRuntime& runtime = *game->runtime;
+            for (int i = 0; i < 1800; ++i) runtime.runFrame();  // 30 s in: the field strung out
+            timePhases(state, [&] { runtime.runFrame(ds::Time::kFixedDeltaTime); });
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+BENCHMARK(BM_MapRacePhysicsStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

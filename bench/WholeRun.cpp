@@ -38,8 +38,10 @@ struct Figures {
     double simSeconds = 0.0;
     double wallSeconds = 0.0;
     double peakMb = 0.0;
-    double rssFirstMb = 0.0;  ///< career: after its first race
-    double rssLastMb = 0.0;   ///< career: after its last race
+    double rssFirstMb = 0.0;  ///< career: once its first race's scene is cleared
+    double rssLastMb = 0.0;   ///< career: once its last race's scene is cleared
+    double liveFirstMb = 0.0;  ///< career: on its first race's end screen
+    double liveLastMb = 0.0;   ///< career: on its last race's end screen
     bool ok = false;
 };
 
@@ -71,8 +73,18 @@ double residentMb() {
     } else {
         app::CareerOptions options;
         options.json = true;
-        double first = 0.0, last = 0.0;
+        // Resident memory after a level, taken twice: once its race scene has been cleared, where
+        // only what the career keeps is held (the figure for growth over a career), and on its end
+        // screen with the race still live (which also weighs the level's own content).
+        double first = 0.0, last = 0.0, liveFirst = 0.0, liveLast = 0.0;
+        int measuredRaces = 0;
         options.afterRace = [&](int races) {
+            liveLast = residentMb();
+            if (races == 1) liveFirst = liveLast;
+        };
+        options.sceneCleared = [&](int races) {
+            if (races == measuredRaces) return;
+            measuredRaces = races;
             last = residentMb();
             if (races == 1) first = last;
         };
@@ -83,7 +95,9 @@ double residentMb() {
             const auto json = nlohmann::json::parse(line, nullptr, false);
             if (json.is_object() && json.contains("summary")) sim = json["summary"].value("simulated_s", 0.0);
         }
-        result = {{"ok", status == 0}, {"sim", sim}, {"rss_first", first}, {"rss_last", last}};
+        result = {{"ok", status == 0},         {"sim", sim},
+                  {"rss_first", first},          {"rss_last", last},
+                  {"rss_live_first", liveFirst}, {"rss_live_last", liveLast}};
     }
     const std::string text = result.dump();
     ssize_t written = ::write(fd, text.data(), text.size());
@@ -127,6 +141,8 @@ Figures measure(const Run& run) {
     figures.simSeconds = json.value("sim", 0.0);
     figures.rssFirstMb = json.value("rss_first", 0.0);
     figures.rssLastMb = json.value("rss_last", 0.0);
+    figures.liveFirstMb = json.value("rss_live_first", 0.0);
+    figures.liveLastMb = json.value("rss_live_last", 0.0);
     return figures;
 }
 
@@ -161,11 +177,11 @@ int runWholeBenchmarks(int argc, char** argv, const std::string& machine) {
     // The map's last level: its fullest race (map 2 track 5 is four cars on the lap course).
     const std::vector<Run> runs = {
         {"race map 0 track 5", 0, 5}, {"race map 1 track 5", 1, 5}, {"race map 2 track 5", 2, 5}, {"career", -1, 0}};
-    std::cout << fmt::format("{:<20} {:>12} {:>10} {:>10} {:>10} {:>10} {:>5}\n", "run", "sim/wall", "wall s", "sim s",
-                             "peak MB", "RSS end/1", "ok");
+    std::cout << fmt::format("{:<20} {:>12} {:>10} {:>10} {:>10} {:>10} {:>10} {:>5}\n", "run", "sim/wall", "wall s",
+                             "sim s", "peak MB", "RSS end/1", "live end/1", "ok");
     bool allOk = true;
     for (const Run& run : runs) {
-        std::vector<double> speed, wall, sim, peak, drift;
+        std::vector<double> speed, wall, sim, peak, drift, liveDrift;
         bool ok = true;
         for (int r = 0; r < repetitions; ++r) {
             const Figures f = measure(run);
@@ -175,12 +191,16 @@ int runWholeBenchmarks(int argc, char** argv, const std::string& machine) {
             sim.push_back(f.simSeconds);
             peak.push_back(f.peakMb);
             if (f.rssFirstMb > 0.0) drift.push_back(f.rssLastMb / f.rssFirstMb);
+            if (f.liveFirstMb > 0.0) liveDrift.push_back(f.liveLastMb / f.liveFirstMb);
         }
         allOk = allOk && ok;
         const double d = median(drift);
-        std::cout << fmt::format("{:<20} {:>11.1f}x {:>10.2f} {:>10.1f} {:>10.1f} {:>10} {:>5}\n", run.name,
-                                 median(speed), median(wall), median(sim), median(peak),
-                                 drift.empty() ? std::string("-") : fmt::format("{:.3f}", d), ok ? "yes" : "NO");
+        const auto ratio = [](const std::vector<double>& r) {
+            return r.empty() ? std::string("-") : fmt::format("{:.3f}", median(r));
+        };
+        std::cout << fmt::format("{:<20} {:>11.1f}x {:>10.2f} {:>10.1f} {:>10.1f} {:>10} {:>10} {:>5}\n", run.name,
+                                 median(speed), median(wall), median(sim), median(peak), ratio(drift),
+                                 ratio(liveDrift), ok ? "yes" : "NO");
         const auto line = [&](const char* figure, double value, const char* unit) {
             std::cout << nlohmann::json{{"run", run.name}, {"figure", figure}, {"median", value}, {"unit", unit},
                                         {"repetitions", repetitions}, {"machine", machine}}
@@ -191,6 +211,7 @@ int runWholeBenchmarks(int argc, char** argv, const std::string& machine) {
         line("wall", median(wall), "s");
         line("peak_memory", median(peak), "MB");
         if (!drift.empty()) line("rss_last_over_first", d, "ratio");
+        if (!liveDrift.empty()) line("rss_live_last_over_first", median(liveDrift), "ratio");
     }
     return allOk ? 0 : 1;
 }

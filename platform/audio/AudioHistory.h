@@ -24,7 +24,8 @@ struct StartedSound {
 /// the log is for text). Keeps the last kCapacity entries. Main thread only.
 class AudioHistory {
 public:
-    static constexpr std::size_t kCapacity = 1024;
+    /// A stretch of play's worth for a test to read back; little to hold over a long run.
+    static constexpr std::size_t kCapacity = 256;
 
     static void record(Engine& engine, StartedSound sound);
     /// Valid until the next record or clear.

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "platform/core/Log.h"
 
 namespace ds {
@@ -111,6 +115,19 @@ void Engine::clearScene(Scene& scene) {
     }
 }
 
+namespace {
+
+/// A cleared scene's memory is free but still resident in the allocator's pages; hand those back,
+/// so the next scene, and the process over a long run, holds what it uses and no more. (glibc
+/// only: the browser's allocator has no such call.)
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 void Engine::performSceneLoad() {
     if (!m_pendingLoad || m_time.m_frameCount < m_pendingLoad->notBeforeFrame) return;
     const PendingLoad load = *m_pendingLoad;
@@ -119,6 +136,15 @@ void Engine::performSceneLoad() {
     clearScene(*m_activeScene);
     // The old scene's physics world and services go with it.
     m_activeScene = std::make_unique<Scene>(*this, load.entry->name, load.entry->buildIndex);
+    // The tables sized for the scene that went would otherwise stay at the busiest scene's size.
+    m_objects.shrink_to_fit();
+    m_components.shrink_to_fit();
+    for (auto& list : m_hookLists) list.shrink_to_fit();
+    m_batchComponents.shrink_to_fit();
+    m_destroyQueue.shrink_to_fit();
+    m_componentDestroyQueue.shrink_to_fit();
+    releaseFreedMemory();
+    for (EngineSystem* system : m_systems) system->sceneCleared(*this);
     {
         ConstructionBatch batch(*this);
         load.entry->builder(*m_activeScene);

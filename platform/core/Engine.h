@@ -30,6 +30,9 @@ public:
     /// After onLateFrame: audio and rendering.
     virtual void frameEnd(Engine&) {}
     virtual void applicationPaused(Engine&, bool /*paused*/) {}
+    /// The last scene is gone and the next not built yet: what a scene leaves behind is all that
+    /// is held now. The active scene is empty here.
+    virtual void sceneCleared(Engine&) {}
     /// A new scene has been built and made active (its components not started yet).
     virtual void sceneLoaded(Engine&, Scene&) {}
 };

@@ -92,6 +92,51 @@ void release(void* memory) {
 
 }  // namespace
 
+void BulletHeap::releaseUnused() {
+    Heap& h = heap();
+    if (h.slabs.empty()) return;
+    std::vector<std::size_t> freeBlocks(h.slabs.size(), 0);
+    const auto slabOf = [&h](const void* block) {
+        const auto* p = static_cast<const std::byte*>(block);
+        const auto after = std::upper_bound(h.slabs.begin(), h.slabs.end(), p,
+                                            [](const std::byte* q, const Slab& s) { return q < s.begin; });
+        return static_cast<std::size_t>(after - h.slabs.begin()) - 1;
+    };
+    for (FreeBlock* list : h.free) {
+        for (FreeBlock* block = list; block != nullptr; block = block->next) ++freeBlocks[slabOf(block)];
+    }
+    std::vector<bool> unused(h.slabs.size(), false);
+    bool any = false;
+    for (std::size_t i = 0; i < h.slabs.size(); ++i) {
+        const std::size_t capacity = kSlabBytes / ((h.slabs[i].sizeClass + 1) * kGranule);
+        unused[i] = freeBlocks[i] == capacity;
+        any = any || unused[i];
+    }
+    if (!any) return;
+    // The blocks left keep their order, so what is allocated next comes where it would have.
+    for (FreeBlock*& list : h.free) {
+        FreeBlock** link = &list;
+        while (*link != nullptr) {
+            if (unused[slabOf(*link)]) {
+                *link = (*link)->next;
+            } else {
+                link = &(*link)->next;
+            }
+        }
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < h.slabs.size(); ++i) {
+        if (unused[i]) {
+            std::free(h.slabs[i].begin);
+        } else {
+            h.slabs[kept++] = h.slabs[i];
+        }
+    }
+    h.slabs.resize(kept);
+}
+
+std::size_t BulletHeap::slabCount() { return heap().slabs.size(); }
+
 void BulletHeap::install() {
     Heap& h = heap();
     if (h.installed) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ds::detail {
@@ -8,7 +9,8 @@ namespace ds::detail {
 /// from slabs of their size and are recycled when freed, so the steady churn of a running
 /// world (a collision algorithm and its arrays made for each pair of bodies whose bounds start
 /// to overlap, freed when they part) takes nothing from the system heap once the slabs have
-/// grown to the working set. Memory of recycled blocks is kept for the life of the process.
+/// grown to the working set. A slab whose blocks are all free again is handed back to the system
+/// heap when a world is destroyed, so a busy scene's working set does not outlive the scene.
 /// Main thread only, like the rest of the physics layer.
 class BulletHeap {
 public:
@@ -17,6 +19,10 @@ public:
     static void install();
     /// Blocks and slabs taken from the system heap since install().
     static std::uint64_t systemAllocations();
+    /// Hands back every slab none of whose blocks is in use.
+    static void releaseUnused();
+    /// Slabs held now, in use or not.
+    static std::size_t slabCount();
 };
 
 }  // namespace ds::detail

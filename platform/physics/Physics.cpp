@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/GriddedMeshShape.h"
 #include "platform/physics/PhysicsState.h"
 #include "platform/physics/PhysicsWorld.h"
 
@@ -204,6 +205,16 @@ private:
     const RayFilter& m_filter;
 };
 
+/// Bullet's ray test of one object; a gridded mesh finds the triangles to test itself.
+void rayTestObject(const btTransform& fromTrans, const btTransform& toTrans, btCollisionObject* object,
+                   btCollisionWorld::RayResultCallback& callback) {
+    if (const detail::GriddedMeshShape* mesh = detail::GriddedMeshShape::of(*object)) {
+        if (mesh->rayTest(fromTrans.getOrigin(), toTrans.getOrigin(), object, callback)) return;
+    }
+    btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(), object->getWorldTransform(),
+                                    callback);
+}
+
 btTransform translation(const btVector3& at) {
     btTransform t = btTransform::getIdentity();
     t.setOrigin(at);
@@ -232,8 +243,7 @@ void closestRayTest(WorldImpl& w, const btVector3& from, const btVector3& to, Cl
         callback.best = nullptr;
         // Reporting starts below 1, as Bullet's does; after a hit, an equal one reports too.
         callback.m_closestHitFraction = best == nullptr ? btScalar(1.0f) : std::nextafter(bestFraction, btScalar(2.0f));
-        btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
-                                        object->getWorldTransform(), callback);
+        rayTestObject(fromTrans, toTrans, object, callback);
         if (callback.best == nullptr) continue;
         if (best != nullptr && callback.m_closestHitFraction == bestFraction) {
             tied = true;
@@ -266,8 +276,7 @@ void allRaysTest(WorldImpl& w, const btVector3& from, const btVector3& to, AllRa
     const btTransform toTrans = translation(to);
     for (btCollisionObject* object : w.rayIndex.candidates(detail::dynamics(w), from, to)) {
         if (!callback.needsCollision(object->getBroadphaseHandle())) continue;
-        btCollisionWorld::rayTestSingle(fromTrans, toTrans, object, object->getCollisionShape(),
-                                        object->getWorldTransform(), callback);
+        rayTestObject(fromTrans, toTrans, object, callback);
     }
 }
 

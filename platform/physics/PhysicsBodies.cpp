@@ -8,6 +8,7 @@
 #include "platform/core/SceneObject.h"
 #include "platform/core/Time.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/GriddedMeshShape.h"
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/WorldParts.h"
 
@@ -71,7 +72,7 @@ void buildShape(WorldImpl& w, ColliderState& c, const ShapeSpec& desc, const Vec
         part.m_vertexType = PHY_FLOAT;
         c.meshInterface = std::make_unique<btTriangleIndexVertexArray>();
         c.meshInterface->addIndexedMesh(part, PHY_INTEGER);
-        auto bvh = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true, true);
+        auto bvh = std::make_unique<GriddedMeshShape>(c.meshInterface.get());
         if (s == Vec3(1.0f)) {
             c.shape = std::move(bvh);
         } else {

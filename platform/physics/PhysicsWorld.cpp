@@ -10,8 +10,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/SceneObject.h"
 #include "platform/physics/BulletConvert.h"
+#include "platform/physics/BulletHeap.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsState.h"
+#include "platform/physics/SphereMeshAlgorithm.h"
 #include "platform/physics/WorldParts.h"
 
 namespace ds {
@@ -101,6 +103,7 @@ void TimedDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {
 }
 
 WorldImpl::WorldImpl(PhysicsWorld& owner) : self(&owner) {
+    SphereMeshAlgorithm::registerWith(dispatcher);
     world.setForceUpdateAllAabbs(false);
     world.getSolverInfo().m_numIterations = kSolverIterations;
     world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -143,7 +146,11 @@ using detail::WorldImpl;
 
 PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<WorldImpl>(*this)) {}
 
-PhysicsWorld::~PhysicsWorld() = default;
+PhysicsWorld::~PhysicsWorld() {
+    m_impl.reset();
+    // What the world's pairs, manifolds and shapes took is free now.
+    detail::BulletHeap::releaseUnused();
+}
 
 PhysicsWorld& PhysicsWorld::of(Scene& scene) {
     if (PhysicsWorld* existing = find(scene)) return *existing;

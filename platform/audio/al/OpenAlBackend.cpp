@@ -6,6 +6,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +91,10 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openDevice() {
     if (device == nullptr) return Error{"OpenAL found no output device"};
     auto owned = std::make_unique<AlDevice>();
     owned->device.reset(device);
-    return adopt(std::move(owned), nullptr);
+    // No effect sends: the game uses none, and each of OpenAL's voices otherwise keeps the
+    // filters and gains of two for every channel (about 0.7 MB over the context's voices).
+    const ALCint attributes[] = {ALC_MAX_AUXILIARY_SENDS, 0, 0};
+    return adopt(std::move(owned), attributes);
 }
 
 Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openLoopback(int sampleRateHz) {
@@ -117,7 +121,7 @@ Result<std::unique_ptr<OpenAlBackend>> OpenAlBackend::openLoopback(int sampleRat
     }
     // HRTF off: plain panning, so a test can tell left from right by level.
     const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, sampleRateHz, ALC_HRTF_SOFT, ALC_FALSE, 0};
+                                 ALC_FREQUENCY, sampleRateHz, ALC_HRTF_SOFT, ALC_FALSE, ALC_MAX_AUXILIARY_SENDS, 0, 0};
     return adopt(std::move(owned), attributes);
 }
 

@@ -227,12 +227,6 @@ std::string GlBlitter::passSource(std::string_view body, bool filtered) {
 
 Result<GlBlitter> GlBlitter::create() {
     GlBlitter blitter;
-    for (const bool filtered : {false, true}) {
-        auto copy = build(filtered ? "image copy shader (filtered)" : "image copy shader",
-                          passSource(kCopy, filtered).c_str());
-        if (!copy.ok()) return copy.error();
-        blitter.m_copy[filtered ? 1 : 0] = std::move(copy.value());
-    }
     auto quad = GlProgram::build("textured quad shader", kQuadVertex, kQuadFragment);
     if (!quad.ok()) return quad.error();
     blitter.m_quad = std::move(quad.value());
@@ -247,11 +241,25 @@ Result<GlBlitter> GlBlitter::create() {
     return blitter;
 }
 
-const GlBlitter::Pass& GlBlitter::passFor(const Material* material, int pass, bool filtered) {
-    const Pass& copy = m_copy[filtered ? 1 : 0];
-    if (material == nullptr) return copy;
+const GlBlitter::Pass* GlBlitter::copyPass(bool filtered) {
+    const std::size_t which = filtered ? 1 : 0;
+    if (m_copy[which] || m_copyFailed[which]) return m_copy[which] ? &*m_copy[which] : nullptr;
+    auto built = build(filtered ? "image copy shader (filtered)" : "image copy shader", passSource(kCopy, filtered).c_str());
+    if (!built.ok()) {
+        m_copyFailed[which] = true;
+        Log::error("render: {}; images are not copied", built.error().message);
+        return nullptr;
+    }
+    m_copy[which] = std::move(built.value());
+    return &*m_copy[which];
+}
+
+const GlBlitter::Pass* GlBlitter::passFor(const Material* material, int pass, bool filtered) {
+    if (material == nullptr) return copyPass(filtered);
     PassKey key{material->shaderName(), pass, filtered};
-    if (auto found = m_passes.find(key); found != m_passes.end()) return found->second ? *found->second : copy;
+    if (auto found = m_passes.find(key); found != m_passes.end()) {
+        return found->second ? &*found->second : copyPass(filtered);
+    }
     // Built on first use: a program holds about a megabyte in the software renderer, and a
     // game uses only some of the passes at one size or the other.
     std::optional<Pass>& made = m_passes[key];
@@ -261,18 +269,18 @@ const GlBlitter::Pass& GlBlitter::passFor(const Material* material, int pass, bo
                            passSource(known.body, filtered).c_str());
         if (built.ok()) {
             made = std::move(built.value());
-            return *made;
+            return &*made;
         }
         Log::error("render: {}; the image is copied as it is", built.error().message);
-        return copy;
+        return copyPass(filtered);
     }
     Log::warningOnce("GlBlitter." + material->shaderName(),
                      fmt::format("no image shader '{}' with pass {}; the image is copied as it is",
                                  material->shaderName(), pass));
-    return copy;
+    return copyPass(filtered);
 }
 
-const GlBlitter::Pass& GlBlitter::scaledCopy() {
+const GlBlitter::Pass* GlBlitter::scaledCopy() {
     if (!m_scaledCopy) {
         auto built = build("scaled image copy shader", kScaledCopyFragment, kScaledCopyVertex);
         if (!built.ok()) {
@@ -282,7 +290,7 @@ const GlBlitter::Pass& GlBlitter::scaledCopy() {
             m_scaledCopy = std::move(built.value());
         }
     }
-    return m_scaledCopy->program.id() != 0 ? *m_scaledCopy : m_copy[1];
+    return m_scaledCopy->program.id() != 0 ? &*m_scaledCopy : copyPass(true);
 }
 
 void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& destination, const Material* material,
@@ -296,8 +304,10 @@ void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& d
         height = m_screenViewport.height;
     }
     const bool filtered = source.width() != width || source.height() != height;
-    const Pass& program = material == nullptr && filtered ? scaledCopy() : passFor(material, pass, filtered);
-    const bool quad = m_scaledCopy.has_value() && &program == &*m_scaledCopy;
+    const Pass* found = material == nullptr && filtered ? scaledCopy() : passFor(material, pass, filtered);
+    if (found == nullptr) return;
+    const Pass& program = *found;
+    const bool quad = m_scaledCopy.has_value() && found == &*m_scaledCopy;
     // Every texture is found (and made, on first use) before any is bound: making one binds it
     // and its framebuffer for a moment, which would undo the bindings made so far.
     std::array<GLuint, kMaxSamplers> textures{};

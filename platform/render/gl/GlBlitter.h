@@ -61,16 +61,22 @@ private:
     };
     /// With the full-screen triangle unless `vertexSource` is given.
     static Result<Pass> build(const std::string& label, const char* fragmentSource, const char* vertexSource = nullptr);
-    /// The plain copy onto another size (built on first use; the general filtered copy if it fails to build).
-    const Pass& scaledCopy();
-    /// `filtered`: the source is not the destination's size, so it is read filtered.
-    const Pass& passFor(const Material* material, int pass, bool filtered);
+    /// `filtered`: the source is not the destination's size, so it is read filtered. Null when
+    /// not even the plain copy could be built.
+    const Pass* passFor(const Material* material, int pass, bool filtered);
+    /// The plain copy, built on first use; null if it cannot be built.
+    const Pass* copyPass(bool filtered);
+    /// The plain copy onto another size, built on first use (the general filtered copy if it
+    /// cannot be built).
+    const Pass* scaledCopy();
 
     static std::string passSource(std::string_view body, bool filtered);
 
     using PassKey = std::tuple<std::string, int, bool>;  // shader, pass, filtered
     std::map<PassKey, std::optional<Pass>> m_passes;     // empty: not buildable, copied instead
-    Pass m_copy[2];  // exact, filtered
+    // Exact and filtered; each built on first use, as a game at one quality may need only one.
+    std::optional<Pass> m_copy[2];
+    bool m_copyFailed[2] = {false, false};
     std::optional<Pass> m_scaledCopy;  // a default Pass once building it failed
     GlProgram m_quad;
     GLint m_quadPixels = -1, m_quadUv = -1, m_quadTint = -1, m_quadScreen = -1;

@@ -307,6 +307,28 @@ TEST_F(SceneFixture, LoadReplacesTheSceneAtTheEndOfTheFrame) {
     EXPECT_FALSE(engine.sceneLoadPending());
 }
 
+// Systems hear of a load twice: once the old scene is gone (nothing of it left to find) and once
+// the new one is built.
+TEST_F(SceneFixture, SystemsHearTheOldSceneClearedBeforeTheNewOneIsBuilt) {
+    struct Listener final : EngineSystem {
+        std::vector<std::string>& journal;
+        explicit Listener(std::vector<std::string>& j) : journal(j) {}
+        void sceneCleared(Engine& e) override {
+            journal.push_back(e.allObjects().empty() ? "cleared" : "cleared with objects left");
+        }
+        void sceneLoaded(Engine&, Scene& s) override { journal.push_back("loaded " + s.name()); }
+    } listener(journal);
+    engine.addSystem(listener);
+    ASSERT_TRUE(engine.loadScene(0));
+    engine.runFrame(kFrame);
+    journal.clear();
+    ASSERT_TRUE(engine.loadScene(1));
+    engine.runFrame(kFrame);
+    engine.removeSystem(listener);
+    EXPECT_THAT(without({"Frame", "Step"}), ElementsAre("one:onStart", "one:onDisable", "one:onDestroy", "cleared",
+                                                        "two:onCreate", "two:onEnable", "loaded Second"));
+}
+
 TEST_F(SceneFixture, WeakRefsEmptyAfterLoadExceptForKeptObjects) {
     ASSERT_TRUE(engine.loadScene(0));
     engine.runFrame(kFrame);

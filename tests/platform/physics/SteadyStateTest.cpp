@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
+
+#include <bullet/LinearMath/btAlignedAllocator.h>
 
 #include "PhysicsFixture.h"
 #include "platform/physics/BulletHeap.h"
@@ -122,6 +126,63 @@ TEST_F(SteadyStateTest, StepsOfJointedCarsOnAMeshAllocateNothing) {
         EXPECT_NEAR(driver->body->position().y, 0.8f, 0.4f);
         EXPECT_GT(glm::length(driver->body->velocity()), 2.0f);
     }
+}
+
+// Slabs are kept while any of their blocks is in use; once all are free again they go back to the
+// system heap, and nothing of theirs is handed out after that.
+TEST(BulletHeapTest, OnlySlabsWithNoBlockInUseGoBack) {
+    detail::BulletHeap::install();
+    detail::BulletHeap::releaseUnused();
+    const std::size_t start = detail::BulletHeap::slabCount();
+    constexpr std::size_t kBlock = 1900;  // a size class nothing else in this program uses much
+    std::vector<void*> blocks;
+    for (int i = 0; i < 120; ++i) blocks.push_back(btAlignedAlloc(kBlock, 16));  // over three slabs
+    EXPECT_GE(detail::BulletHeap::slabCount(), start + 3);
+    std::memset(blocks.front(), 0x5a, kBlock);
+    for (std::size_t i = 1; i < blocks.size(); ++i) btAlignedFree(blocks[i]);
+
+    detail::BulletHeap::releaseUnused();
+    EXPECT_LE(detail::BulletHeap::slabCount(), start + 1);
+    const auto* kept = static_cast<const unsigned char*>(blocks.front());
+    EXPECT_EQ(kept[0], 0x5a);
+    EXPECT_EQ(kept[kBlock - 1], 0x5a);
+    // Blocks of the slabs handed back are not in the free lists any more (the address sanitizer
+    // would see them written after their free).
+    std::vector<void*> again;
+    for (int i = 0; i < 120; ++i) {
+        again.push_back(btAlignedAlloc(kBlock, 16));
+        std::memset(again.back(), 0x33, kBlock);
+    }
+    EXPECT_EQ(kept[kBlock / 2], 0x5a);
+    btAlignedFree(blocks.front());
+    for (void* block : again) btAlignedFree(block);
+    detail::BulletHeap::releaseUnused();
+    EXPECT_LE(detail::BulletHeap::slabCount(), start);
+}
+
+// A scene's world takes slabs for its shapes, pairs and manifolds; loading the next scene gives
+// them back rather than keeping the busiest scene's working set for the rest of the run.
+TEST(BulletHeapTest, AClearedScenesWorldLeavesNoSlabsBehind) {
+    Engine engine;
+    engine.registerScene(0, "Pile", [](Scene& scene) {
+        scene.createObject("Ground").addComponent<MeshCollider>().sharedMesh = groundMesh();
+        for (int i = 0; i < 30; ++i) {
+            SceneObject& o = scene.createObject("Body");
+            o.transform().setPosition(Vec3(0.4f * static_cast<float>(i % 5), 1.0f + 0.9f * static_cast<float>(i), 0.0f));
+            o.addComponent<BoxCollider>().size = Vec3(0.8f);
+            o.addComponent<RigidBody>().mass = 1.0f;
+        }
+    });
+    engine.registerScene(1, "Empty", [](Scene&) {});
+    detail::BulletHeap::install();
+    detail::BulletHeap::releaseUnused();
+    const std::size_t before = detail::BulletHeap::slabCount();
+    engine.loadScene(0);
+    for (int i = 0; i < 150; ++i) engine.runFrame(Time::kFixedDeltaTime);
+    EXPECT_GT(detail::BulletHeap::slabCount(), before);
+    engine.loadScene(1);
+    engine.runFrame(Time::kFixedDeltaTime);
+    EXPECT_LE(detail::BulletHeap::slabCount(), before);
 }
 
 }  // namespace
