@@ -73,11 +73,34 @@ bool SpriteAtlas::add(std::string name, int widthTexels, int heightTexels, Vec4 
     SpriteFrame frame;
     frame.sizeTexels = Vec2(static_cast<float>(widthTexels), static_cast<float>(heightTexels));
     frame.border = border;
+    findVisible(frame, left, top);
     m_names.push_back(std::move(name));
     m_frames.push_back(frame);
     m_corners.emplace_back(left, top);
     placeFrame(m_frames.size() - 1);
     return true;
+}
+
+void SpriteAtlas::findVisible(SpriteFrame& frame, int left, int top) const {
+    const int width = static_cast<int>(frame.sizeTexels.x), height = static_cast<int>(frame.sizeTexels.y);
+    int x0 = width, x1 = 0, y0 = height, y1 = 0;  // columns and rows from the top-left, half-open
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(top + y) * static_cast<std::size_t>(m_width) +
+                                    static_cast<std::size_t>(left + x)) * 4 + 3;
+            if (m_pixels[at] == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+            y0 = std::min(y0, y), y1 = std::max(y1, y + 1);
+        }
+    }
+    if (x0 >= x1 || y0 >= y1) return;  // nothing shows: keep the whole quad, the simplest case
+    // A clean mip level's texel spans 2^kCleanMipLevels texels, and filtering reaches one of those.
+    constexpr int kReach = 2 * (1 << kCleanMipLevels);
+    x0 = std::max(0, x0 - kReach), x1 = std::min(width, x1 + kReach);
+    y0 = std::max(0, y0 - kReach), y1 = std::min(height, y1 + kReach);
+    const float w = frame.sizeTexels.x, h = frame.sizeTexels.y;
+    frame.visible = Vec4(static_cast<float>(x0) / w, static_cast<float>(height - y1) / h, static_cast<float>(x1) / w,
+                         static_cast<float>(height - y0) / h);
 }
 
 const SpriteFrame* SpriteAtlas::find(std::string_view name) const {

@@ -19,6 +19,10 @@ struct SpriteFrame {
     /// Nine-slice borders in texels: left, bottom, right, top (0: not sliced). A sliced image
     /// keeps them at one canvas unit per texel.
     Vec4 border{0.0f};
+    /// The part of the sprite with any cover, as fractions of its size (min x, min y, max x,
+    /// max y, from its bottom-left), grown so that filtering and the first mip levels read
+    /// nothing but clear texels outside it: a whole-sprite quad need cover no more.
+    Vec4 visible{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
 /// Pictures the game draws itself, packed into one RGBA image at start-up (no image files). Each
@@ -54,6 +58,8 @@ public:
 
 private:
     void placeFrame(std::size_t index);
+    /// Fills in the frame's `visible` part from its painted texels.
+    void findVisible(SpriteFrame& frame, int left, int top) const;
 
     int m_width;
     int m_height;

@@ -234,9 +234,9 @@ TEST_F(MotionBlurDisplayTest, AResizeDropsTheImagesOfTheOldSize) {
     EXPECT_EQ(window->renderer().images().targetCount(), gpuImages);
     const auto& blits = ds::RenderRecorder::blits();
     ASSERT_FALSE(blits.empty());
-    // The boost's blur image: a quarter of the scene, which Low draws at half the screen's size.
-    EXPECT_EQ(blits.front().destinationWidth, 240);
-    EXPECT_EQ(blits.front().destinationHeight, 135);
+    // The boost's blur image: a quarter of the scene, which Low draws 360 pixels high at this size.
+    EXPECT_EQ(blits.front().destinationWidth, 160);
+    EXPECT_EQ(blits.front().destinationHeight, 90);
     EXPECT_EQ(width(), 1920);
 }
 

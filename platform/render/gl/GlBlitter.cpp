@@ -68,6 +68,24 @@ constexpr std::string_view kCopy = R"(
 void main() { fragColor = sourceTexel(); }
 )";
 
+// A plain copy onto another size (the scene drawn smaller, filtered up to the screen), as two
+// triangles over the viewport reading the source with texture(): the software renderer runs that
+// shape on its fast path for scaled copies, several times cheaper per pixel than the general one,
+// when both images have the window's own texel layout (GlImageCache's images do).
+constexpr const char* kScaledCopyVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vUv = vec2(float(gl_VertexID & 1), float((gl_VertexID >> 1) & 1));
+    gl_Position = vec4(vUv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+constexpr const char* kScaledCopyFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(_MainTex, vUv); }
+)";
+
 // Pass 0 of the boost blur, at a fraction of the screen: the average along the motion, and in
 // alpha how much of it to show (none below half a screen pixel of motion).
 constexpr std::string_view kFastBlur = R"(
@@ -168,8 +186,8 @@ constexpr KnownPass kKnownPasses[] = {
 
 }  // namespace
 
-Result<GlBlitter::Pass> GlBlitter::build(const std::string& label, const char* fragmentSource) {
-    auto program = GlProgram::build(label, kFullScreenVertex, fragmentSource);
+Result<GlBlitter::Pass> GlBlitter::build(const std::string& label, const char* fragmentSource, const char* vertexSource) {
+    auto program = GlProgram::build(label, vertexSource != nullptr ? vertexSource : kFullScreenVertex, fragmentSource);
     if (!program.ok()) return program.error();
     Pass pass;
     pass.program = std::move(program.value());
@@ -262,6 +280,19 @@ const GlBlitter::Pass* GlBlitter::passFor(const Material* material, int pass, bo
     return copyPass(filtered);
 }
 
+const GlBlitter::Pass* GlBlitter::scaledCopy() {
+    if (!m_scaledCopy) {
+        auto built = build("scaled image copy shader", kScaledCopyFragment, kScaledCopyVertex);
+        if (!built.ok()) {
+            Log::error("render: {}; scaled copies take the general path", built.error().message);
+            m_scaledCopy.emplace();  // tried once
+        } else {
+            m_scaledCopy = std::move(built.value());
+        }
+    }
+    return m_scaledCopy->program.id() != 0 ? &*m_scaledCopy : copyPass(true);
+}
+
 void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& destination, const Material* material,
                      int pass) {
     static const int mainTex = Shader::propertyToID("_MainTex");
@@ -272,9 +303,11 @@ void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& d
         width = m_screenViewport.width;
         height = m_screenViewport.height;
     }
-    const Pass* found = passFor(material, pass, source.width() != width || source.height() != height);
+    const bool filtered = source.width() != width || source.height() != height;
+    const Pass* found = material == nullptr && filtered ? scaledCopy() : passFor(material, pass, filtered);
     if (found == nullptr) return;
     const Pass& program = *found;
+    const bool quad = m_scaledCopy.has_value() && found == &*m_scaledCopy;
     // Every texture is found (and made, on first use) before any is bound: making one binds it
     // and its framebuffer for a moment, which would undo the bindings made so far.
     std::array<GLuint, kMaxSamplers> textures{};
@@ -320,7 +353,11 @@ void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& d
         }
     }
     glBindVertexArray(m_empty.get());
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    if (quad) {
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    } else {
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
 }

@@ -59,12 +59,16 @@ private:
         std::vector<Slot> slots;
         GLint destSize = -1;
     };
-    static Result<Pass> build(const std::string& label, const char* fragmentSource);
+    /// With the full-screen triangle unless `vertexSource` is given.
+    static Result<Pass> build(const std::string& label, const char* fragmentSource, const char* vertexSource = nullptr);
     /// `filtered`: the source is not the destination's size, so it is read filtered. Null when
     /// not even the plain copy could be built.
     const Pass* passFor(const Material* material, int pass, bool filtered);
     /// The plain copy, built on first use; null if it cannot be built.
     const Pass* copyPass(bool filtered);
+    /// The plain copy onto another size, built on first use (the general filtered copy if it
+    /// cannot be built).
+    const Pass* scaledCopy();
 
     static std::string passSource(std::string_view body, bool filtered);
 
@@ -73,6 +77,7 @@ private:
     // Exact and filtered; each built on first use, as a game at one quality may need only one.
     std::optional<Pass> m_copy[2];
     bool m_copyFailed[2] = {false, false};
+    std::optional<Pass> m_scaledCopy;  // a default Pass once building it failed
     GlProgram m_quad;
     GLint m_quadPixels = -1, m_quadUv = -1, m_quadTint = -1, m_quadScreen = -1;
     GlVertexArray m_empty;  // core profile draws need a vertex array, even with no attributes

@@ -19,6 +19,19 @@ void clampedLinear(GLint filter) {
 }
 }  // namespace
 
+namespace {
+#if defined(DUNESTRIKE_GLES)
+constexpr GLint kByteImageFormat = GL_RGBA8;
+constexpr GLenum kByteImageLayout = GL_RGBA;
+#else
+// Byte images in blue-green-red-alpha order, the window's own: the software renderer copies
+// between images of that layout on its fast path (the scene filtered up to the screen costs a
+// fraction of the general path). Unsized, so that the driver keeps the layout it is given.
+constexpr GLint kByteImageFormat = GL_RGBA;
+constexpr GLenum kByteImageLayout = GL_BGRA;
+#endif
+}  // namespace
+
 GlTexture GlImageCache::allocate(GLint internalFormat, int width, int height, GLenum format, GLenum type,
                                  const void* pixels) {
     // Images are made mid-frame, between a pass's bindings: work on a unit nothing draws with.
@@ -42,8 +55,11 @@ GlImageCache::Target& GlImageCache::targetOf(const RenderImage& image) {
     target.width = image.width();
     target.height = image.height();
     const bool half = image.format() == RenderFormat::RgbaHalf;
-    target.color = allocate(half ? GL_RGBA16F : GL_RGBA8, target.width, target.height, GL_RGBA,
-                            half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+    if (half) {
+        target.color = allocate(GL_RGBA16F, target.width, target.height, GL_RGBA, GL_HALF_FLOAT, nullptr);
+    } else {
+        target.color = allocate(kByteImageFormat, target.width, target.height, kByteImageLayout, GL_UNSIGNED_BYTE, nullptr);
+    }
     clampedLinear(GL_LINEAR);
     target.framebuffer = GlFramebuffer([] {
         GLuint name = 0;

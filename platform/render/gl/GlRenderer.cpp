@@ -225,17 +225,27 @@ void GlRenderer::frameEnd(Engine& engine) {
     markPass(&m_stats.shadowMs);
     const ScenePainter::Stats shadows = m_scene.shadowStats();
     m_stats.shadowMapSize = m_scene.shadowMapSize();
+    m_stats.shadowMapRedrawn = m_scene.shadowMapRedrawn();
     m_stats.drawCalls += shadows.drawCalls;
     m_stats.triangles += shadows.triangles;
-    if (m_stats.shadowMapSize > 0) ++m_stats.passes;
+    if (m_stats.shadowMapRedrawn) ++m_stats.passes;
+    m_targetCamerasDue = targetCamerasDue();
+    if (m_targetCamerasDue) m_targetCamerasFrame = m_framesDrawn;
+    RenderSystem::frameCameras(engine, m_cameras);
+    // A camera over the whole screen writes every pixel of it (its picture is copied up without
+    // blending), so clearing first would only fill the screen once more.
+    const bool screenCovered = std::any_of(m_cameras.begin(), m_cameras.end(), [](const Camera* camera) {
+        return camera->coversScreen() && !camera->isDestroying();
+    });
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glClearColor(m_sky.r, m_sky.g, m_sky.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    if (!screenCovered) {
+        glClearColor(m_sky.r, m_sky.g, m_sky.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
-    RenderSystem::frameCameras(engine, m_cameras);
     // By index: an effect may switch a camera off while it runs.
     for (std::size_t c = 0; c < m_cameras.size(); ++c) {
         const Camera& camera = *m_cameras[c];
@@ -259,12 +269,19 @@ void GlRenderer::markPass(double* into) {
     m_passMark = now;
 }
 
-bool GlRenderer::keepsLastPicture(const Camera& camera) const {
-    // A camera drawing into an image (the minimap) may skip frames at lower qualities: its
-    // picture changes little from one frame to the next, and the image keeps the last one.
-    const RenderImage* target = camera.targetTexture.target;
+bool GlRenderer::targetCamerasDue() const {
+    // Cameras drawing into images (the minimap) may skip frames at lower qualities: their
+    // pictures change little from one frame to the next, and the images keep the last ones.
+    // The shadow map may skip frames too; the two take turns, so that no frame pays for both
+    // (an even frame time), a turn waiting at most one frame for the other.
     const auto interval = static_cast<std::uint64_t>(std::max(1, m_settings.targetCameraInterval));
-    if (target == nullptr || interval == 1 || m_framesDrawn % interval == 0) return false;
+    const std::uint64_t since = m_framesDrawn - m_targetCamerasFrame;
+    return interval == 1 || since > interval || (since == interval && !m_stats.shadowMapRedrawn);
+}
+
+bool GlRenderer::keepsLastPicture(const Camera& camera) const {
+    const RenderImage* target = camera.targetTexture.target;
+    if (target == nullptr || m_targetCamerasDue) return false;
     return m_images.holdsCameraPicture(*target);
 }
 
@@ -280,13 +297,15 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
     };
     // A camera on the screen may draw its scene smaller (pixel work is what software rendering
     // pays for); a camera into an image keeps the image's size, which its user chose.
-    const float scale = target == nullptr ? std::clamp(m_settings.sceneScale, 0.25f, 1.0f) : 1.0f;
+    const float scale = target == nullptr ? sceneDrawScale(m_settings, m_width, m_height) : 1.0f;
     const int drawWidth = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * scale)));
     const int drawHeight = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * scale)));
     const bool scaled = drawWidth != width || drawHeight != height;
     if (target == nullptr) {
         m_stats.sceneWidth = drawWidth;
         m_stats.sceneHeight = drawHeight;
+    } else {
+        ++m_stats.targetCamerasDrawn;
     }
 
     // The camera draws into an image of its own when passes follow, it draws smaller or its

@@ -71,6 +71,8 @@ public:
         std::int64_t triangles = 0;  ///< scene meshes and effects, shadow pass included
         int passes = 0;              ///< framebuffer passes: shadow map, each camera drawn, each blit, interface
         int shadowMapSize = 0;       ///< texels on a side; 0 when no shadows were drawn
+        bool shadowMapRedrawn = false;  ///< this frame drew the shadow map (else it used the last one)
+        int targetCamerasDrawn = 0;     ///< cameras that drew into an image (the minimap) this frame
         int sceneWidth = 0;          ///< the screen camera's internal resolution (0: none drawn)
         int sceneHeight = 0;
         // Milliseconds by pass, with pass timing on (else 0): the sun's shadow map, the cameras'
@@ -95,6 +97,8 @@ public:
 private:
     explicit GlRenderer(FontAtlas font);
     bool keepsLastPicture(const Camera& camera) const;
+    /// Whether the cameras drawing into images draw this frame (their quality's interval).
+    bool targetCamerasDue() const;
     /// The sprite atlas's minifying filter for the quality's trilinear setting.
     void applyInterfaceFilter();
     void drawCamera(const Engine& engine, const Camera& camera);
@@ -133,6 +137,8 @@ private:
     std::chrono::steady_clock::time_point m_passMark{};
     Color m_sky{0.52f, 0.71f, 0.90f, 1.0f};
     std::uint64_t m_framesDrawn = 0;
+    std::uint64_t m_targetCamerasFrame = 0;  // the frame the image cameras last drew in
+    bool m_targetCamerasDue = true;
     RenderQuality m_quality = RenderQuality::Low;
     RenderQualitySettings m_settings = renderQualitySettings(RenderQuality::Low);
     FrameStats m_stats;

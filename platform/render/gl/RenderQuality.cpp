@@ -1,5 +1,6 @@
 #include "platform/render/gl/RenderQuality.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -11,7 +12,22 @@ namespace {
 // cores afford at 60 frames a second with both blurs on.
 constexpr float kLowSceneScale = 0.5f;
 constexpr float kMediumSceneScale = 0.75f;
+// The same share of a 1280×720 screen: at 1920×1080 the scene costs what it does at 720p, and
+// the filtering up to the screen softens it a little more.
+constexpr int kLowSceneLines = 360;
+constexpr int kMediumSceneLines = 540;
+// Below this share the picture is too coarse to read the road by.
+constexpr float kSmallestSceneScale = 0.125f;
 }  // namespace
+
+float sceneDrawScale(const RenderQualitySettings& settings, int screenWidth, int screenHeight) {
+    float scale = std::clamp(settings.sceneScale, kSmallestSceneScale, 1.0f);
+    const int shortSide = std::min(screenWidth, screenHeight);
+    if (settings.sceneLines > 0 && shortSide > 0) {
+        scale = std::min(scale, static_cast<float>(settings.sceneLines) / static_cast<float>(shortSide));
+    }
+    return std::max(scale, kSmallestSceneScale);
+}
 
 RenderQualitySettings renderQualitySettings(RenderQuality quality) {
     RenderQualitySettings s;
@@ -31,6 +47,7 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             s.targetCameraInterval = 2;
             s.shadowInterval = 2;
             s.sceneScale = kLowSceneScale;
+            s.sceneLines = kLowSceneLines;
             break;
         case RenderQuality::Medium:
             s.shadows = ShadowQuality::Low;
@@ -40,6 +57,7 @@ RenderQualitySettings renderQualitySettings(RenderQuality quality) {
             s.specular = true;
             s.targetCameraInterval = 1;
             s.sceneScale = kMediumSceneScale;
+            s.sceneLines = kMediumSceneLines;
             break;
         case RenderQuality::High:
             s.shadows = ShadowQuality::High;

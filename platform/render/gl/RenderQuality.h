@@ -19,7 +19,8 @@ inline constexpr float kDefaultShadowBoxMetres = 70.0f;
 
 /// How much the window's renderer draws per frame (no GL here: the settings file names it). Low is what software rendering (Mesa's
 /// llvmpipe at 1280×720 on two cores) affords at 60 frames a second and is the default: the scene at half the size on each
-/// side; Medium draws it at three quarters, High at full size and is for GPUs.
+/// side and never more than 360 pixels on its short side; Medium draws it at three quarters and at most 540, High at full
+/// size and is for GPUs.
 enum class RenderQuality { Low, Medium, High };
 
 /// What a quality level selects.
@@ -38,7 +39,15 @@ struct RenderQualitySettings {
     /// draw to the screen draw smaller and are filtered up; the interface is always drawn at
     /// full size. 1 draws at full size.
     float sceneScale = 1.0f;
+    /// The most pixels the scene is drawn at across the screen's short side (0: no limit): the
+    /// pixel work a level affords does not grow with the screen, so a bigger screen gets a
+    /// smaller share.
+    int sceneLines = 0;
 };
+
+/// The share of each side of a `screenWidth` × `screenHeight` screen the scene is drawn at:
+/// `sceneScale`, lowered where `sceneLines` would be exceeded.
+float sceneDrawScale(const RenderQualitySettings& settings, int screenWidth, int screenHeight);
 
 RenderQualitySettings renderQualitySettings(RenderQuality quality);
 

@@ -109,6 +109,10 @@ void ScenePainter::forgetMeshes() {
 int ScenePainter::programVariants() const { return m_impl ? m_impl->programs.variantCount() : 0; }
 ScenePainter::Stats ScenePainter::lastStats() const { return m_impl ? m_impl->stats : Stats{}; }
 ScenePainter::Stats ScenePainter::shadowStats() const { return m_impl ? m_impl->shadowStats : Stats{}; }
+bool ScenePainter::shadowMapRedrawn() const {
+    return m_impl && m_impl->shadowsDrawn && m_impl->shadowEngine == m_impl->begunEngine &&
+           m_impl->shadowFrame == m_impl->begunFrame;
+}
 int ScenePainter::shadowMapSize() const { return m_impl && m_impl->shadowsDrawn ? m_impl->shadows.size() : 0; }
 
 }  // namespace ds

@@ -60,6 +60,8 @@ public:
     /// What this frame's shadow pass drew (zeros without one) and the map's side in texels (0).
     Stats shadowStats() const;
     int shadowMapSize() const;
+    /// Whether this frame's beginFrame drew the shadow map afresh (not the last one kept).
+    bool shadowMapRedrawn() const;
 
 private:
     struct Impl;

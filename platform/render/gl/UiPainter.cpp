@@ -267,7 +267,15 @@ void UiPainter::paintImage(const Image& image, const UiPlacement& placement, Col
     }
     if (slicedSprite) sliced(placement, local, source, color, out);
     else if (image.imageType == ImageType::Filled) filled(image, placement, local, source, color, out);
-    else quad(placement, local, local, source, color, out);
+    else if (source.frame != nullptr) {
+        // Only the part with any cover: clear texels would cost the software renderer as much
+        // per pixel as any other, for nothing.
+        const Vec4& seen = source.frame->visible;
+        const UiRect part{local.min + local.size * Vec2(seen.x, seen.y), local.size * Vec2(seen.z - seen.x, seen.w - seen.y)};
+        quad(placement, part, local, source, color, out);
+    } else {
+        quad(placement, local, local, source, color, out);
+    }
 }
 
 void UiPainter::paintShadow(const UiPlacement& placement, bool opaquePlate, std::vector<UiVertex>& out) {

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/render/gl/RenderQuality.h"
+
 #include "DisplayFixture.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/render/Camera.h"
@@ -64,25 +71,36 @@ TEST_F(FramePipelineTest, AnImageCameraDrawsEverySecondFrameAtLowAndItsImageKeep
     canvas.addComponent<Canvas>().referenceResolution = Vec2(160.0f, 90.0f);
     canvas.addComponent<RectTransform>();
     uiElement(canvas, Vec2(0.0f), Vec2(1.0f)).addComponent<RawImage>().texture.target = camera.targetTexture.target;
-    const struct {
-        RenderQuality quality;
-        std::vector<bool> drawn;  // the camera, frame by frame
-    } rows[] = {{RenderQuality::Low, {true, false, true, false}}, {RenderQuality::Medium, {true, true, true, true}}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(renderQualityName(row.quality));
-        window->renderer().setQuality(row.quality);
-        // Start on an even frame, as a fresh window does.
-        if (window->renderer().framesDrawn() % 2 != 0) frame();
-        int drawnPasses = 0;  // the first frame's, which draws the camera
-        for (std::size_t i = 0; i < row.drawn.size(); ++i) {
+    // The map camera is also the scene's main camera, so the sun's shadow map is drawn for it: at
+    // Low both skip every second frame, and they take turns.
+    for (const RenderQuality quality : {RenderQuality::Low, RenderQuality::Medium}) {
+        SCOPED_TRACE(renderQualityName(quality));
+        window->renderer().setQuality(quality);
+        // The first frame draws both (nothing is kept yet); the camera's next turn waits a frame
+        // for the shadow map's.
+        frame();
+        frame();
+        std::vector<bool> drawn, shadowed;
+        for (int i = 0; i < 6; ++i) {
             SCOPED_TRACE(i);
             frame();
-            const int passes = window->renderer().lastFrameStats().passes;
-            if (i == 0) drawnPasses = passes;
-            EXPECT_EQ(passes, row.drawn[i] ? drawnPasses : drawnPasses - 1);
+            const auto& stats = window->renderer().lastFrameStats();
+            drawn.push_back(stats.targetCamerasDrawn == 1);
+            shadowed.push_back(stats.shadowMapRedrawn);
             const auto rgba = pixels();
             const std::uint8_t* shown = at(rgba, 80, 45);
             EXPECT_GT(shown[0], shown[2]) << "the box's sand, drawn this frame or kept from the last";
+        }
+        for (std::size_t i = 1; i < drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (quality == RenderQuality::Low) {
+                EXPECT_NE(drawn[i], drawn[i - 1]);
+                EXPECT_NE(shadowed[i], shadowed[i - 1]);
+                EXPECT_FALSE(drawn[i] && shadowed[i]) << "the camera and the shadow map in one frame";
+            } else {
+                EXPECT_TRUE(drawn[i]);
+                EXPECT_TRUE(shadowed[i]);
+            }
         }
     }
 }
@@ -127,6 +145,25 @@ TEST_F(FramePipelineTest, LowDrawsTheSceneSmallerFilledUpToTheScreenUnderAFullSi
         long difference = 0;
         for (std::size_t i = 0; i < rgba.size(); ++i) difference += std::abs(int(rgba[i]) - int(full[i]));
         EXPECT_LT(static_cast<double>(difference) / static_cast<double>(rgba.size()), 2.0);
+    }
+}
+
+TEST(SceneDrawScale, TheSceneKeepsItsPixelBudgetOnBiggerScreens) {
+    const struct {
+        RenderQuality quality;
+        int width, height;
+        int sceneLines;  // the scene's short side in pixels
+    } rows[] = {
+        {RenderQuality::Low, 320, 180, 90},      {RenderQuality::Low, 1280, 720, 360},
+        {RenderQuality::Low, 720, 1280, 360},    {RenderQuality::Low, 1920, 1080, 360},
+        {RenderQuality::Low, 1080, 2400, 360},   {RenderQuality::Medium, 1280, 720, 540},
+        {RenderQuality::Medium, 1920, 1080, 540}, {RenderQuality::High, 1920, 1080, 1080},
+        {RenderQuality::Low, 7680, 4320, 540},  // the smallest share, not 360 lines
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(fmt::format("{} {}x{}", renderQualityName(row.quality), row.width, row.height));
+        const float scale = sceneDrawScale(renderQualitySettings(row.quality), row.width, row.height);
+        EXPECT_EQ(std::lround(scale * static_cast<float>(std::min(row.width, row.height))), row.sceneLines);
     }
 }
 

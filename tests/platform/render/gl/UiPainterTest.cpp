@@ -242,8 +242,9 @@ TEST_F(PainterFixture, SlicedPanelsKeepTheirCornersAndIconsTheirShape) {
     image.preserveAspect = true;
     object.getComponent<RectTransform>()->sizeDelta = Vec2(200.0f, 100.0f);
     const UiRect icon = boundsOf(paint());
-    EXPECT_NEAR(icon.size.x, 100.0f, 0.01f);
-    EXPECT_NEAR(icon.center().x, 300.0f, 0.01f);
+    const SpriteFrame& coin = *sprites().find("coin");
+    EXPECT_NEAR(icon.size.x, 100.0f * (coin.visible.z - coin.visible.x), 0.01f);
+    EXPECT_NEAR(icon.center().x, 250.0f + 100.0f * (coin.visible.x + coin.visible.z) * 0.5f, 0.01f);
 
     // A name the atlas lacks: a plain rectangle, and one warning however often it is drawn.
     const std::uint64_t mark = Log::mark();
@@ -312,6 +313,57 @@ TEST_F(PainterFixture, ControlsShowTheirStateDimmedWhenOffAndRingedWhenFocused) 
     field.interactable = false;
     paint();
     EXPECT_EQ(out.front().color, Color(1.0f, 0.5f, 0.0f, 1.0f) * UiPainter::kDisabledTint);
+}
+
+// The alpha (0-255) of the atlas texel under a point of its coordinates.
+int alphaAt(const SpriteAtlas& atlas, Vec2 uv) {
+    const int x = std::clamp(static_cast<int>(uv.x * static_cast<float>(atlas.width())), 0, atlas.width() - 1);
+    const int y = std::clamp(static_cast<int>(uv.y * static_cast<float>(atlas.height())), 0, atlas.height() - 1);
+    return atlas.pixels()[(static_cast<std::size_t>(y) * static_cast<std::size_t>(atlas.width()) + static_cast<std::size_t>(x)) * 4 + 3];
+}
+
+TEST_F(PainterFixture, AWholePictureIsDrawnOnlyWhereItHasCover) {
+    const SpriteAtlas& atlas = sprites();
+    SceneObject& root = canvas();
+    SceneObject& object = element(root, Vec2(300.0f, 200.0f), Vec2(300.0f, 140.0f));
+    Image& image = object.addComponent<Image>();
+    for (const char* name : {"arrow", "pedal_gas", "coin"}) {
+        SCOPED_TRACE(name);
+        image.sprite = name;
+        const SpriteFrame& frame = *atlas.find(name);
+        const UiRect drawn = boundsOf(paint());
+        EXPECT_LT(drawn.size.x * drawn.size.y, 300.0f * 140.0f + 0.5f);
+        // Nothing outside the quad shows.
+        const Vec2 size = frame.uvMax - frame.uvMin;
+        for (int y = 0; y < static_cast<int>(frame.sizeTexels.y); ++y) {
+            for (int x = 0; x < static_cast<int>(frame.sizeTexels.x); ++x) {
+                const Vec2 f((static_cast<float>(x) + 0.5f) / frame.sizeTexels.x, 1.0f - (static_cast<float>(y) + 0.5f) / frame.sizeTexels.y);
+                if (f.x > frame.visible.x && f.x < frame.visible.z && f.y > frame.visible.y && f.y < frame.visible.w) continue;
+                ASSERT_EQ(alphaAt(atlas, frame.uvMin + size * Vec2(f.x, 1.0f - f.y)), 0) << x << ", " << y;
+            }
+        }
+        // The quad's atlas coordinates still map the whole box, so the picture does not stretch.
+        const UiVertex& v = out[0];
+        const Vec2 at = (v.position - Vec2(150.0f, 130.0f)) / Vec2(300.0f, 140.0f);
+        EXPECT_NEAR(v.uv.x, frame.uvMin.x + size.x * at.x, 1e-5f);
+        EXPECT_NEAR(v.uv.y, frame.uvMax.y - size.y * at.y, 1e-5f);
+    }
+}
+
+TEST(SpriteAtlasCover, FindsTheCoveredPartGrownByTheFiltersReach) {
+    SpriteAtlas atlas(256, 256);
+    // Cover only in the top-right quarter (texel centres from the bottom-left, y up).
+    ASSERT_TRUE(atlas.add("corner", 64, 64, Vec4(0.0f), [](Vec2 p) { return Color(1.0f, 1.0f, 1.0f, p.x > 40.0f && p.y > 48.0f ? 1.0f : 0.0f); }));
+    ASSERT_TRUE(atlas.add("full", 32, 32, Vec4(0.0f), [](Vec2) { return Color(1.0f); }));
+    ASSERT_TRUE(atlas.add("clear", 32, 32, Vec4(0.0f), [](Vec2) { return Color(1.0f, 1.0f, 1.0f, 0.0f); }));
+    const SpriteFrame& corner = *atlas.find("corner");
+    const float reach = 8.0f / 64.0f;  // two clean mip levels' texels, as fractions
+    EXPECT_NEAR(corner.visible.x, 40.0f / 64.0f - reach, 1e-6f);
+    EXPECT_NEAR(corner.visible.y, 48.0f / 64.0f - reach, 1e-6f);
+    EXPECT_EQ(corner.visible.z, 1.0f);
+    EXPECT_EQ(corner.visible.w, 1.0f);
+    EXPECT_EQ(atlas.find("full")->visible, Vec4(0.0f, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(atlas.find("clear")->visible, Vec4(0.0f, 0.0f, 1.0f, 1.0f));  // nothing shows: left whole
 }
 
 }  // namespace
