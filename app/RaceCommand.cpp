@@ -145,6 +145,7 @@ void addRaceOptions(CLI::App& race, RaceOptions& options) {
         ->check(finiteNumber(0.01, 1e6));
     race.add_flag("--json", options.json, "print one JSON object");
     race.add_flag("--timing", options.timing, "also put the wall time in the report");
+    race.add_flag("--no-rivals", options.noRivals, "race without the level's rivals (the car's own pace)");
 }
 
 int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, std::ostream& out, std::ostream& err,
@@ -208,7 +209,17 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
         }
     }
     for (const ds::Ref<ds::SceneObject>& ai : manager->AICars) {
-        if (const ds::SceneObject* o = ai.get()) cars.push_back(CarRecord{ai, o->name(), true});
+        ds::SceneObject* o = ai.get();
+        if (o == nullptr) continue;
+        // Off the course before the countdown ends: no body, no driver, never a finisher.
+        if (options.noRivals) {
+            if (const auto* driver = o->getComponent<Torvane::AiCarContrtoller>()) {
+                if (ds::SceneObject* leader = driver->TargetTransform.get()) leader->setActive(false);
+            }
+            o->setActive(false);
+            continue;
+        }
+        cars.push_back(CarRecord{ai, o->name(), true});
     }
 
     const double start = engine.time().time();

@@ -22,6 +22,9 @@ struct RaceOptions {
     double maxSeconds = 900.0;          ///< game seconds before the run counts as a timeout
     bool json = false;
     bool timing = false;  ///< wall time in the report too (it always goes to stderr)
+    /// The rivals are taken off the course before the countdown: the player's car is timed on its
+    /// own pace, with no traffic to pass or be blocked by.
+    bool noRivals = false;
 };
 
 /// Adds the subcommand's options to `race`.

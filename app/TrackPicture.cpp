@@ -40,7 +40,6 @@ constexpr Rgb kLap{40, 120, 255};
 constexpr Rgb kObstacle{230, 40, 40};
 constexpr Rgb kTarget{200, 40, 220};
 constexpr Rgb kBoost{0, 210, 240};
-constexpr std::array<Rgb, 3> kGround = {{{92, 128, 82}, {214, 186, 128}, {214, 224, 236}}};
 constexpr std::array<const char*, 3> kMapTitles = {"Forest", "Desert", "Snow"};
 
 /// An RGBA picture with y down, painted back to front.
@@ -238,7 +237,9 @@ ds::Result<TrackPicture> drawTrackPicture(const scenes::RaceContent& content, in
         drawnHigh = glm::max(drawnHigh, glm::max(drawnLeft[i], drawnRight[i]));
     }
 
-    Raster raster(size, size, kGround[static_cast<std::size_t>(map)]);
+    const ds::Vec3 plan = content.map(map).ground.planColour;
+    const auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); };
+    Raster raster(size, size, Rgb{byte(plan.x), byte(plan.y), byte(plan.z)});
     const std::size_t segments = path.closed() ? n : n - 1;
     // Walls first, a little wider than the road, so their line is what shows round its edge.
     const float wall = std::max(1.0f, 1.2f * unit);

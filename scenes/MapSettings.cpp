@@ -16,8 +16,196 @@ namespace {
 
 constexpr std::size_t kMaxPropKinds = art::props::kKindCount;
 
-ds::Status parseGround(const nlohmann::json& json, const std::string& file, MapSettings::Ground& ground) {
+/// [r, g, b] within 0..1, read as an opaque colour.
+void colour(JsonFields& fields, std::string_view key, ds::Vec3& out, bool required = true) {
+    fields.vector3(key, out, required);
+    const ds::Vec3& c = out;
+    fields.check(c.x >= 0.0f && c.x <= 1.0f && c.y >= 0.0f && c.y <= 1.0f && c.z >= 0.0f && c.z <= 1.0f, key,
+                 "a colour within 0..1", fmt::format("[{}, {}, {}]", c.x, c.y, c.z));
+}
+void colour(JsonFields& fields, std::string_view key, ds::Color& out) {
+    ds::Vec3 c{0.0f};
+    colour(fields, key, c);
+    out = ds::Color{c, 1.0f};
+}
+
+/// A number within low..high.
+void number(JsonFields& fields, std::string_view key, float& out, float low, float high, std::string_view unit = "") {
+    fields.number(key, out, true);
+    fields.check(out >= low && out <= high, key, fmt::format("within {}..{}{}", low, high, unit), fmt::format("{}", out));
+}
+void integer(JsonFields& fields, std::string_view key, std::int32_t& out, std::int32_t low, std::int32_t high) {
+    fields.integer(key, out, true);
+    fields.check(out >= low && out <= high, key, fmt::format("within {}..{}", low, high), std::to_string(out));
+}
+/// A noise seed: any integer of 0 or more.
+void seed(JsonFields& fields, std::string_view key, std::int32_t& out) {
+    fields.integer(key, out, true);
+    fields.check(out >= 0, key, ">= 0", std::to_string(out));
+}
+/// A blend's two edges, each within 0..1, the first below the second.
+void rising(JsonFields& fields, float& from, float& to) {
+    number(fields, "from", from, 0.0f, 1.0f);
+    number(fields, "to", to, 0.0f, 1.0f);
+    fields.check(from < to, "to", "above from", fmt::format("{} after {}", to, from));
+}
+
+/// The object at `key` read by `read`; a required one that is missing, or one with a bad or
+/// unknown field, is refused with its path.
+template <typename Read>
+ds::Status part(JsonFields& parent, std::string_view key, bool required, Read&& read) {
+    const nlohmann::json* json = parent.child(key, required);
+    if (json == nullptr) return parent.failed() ? parent.finish() : ds::okStatus();
+    if (parent.failed()) return parent.finish();
+    JsonFields fields(*json, parent.file(), parent.where(key));
+    if (fields.isObject()) {
+        if (ds::Status s = read(fields); !s.ok()) return s;
+    }
+    return fields.finish();
+}
+/// A pattern's part that a map may leave out: absent, it is not painted.
+template <typename T, typename Read>
+ds::Status optionalPart(JsonFields& parent, std::string_view key, std::optional<T>& out, Read&& read) {
+    out.reset();
+    if (parent.child(key) == nullptr) return ds::okStatus();
+    out = T{};
+    return part(parent, key, false, [&](JsonFields& fields) { return read(fields, *out); });
+}
+
+ds::Status readFlecks(JsonFields& f, art::Flecks& flecks) {
+    colour(f, "colour", flecks.colour);
+    integer(f, "cells", flecks.cells, 1, 4096);
+    seed(f, "seed", flecks.seed);
+    number(f, "above", flecks.above, 0.0f, 1.0f);
+    number(f, "opacity", flecks.opacity, 0.0f, 1.0f);
+    return ds::okStatus();
+}
+
+ds::Status readGroundTexture(JsonFields& f, art::GroundTexture& t) {
+    seed(f, "seed", t.seed);
+    colour(f, "dark", t.dark);
+    colour(f, "light", t.light);
+    number(f, "mottle", t.mottle, 0.0f, 1.0f);
+    number(f, "grain", t.grain, 0.0f, 1.0f);
+    if (ds::Status s = optionalPart(f, "ripples", t.ripples,
+                                    [](JsonFields& r, art::GroundTexture::Ripples& ripples) {
+                                        number(r, "count", ripples.count, 0.0f, 256.0f);
+                                        number(r, "warp", ripples.warp, 0.0f, 100.0f);
+                                        number(r, "share", ripples.share, 0.0f, 1.0f);
+                                        return ds::okStatus();
+                                    });
+        !s.ok()) {
+        return s;
+    }
+    return optionalPart(f, "flecks", t.flecks, readFlecks);
+}
+
+ds::Status readPropTexture(JsonFields& f, art::PropTexture& t) {
+    colour(f, "barkDark", t.barkDark);
+    colour(f, "barkLight", t.barkLight);
+    colour(f, "leaves", t.leaves);
+    colour(f, "rock", t.rock);
+    return part(f, "extra", true, [&t](JsonFields& e) {
+        art::PropTexture::Extra& extra = t.extra;
+        colour(e, "dark", extra.dark);
+        colour(e, "light", extra.light);
+        number(e, "mottle", extra.mottle, 0.0f, 1.0f);
+        if (ds::Status s = optionalPart(e, "ribs", extra.ribs,
+                                        [](JsonFields& r, art::PropTexture::Extra::Ribs& ribs) {
+                                            number(r, "count", ribs.count, 0.0f, 256.0f);
+                                            number(r, "share", ribs.share, 0.0f, 1.0f);
+                                            return ds::okStatus();
+                                        });
+            !s.ok()) {
+            return s;
+        }
+        if (ds::Status s = optionalPart(e, "detail", extra.detail,
+                                        [](JsonFields& d, art::PropTexture::Extra::Detail& detail) {
+                                            integer(d, "cells", detail.cells, 1, 256);
+                                            integer(d, "octaves", detail.octaves, 1, 8);
+                                            seed(d, "seed", detail.seed);
+                                            number(d, "share", detail.share, 0.0f, 1.0f);
+                                            return ds::okStatus();
+                                        });
+            !s.ok()) {
+            return s;
+        }
+        return optionalPart(e, "flecks", extra.flecks, readFlecks);
+    });
+}
+
+ds::Status readRoad(JsonFields& f, MapSettings& map) {
+    f.number("grip", map.road.grip, true);
+    f.check(map.road.grip > 0.0f && map.road.grip <= 2.0f, "grip", "within 0..2 (0 excluded)",
+            fmt::format("{}", map.road.grip));
+    if (ds::Status s = part(f, "texture", true,
+                            [&map](JsonFields& t) {
+                                art::RoadTexture& road = map.surfaces.road;
+                                colour(t, "asphaltDark", road.asphaltDark);
+                                colour(t, "asphaltLight", road.asphaltLight);
+                                colour(t, "lines", road.lines);
+                                return optionalPart(t, "drift", road.drift, [](JsonFields& d, art::RoadTexture::Drift& drift) {
+                                    colour(d, "colour", drift.colour);
+                                    seed(d, "seed", drift.seed);
+                                    rising(d, drift.from, drift.to);
+                                    number(d, "opacity", drift.opacity, 0.0f, 1.0f);
+                                    return ds::okStatus();
+                                });
+                            });
+        !s.ok()) {
+        return s;
+    }
+    return part(f, "kerb", true, [&map](JsonFields& k) {
+        colour(k, "stripe", map.surfaces.kerb.stripe);
+        colour(k, "between", map.surfaces.kerb.between);
+        return ds::okStatus();
+    });
+}
+
+ds::Status readWallTexture(JsonFields& f, art::WallTexture& t) {
+    seed(f, "seed", t.seed);
+    colour(f, "dark", t.dark);
+    colour(f, "light", t.light);
+    t.bands.reset();
+    if (f.child("bands") != nullptr) {
+        std::int32_t bands = 0;
+        integer(f, "bands", bands, 1, 64);
+        t.bands = bands;
+    }
+    if (ds::Status s = optionalPart(f, "blocks", t.blocks,
+                                    [](JsonFields& b, art::WallTexture::Blocks& blocks) {
+                                        integer(b, "rows", blocks.rows, 1, 64);
+                                        integer(b, "perRow", blocks.perRow, 1, 64);
+                                        number(b, "bedJoint", blocks.bedJoint, 0.0f, 1.0f);
+                                        number(b, "headJoint", blocks.headJoint, 0.0f, 1.0f);
+                                        colour(b, "mortar", blocks.mortar);
+                                        return ds::okStatus();
+                                    });
+        !s.ok()) {
+        return s;
+    }
+    if (ds::Status s = optionalPart(f, "foot", t.foot,
+                                    [](JsonFields& g, art::WallTexture::Foot& foot) {
+                                        colour(g, "colour", foot.colour);
+                                        number(g, "height", foot.height, 0.0f, 1.0f);
+                                        g.check(foot.height > 0.0f, "height", "above 0", fmt::format("{}", foot.height));
+                                        rising(g, foot.from, foot.to);
+                                        return ds::okStatus();
+                                    });
+        !s.ok()) {
+        return s;
+    }
+    return optionalPart(f, "cap", t.cap, [](JsonFields& c, art::WallTexture::Cap& cap) {
+        colour(c, "colour", cap.colour);
+        number(c, "from", cap.from, 0.0f, 1.0f);
+        number(c, "opacity", cap.opacity, 0.0f, 1.0f);
+        return ds::okStatus();
+    });
+}
+
+ds::Status parseGround(const nlohmann::json& json, const std::string& file, MapSettings& map) {
     JsonFields fields(json, file, "ground");
+    MapSettings::Ground& ground = map.ground;
     art::Hills& hills = ground.hills;
     if (fields.isObject()) {
         fields.number("hillHeight", hills.height, true);
@@ -70,6 +258,29 @@ ds::Status parseGround(const nlohmann::json& json, const std::string& file, MapS
                 ground.props.push_back(share);
             }
             fields.check(std::abs(total - 1.0f) <= 1e-3f, "props", "shares summing to 1", fmt::format("{}", total));
+        }
+        colour(fields, "planColour", ground.planColour);
+        if (ds::Status s = part(fields, "texture", true,
+                                [&map](JsonFields& t) { return readGroundTexture(t, map.surfaces.ground); });
+            !s.ok()) {
+            return s;
+        }
+        if (ds::Status s = part(fields, "propTexture", true,
+                                [&map](JsonFields& t) { return readPropTexture(t, map.surfaces.props); });
+            !s.ok()) {
+            return s;
+        }
+        if (ds::Status s = part(fields, "dust", true,
+                                [&ground](JsonFields& d) {
+                                    ds::Vec3 c{0.0f};
+                                    colour(d, "colour", c);
+                                    float opacity = 0.0f;
+                                    number(d, "opacity", opacity, 0.0f, 1.0f);
+                                    ground.dust = ds::Color{c, opacity};
+                                    return ds::okStatus();
+                                });
+            !s.ok()) {
+            return s;
         }
     }
     return fields.finish();
@@ -144,42 +355,32 @@ ds::Result<MapSettings> parseMapFields(const nlohmann::json& json, std::string_v
         }
         if (ds::Status s = fields.finish(); !s.ok()) return s.error();
     }
-    if (const nlohmann::json* look = top.child("look")) {
+    if (const nlohmann::json* look = top.child("look", true)) {
         JsonFields fields(*look, file, "look");
         MapSettings::Look& l = map.look;
         if (fields.isObject()) {
-            fields.vector3("sky", l.sky);
-            fields.vector3("fog", l.fog);
-            fields.number("fogDensity", l.fogDensity);
-            fields.vector3("sun", l.sun);
-            fields.number("sunIntensity", l.sunIntensity);
-            fields.number("ambient", l.ambient);
-            const auto colour = [&fields](std::string_view key, const ds::Vec3& c) {
-                fields.check(c.x >= 0.0f && c.x <= 1.0f && c.y >= 0.0f && c.y <= 1.0f && c.z >= 0.0f && c.z <= 1.0f, key,
-                             "a colour within 0..1", fmt::format("[{}, {}, {}]", c.x, c.y, c.z));
-            };
-            colour("sky", l.sky);
-            colour("fog", l.fog);
-            colour("sun", l.sun);
-            fields.check(l.fogDensity >= 0.0f && l.fogDensity <= 0.1f, "fogDensity", "within 0..0.1 per metre",
-                         fmt::format("{}", l.fogDensity));
-            fields.check(l.sunIntensity >= 0.0f && l.sunIntensity <= 8.0f, "sunIntensity", "within 0..8",
-                         fmt::format("{}", l.sunIntensity));
-            fields.check(l.ambient >= 0.0f && l.ambient <= 8.0f, "ambient", "within 0..8", fmt::format("{}", l.ambient));
+            colour(fields, "sky", l.sky);
+            colour(fields, "fog", l.fog);
+            number(fields, "fogDensity", l.fogDensity, 0.0f, 0.1f, " per metre");
+            colour(fields, "sun", l.sun);
+            number(fields, "sunIntensity", l.sunIntensity, 0.0f, 8.0f);
+            number(fields, "ambient", l.ambient, 0.0f, 8.0f);
         }
         if (ds::Status s = fields.finish(); !s.ok()) return s.error();
     }
     if (const nlohmann::json* ground = top.child("ground", true)) {
-        if (ds::Status s = parseGround(*ground, file, map.ground); !s.ok()) return s.error();
+        if (ds::Status s = parseGround(*ground, file, map); !s.ok()) return s.error();
     }
-    if (const nlohmann::json* road = top.child("road", true)) {
-        JsonFields fields(*road, file, "road");
-        if (fields.isObject()) {
-            fields.number("grip", map.road.grip, true);
-            fields.check(map.road.grip > 0.0f && map.road.grip <= 2.0f, "grip", "within 0..2 (0 excluded)",
-                         fmt::format("{}", map.road.grip));
-        }
-        if (ds::Status s = fields.finish(); !s.ok()) return s.error();
+    if (ds::Status s = part(top, "road", true, [&map](JsonFields& road) { return readRoad(road, map); }); !s.ok()) {
+        return s.error();
+    }
+    if (ds::Status s = part(top, "walls", true,
+                            [&map](JsonFields& walls) {
+                                return part(walls, "texture", true,
+                                            [&map](JsonFields& t) { return readWallTexture(t, map.surfaces.walls); });
+                            });
+        !s.ok()) {
+        return s.error();
     }
     if (ds::Status s = top.finish(); !s.ok()) return s.error();
     return map;

@@ -10,14 +10,16 @@
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"
 #include "scenes/art/Props.h"
+#include "scenes/art/Surfaces.h"
 #include "scenes/art/Terrain.h"
 
 namespace scenes {
 
 /// What a map's race scene leaves to its data file, `data/maps/<map>.json`: which track each of
 /// its six slots races, the race manager's targets, rival times and reward pairs, the
-/// speedometer's speeds, the map's sky, fog and light, its ground (hills and what grows on them)
-/// and its road's grip. Plain data, applied when the scene is built.
+/// speedometer's speeds, the map's sky, fog and light, its ground (hills, what grows on them and
+/// the dust the wheels throw up), its road's grip and the patterns its surfaces are painted with.
+/// Plain data, applied when the scene is built; every number of a map's look comes from its file.
 struct MapSettings {
     static constexpr int kSchemaVersion = 1;
     static constexpr std::size_t kTrackCount = 6;
@@ -46,18 +48,22 @@ struct MapSettings {
     /// The map's sky, fog and light in the race (colours linear RGB, 0..1). The forest's night
     /// sky on the tracks the race manager turns dark is the race manager's own.
     struct Look {
-        ds::Vec3 sky{0.55f, 0.74f, 0.95f};  ///< the day sky's tint
-        ds::Vec3 fog{0.62f, 0.70f, 0.64f};
-        float fogDensity = 0.004f;          ///< per metre
-        ds::Vec3 sun{1.0f, 0.96f, 0.86f};
-        float sunIntensity = 1.25f;
-        float ambient = 1.24f;              ///< ambient light intensity
+        ds::Vec3 sky{0.0f};  ///< the day sky's tint
+        ds::Vec3 fog{0.0f};
+        float fogDensity = 0.0f;  ///< per metre
+        ds::Vec3 sun{0.0f};
+        float sunIntensity = 0.0f;
+        float ambient = 0.0f;  ///< ambient light intensity
     };
 
-    /// The ground round the courses: its hills and the props scattered over it.
+    /// The ground round the courses: its hills, the props scattered over it, the dust the
+    /// player's wheels throw up off it (alpha: the puffs' opacity as they start) and its colour
+    /// in a course's top-down picture.
     struct Ground {
         art::Hills hills;
         art::props::Mix props;
+        ds::Color dust{0.0f};
+        ds::Vec3 planColour{0.0f};
     };
 
     /// The road's surface as the tyres feel it.
@@ -72,6 +78,9 @@ struct MapSettings {
     Look look;
     Ground ground;
     Road road;
+    /// The painted ground, road, kerbs, walls and prop atlas (from the `ground`, `road` and
+    /// `walls` sections).
+    art::MapSurfaces surfaces;
     float speedometerTopSpeed = 120.0f;  ///< km/h: exceeding it passes the top-speed objective
     float maintainSpeed = 80.0f;         ///< km/h
 };

@@ -20,9 +20,9 @@
 
 namespace scenes {
 
-ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car, float roadGrip) {
+ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car, const MapSettings& map) {
     ds::SceneObject& root = PlayerCarTemplate::build(scene, PlayerCarTemplate::shippedCar(car));
-    if (auto* controller = root.getComponent<ds::CarController>()) controller->roadGrip = roadGrip;
+    if (auto* controller = root.getComponent<ds::CarController>()) controller->roadGrip = map.road.grip;
     root.setName("RaceCar" + std::to_string(car));
     if (auto* body = root.getComponent<ds::RigidBody>()) body->isKinematic = true;
 
@@ -48,7 +48,9 @@ ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car, float roadGr
     auto& dust = root.addComponent<game::CarTyreDust>();
     ds::Ref<ds::SceneObject>* effects[] = {&dust.forestTyreDustEffect, &dust.desertTyreDustEffect, &dust.snowTyreDustEffect};
     const char* names[] = {"ForestDust", "DesertDust", "SnowDust"};
-    const ds::Color dustColors[] = {{0.45f, 0.38f, 0.28f, 0.45f}, {0.86f, 0.74f, 0.52f, 0.5f}, {0.95f, 0.97f, 1.0f, 0.6f}};
+    // Only the effect of the scene's own map ever plays (the dust step picks it by scene), so
+    // each is made in this map's dust.
+    const ds::Color& dustColor = map.ground.dust;
     for (int i = 0; i < 3; ++i) {
         ds::SceneObject& effect = scene.createObject(names[i], &root);
         // Behind the rear wheels, on the ground; it plays while the dust step keeps it active.
@@ -61,8 +63,8 @@ ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car, float roadGr
         dustPuffs.shapeRadius = 0.8f;
         dustPuffs.startSize = 0.6f;
         dustPuffs.endSize = 2.4f;
-        dustPuffs.startColor = dustColors[i];
-        dustPuffs.endColor = ds::Color(ds::Vec3(dustColors[i]), 0.0f);
+        dustPuffs.startColor = dustColor;
+        dustPuffs.endColor = ds::Color(ds::Vec3(dustColor), 0.0f);
         dustPuffs.drag = 0.5f;
         dustPuffs.maxParticles = 48;
         effect.setActive(false);
@@ -71,13 +73,13 @@ ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car, float roadGr
     return root;
 }
 
-std::vector<ds::TemplateRef> RaceCarTemplates::registerAll(ds::Engine& engine, float roadGrip) {
+std::vector<ds::TemplateRef> RaceCarTemplates::registerAll(ds::Engine& engine, const MapSettings& map) {
     CarTemplates::registerAll(engine);
     std::vector<ds::TemplateRef> refs;
     for (int car = 0; car < CarTemplates::kCarCount; ++car) {
         const ds::Template& made = engine.templates().add(
             "RaceCar" + std::to_string(car),
-            [car, roadGrip](ds::Scene& scene) -> ds::SceneObject& { return build(scene, car, roadGrip); });
+            [car, map](ds::Scene& scene) -> ds::SceneObject& { return build(scene, car, map); });
         refs.push_back(ds::TemplateRef{&made});
     }
     return refs;

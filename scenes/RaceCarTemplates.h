@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/Template.h"
+#include "scenes/MapSettings.h"
 
 namespace ds {
 class Engine;
@@ -16,10 +17,10 @@ namespace scenes {
 /// in the garage car of the same index, with the track rules' components (obstacle counting,
 /// boost effect, respawn, flip recovery, tyre dust). Built waiting for the start: body kinematic.
 struct RaceCarTemplates {
-    /// Registers (or refreshes) one race car per garage car, for a road of grip `roadGrip` (the
-    /// map's); returns them in car-index order.
-    static std::vector<ds::TemplateRef> registerAll(ds::Engine& engine, float roadGrip = 1.0f);
-    static ds::SceneObject& build(ds::Scene& scene, int car, float roadGrip = 1.0f);
+    /// Registers (or refreshes) one race car per garage car for `map`: its road's grip and the
+    /// dust of its ground; returns them in car-index order.
+    static std::vector<ds::TemplateRef> registerAll(ds::Engine& engine, const MapSettings& map);
+    static ds::SceneObject& build(ds::Scene& scene, int car, const MapSettings& map);
 };
 
 }  // namespace scenes

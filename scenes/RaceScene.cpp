@@ -115,7 +115,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     }
     const MapSettings& settings = content->map(static_cast<int>(map));
     detail::registerRowTemplates(engine);
-    const std::vector<ds::TemplateRef> cars = RaceCarTemplates::registerAll(engine, settings.road.grip);
+    const std::vector<ds::TemplateRef> cars = RaceCarTemplates::registerAll(engine, settings);
 
     scene.createObject("AdsManager").addComponent<game::Ads_Manager>();
     ds::SceneObject& countdownAudio = scene.createObject("InGameAudioManager");
@@ -243,7 +243,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.roadGrip = settings.road.grip;
         where.raced = static_cast<int>(t) == raced;
         TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
-        art::TrackDressing::whenShown(built, content->track(slot.track), where.mapIndex, settings.ground);
+        art::TrackDressing::whenShown(built, content->track(slot.track), where.mapIndex, settings.ground, settings.surfaces);
         built.controller->levelPopUpObjective = *popUps[t];
         built.controller->distanceText = distance;
         manager.track_Controller.emplace_back(*built.controller);

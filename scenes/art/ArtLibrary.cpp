@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/render/RenderAssets.h"
@@ -46,91 +47,100 @@ float tiled(float u, float v, int cells, std::uint32_t seed, int octaves = 4) {
     return noise::fbm(u * static_cast<float>(cells), v * static_cast<float>(cells), seed, octaves, cells);
 }
 
-ds::Color ground(int look, float u, float v) {
-    const float n = tiled(u, v, 8, 11u + static_cast<std::uint32_t>(look));
-    const float fine = noise::unit(static_cast<std::int32_t>(u * 256.0f), static_cast<std::int32_t>(v * 256.0f), 7u);
-    switch (look) {
-        case 1:  // sand with wind ripples
-        {
-            const float ripple = 0.5f + 0.5f * std::sin((v * 24.0f + n * 3.0f) * 6.2831853f);
-            return mix({0.80f, 0.66f, 0.44f, 1}, {0.90f, 0.78f, 0.55f, 1}, 0.6f * n + 0.25f * ripple + 0.15f * fine);
-        }
-        case 2:  // snow: bright, faint blue hollows
-            return mix({0.80f, 0.86f, 0.95f, 1}, {0.97f, 0.98f, 1.0f, 1}, 0.7f * n + 0.3f * fine);
-        default:  // grass with darker patches and lighter blades
-            return mix(mix({0.20f, 0.36f, 0.14f, 1}, {0.34f, 0.50f, 0.20f, 1}, n), {0.46f, 0.60f, 0.26f, 1},
-                       fine > 0.82f ? 0.6f : 0.0f);
-    }
+/// A texel's own grain, shared by every map's ground.
+float groundGrain(float u, float v) {
+    return noise::unit(static_cast<std::int32_t>(u * 256.0f), static_cast<std::int32_t>(v * 256.0f), 7u);
 }
 
-ds::Color road(int look, float u, float v) {
+ds::Color withFlecks(const ds::Color& base, const std::optional<Flecks>& flecks, float u, float v) {
+    if (!flecks) return base;
+    const float cells = static_cast<float>(flecks->cells);
+    const float speck = noise::unit(static_cast<std::int32_t>(u * cells), static_cast<std::int32_t>(v * cells),
+                                    static_cast<std::uint32_t>(flecks->seed));
+    return mix(base, flecks->colour, speck > flecks->above ? flecks->opacity : 0.0f);
+}
+
+ds::Color ground(const GroundTexture& look, float u, float v) {
+    const float n = tiled(u, v, 8, static_cast<std::uint32_t>(look.seed));
+    float t = look.mottle * n;
+    if (look.ripples) {
+        const GroundTexture::Ripples& r = *look.ripples;
+        t += r.share * (0.5f + 0.5f * std::sin((v * r.count + n * r.warp) * 6.2831853f));
+    }
+    t += look.grain * groundGrain(u, v);
+    return withFlecks(mix(look.dark, look.light, t), look.flecks, u, v);
+}
+
+ds::Color road(const RoadTexture& look, float u, float v) {
     const float grain = noise::unit(static_cast<std::int32_t>(u * 128.0f), static_cast<std::int32_t>(v * 256.0f), 3u);
     const float patch = tiled(u, v, 4, 5u);
-    ds::Color base = mix({0.16f, 0.16f, 0.17f, 1}, {0.30f, 0.30f, 0.31f, 1}, 0.55f * patch + 0.45f * grain);
-    if (look == 1) base = mix(base, {0.62f, 0.52f, 0.38f, 1}, noise::smooth(0.6f, 0.9f, tiled(u, v, 8, 9u)) * 0.6f);
-    if (look == 2) base = mix(base, {0.85f, 0.88f, 0.94f, 1}, noise::smooth(0.55f, 0.85f, tiled(u, v, 8, 13u)) * 0.7f);
+    ds::Color base = mix(look.asphaltDark, look.asphaltLight, 0.55f * patch + 0.45f * grain);
+    if (look.drift) {
+        const RoadTexture::Drift& d = *look.drift;
+        base = mix(base, d.colour, noise::smooth(d.from, d.to, tiled(u, v, 8, static_cast<std::uint32_t>(d.seed))) * d.opacity);
+    }
     // Edge lines near both sides; a dashed centre line, half of each repeat painted.
     const float edge = std::min(u, 1.0f - u);
     const bool edgeLine = edge > 0.035f && edge < 0.06f;
     const bool dash = std::abs(u - 0.5f) < 0.012f && std::fmod(v * 2.0f, 1.0f) < 0.5f;
-    if (edgeLine || dash) return mix(base, look == 1 ? ds::Color{0.95f, 0.80f, 0.25f, 1} : ds::Color{0.92f, 0.92f, 0.90f, 1}, 0.9f);
+    if (edgeLine || dash) return mix(base, look.lines, 0.9f);
     return base;
 }
 
-ds::Color kerb(int look, float /*u*/, float v) {
-    const ds::Color stripe = look == 2 ? ds::Color{0.15f, 0.35f, 0.85f, 1} : ds::Color{0.80f, 0.10f, 0.08f, 1};
-    return std::fmod(v * 2.0f, 1.0f) < 0.5f ? stripe : ds::Color{0.93f, 0.93f, 0.93f, 1};
+ds::Color kerb(const KerbTexture& look, float /*u*/, float v) {
+    return std::fmod(v * 2.0f, 1.0f) < 0.5f ? look.stripe : look.between;
 }
 
-ds::Color wall(int look, float u, float v) {
-    const float n = tiled(u, v, 8, 21u + static_cast<std::uint32_t>(look));
-    switch (look) {
-        case 1: {  // sandstone blocks
-            const float row = std::floor(v * 4.0f);
-            const float shifted = u * 4.0f + (std::fmod(row, 2.0f) == 0.0f ? 0.0f : 0.5f);
-            const bool joint = std::fmod(v * 4.0f, 1.0f) < 0.06f || std::fmod(shifted, 1.0f) < 0.04f;
-            return joint ? ds::Color{0.45f, 0.34f, 0.22f, 1} : mix({0.72f, 0.56f, 0.36f, 1}, {0.84f, 0.68f, 0.46f, 1}, n);
-        }
-        case 2:  // painted barrier, blue and white bands
-            return mix(std::fmod(u * 4.0f, 1.0f) < 0.5f ? ds::Color{0.18f, 0.36f, 0.78f, 1} : ds::Color{0.92f, 0.94f, 0.97f, 1},
-                       {1, 1, 1, 1}, v > 0.85f ? 0.5f : 0.0f);
-        default: {  // concrete with moss at the foot
-            const ds::Color concrete = mix({0.52f, 0.52f, 0.50f, 1}, {0.68f, 0.68f, 0.66f, 1}, n);
-            return mix(concrete, {0.26f, 0.38f, 0.16f, 1}, noise::smooth(0.35f, 0.0f, v) * noise::smooth(0.35f, 0.7f, n));
-        }
+ds::Color wall(const WallTexture& look, float u, float v) {
+    const float n = tiled(u, v, 8, static_cast<std::uint32_t>(look.seed));
+    ds::Color c = look.bands ? (std::fmod(u * static_cast<float>(*look.bands), 1.0f) < 0.5f ? look.dark : look.light)
+                             : mix(look.dark, look.light, n);
+    if (look.blocks) {
+        const WallTexture::Blocks& b = *look.blocks;
+        const float rows = static_cast<float>(b.rows);
+        const float row = std::floor(v * rows);
+        const float shifted = u * static_cast<float>(b.perRow) + (std::fmod(row, 2.0f) == 0.0f ? 0.0f : 0.5f);
+        if (std::fmod(v * rows, 1.0f) < b.bedJoint || std::fmod(shifted, 1.0f) < b.headJoint) c = b.mortar;
     }
+    if (look.foot) {
+        const WallTexture::Foot& f = *look.foot;
+        c = mix(c, f.colour, noise::smooth(f.height, 0.0f, v) * noise::smooth(f.from, f.to, n));
+    }
+    if (look.cap) c = mix(c, look.cap->colour, v > look.cap->from ? look.cap->opacity : 0.0f);
+    return c;
 }
 
 /// One atlas holds bark, leaves, rock and the map's extra surface, each in its own quadrant.
-ds::Color atlas(int look, float u, float v) {
+ds::Color atlas(const PropTexture& look, float u, float v) {
     const bool right = u >= 0.5f, top = v >= 0.5f;
     const float lu = std::fmod(u * 2.0f, 1.0f), lv = std::fmod(v * 2.0f, 1.0f);
     const float n = tiled(lu, lv, 8, 31u + static_cast<std::uint32_t>(right) * 2u + static_cast<std::uint32_t>(top));
     if (!right && !top) {  // bark: vertical furrows
         const float furrow = 0.5f + 0.5f * std::sin((lu * 10.0f + n * 1.5f) * 6.2831853f);
-        return mix({0.22f, 0.14f, 0.08f, 1}, {0.42f, 0.29f, 0.17f, 1}, 0.6f * furrow + 0.4f * n);
+        return mix(look.barkDark, look.barkLight, 0.6f * furrow + 0.4f * n);
     }
     if (right && !top) {  // leaves: mottled clumps
         const float clumps = tiled(lu, lv, 16, 41u, 3);
-        const ds::Color leaf = look == 2 ? ds::Color{0.16f, 0.30f, 0.20f, 1} : ds::Color{0.20f, 0.44f, 0.14f, 1};
-        return mix(leaf * 0.6f, leaf * 1.35f, 0.5f * n + 0.5f * clumps);
+        return mix(look.leaves * 0.6f, look.leaves * 1.35f, 0.5f * n + 0.5f * clumps);
     }
     if (!right && top) {  // rock
-        const ds::Color rock = look == 1 ? ds::Color{0.62f, 0.42f, 0.28f, 1} : ds::Color{0.46f, 0.45f, 0.43f, 1};
         const float cracks = noise::smooth(0.48f, 0.50f, std::abs(tiled(lu, lv, 6, 51u, 3) - 0.5f) + 0.45f);
-        return mix(rock * 0.65f, rock * 1.25f, n) * (0.75f + 0.25f * cracks);
+        return mix(look.rock * 0.65f, look.rock * 1.25f, n) * (0.75f + 0.25f * cracks);
     }
-    switch (look) {
-        case 1: {  // cactus skin: ribs round it with pale spines
-            const float rib = 0.5f + 0.5f * std::cos(lu * 16.0f * 6.2831853f);
-            const bool spine = noise::unit(static_cast<std::int32_t>(lu * 64.0f), static_cast<std::int32_t>(lv * 64.0f), 61u) > 0.93f;
-            return spine ? ds::Color{0.90f, 0.88f, 0.70f, 1} : mix({0.16f, 0.36f, 0.16f, 1}, {0.30f, 0.56f, 0.26f, 1}, 0.7f * rib + 0.3f * n);
-        }
-        case 2:  // snow on branches and banks
-            return mix({0.82f, 0.87f, 0.95f, 1}, {0.98f, 0.99f, 1.0f, 1}, n);
-        default:  // conifer needles
-            return mix({0.08f, 0.22f, 0.10f, 1}, {0.18f, 0.38f, 0.18f, 1}, 0.5f * n + 0.5f * tiled(lu, lv, 32, 71u, 2));
+    const PropTexture::Extra& extra = look.extra;
+    float t = extra.mottle * n;
+    if (extra.ribs) t += extra.ribs->share * (0.5f + 0.5f * std::cos(lu * extra.ribs->count * 6.2831853f));
+    if (extra.detail) {
+        const PropTexture::Extra::Detail& d = *extra.detail;
+        t += d.share * tiled(lu, lv, d.cells, static_cast<std::uint32_t>(d.seed), d.octaves);
     }
+    return withFlecks(mix(extra.dark, extra.light, t), extra.flecks, lu, lv);
+}
+
+/// A painter over its own copy of a surface's numbers: the texture is painted when first drawn.
+template <typename Surface>
+Painter with(const Surface& surface, ds::Color (*paint)(const Surface&, float, float)) {
+    return [surface, paint](float u, float v) { return paint(surface, u, v); };
 }
 
 ds::Color checker(float u, float v) {
@@ -200,21 +210,23 @@ ds::Material& namedMaterial(const std::string& name, const char* shader, const d
     return ds::renderAssets().addMaterial(std::move(made));
 }
 
-const MapMaterials& mapMaterials(int mapIndex) {
+const MapMaterials& mapMaterials(int mapIndex, const MapSurfaces& surfaces) {
     static std::array<MapMaterials, 3> made{};
     const int look = mapLook(mapIndex);
     MapMaterials& m = made[static_cast<std::size_t>(look)];
     if (m.ground != nullptr) return m;
     const std::string map = kMapNames[static_cast<std::size_t>(look)];
-    const auto withLook = [look](ds::Color (*paint)(int, float, float)) {
-        return [look, paint](float u, float v) { return paint(look, u, v); };
-    };
     const ds::Color white{1.0f};
-    m.ground = &namedMaterial(map + "_Ground", "Standard", white, &painted(map + "_GroundTex", 256, 256, withLook(ground)), 0.05f);
-    m.road = &namedMaterial(map + "_Road", "Standard", white, &painted(map + "_RoadTex", 128, 256, withLook(road)), 0.25f);
-    m.kerb = &namedMaterial(map + "_Kerb", "Standard", white, &painted(map + "_KerbTex", 16, 128, withLook(kerb)), 0.3f);
-    m.wall = &namedMaterial(map + "_Wall", "Standard", white, &painted(map + "_WallTex", 128, 128, withLook(wall)), 0.1f);
-    m.props = &namedMaterial(map + "_Props", "Standard", white, &painted(map + "_PropTex", 256, 256, withLook(atlas)), 0.05f);
+    m.ground = &namedMaterial(map + "_Ground", "Standard", white,
+                              &painted(map + "_GroundTex", 256, 256, with(surfaces.ground, ground)), 0.05f);
+    m.road = &namedMaterial(map + "_Road", "Standard", white, &painted(map + "_RoadTex", 128, 256, with(surfaces.road, road)),
+                            0.25f);
+    m.kerb = &namedMaterial(map + "_Kerb", "Standard", white, &painted(map + "_KerbTex", 16, 128, with(surfaces.kerb, kerb)),
+                            0.3f);
+    m.wall = &namedMaterial(map + "_Wall", "Standard", white, &painted(map + "_WallTex", 128, 128, with(surfaces.walls, wall)),
+                            0.1f);
+    m.props = &namedMaterial(map + "_Props", "Standard", white,
+                             &painted(map + "_PropTex", 256, 256, with(surfaces.props, atlas)), 0.05f);
     m.finish = &namedMaterial("Track_Finish", "Standard", white, &painted("Track_FinishTex", 64, 64, checker), 0.2f);
     m.gantry = &namedMaterial("Track_Gantry", "Standard", {0.30f, 0.32f, 0.36f, 1.0f}, nullptr, 0.5f);
     m.obstacle = &namedMaterial("Track_Obstacle", "Standard", white, &painted("Track_ObstacleTex", 128, 128, hazard), 0.3f);

@@ -6,10 +6,11 @@
 #include "platform/render/Material.h"
 #include "platform/render/Texture2D.h"
 #include "scenes/art/MeshKit.h"
+#include "scenes/art/Surfaces.h"
 
 namespace scenes::art {
 
-/// The maps' looks, by map index (0 forest, 1 desert, 2 snow); other indices read as the forest.
+/// The maps by index (0 forest, 1 desert, 2 snow); other indices read as the forest.
 int mapLook(int mapIndex);
 
 /// The regions of a map's prop atlas: one texture holds every prop surface of the map, so a whole
@@ -28,7 +29,8 @@ inline constexpr float kRoadTextureMetres = 16.0f;
 inline constexpr float kGroundTextureMetres = 8.0f;
 
 /// The materials a race map is drawn with; all live in `renderAssets()` under the map's name
-/// ("Forest_Road", ...), made with their textures the first time they are asked for.
+/// ("Forest_Road", ...), made with their textures the first time they are asked for: the map's
+/// textures are painted from `surfaces`, its data file's, on that first call.
 struct MapMaterials {
     ds::Material* ground = nullptr;
     ds::Material* road = nullptr;
@@ -41,7 +43,7 @@ struct MapMaterials {
     ds::Material* target = nullptr;
     ds::Material* boost = nullptr;  ///< unlit, its arrows scroll
 };
-const MapMaterials& mapMaterials(int mapIndex);
+const MapMaterials& mapMaterials(int mapIndex, const MapSurfaces& surfaces);
 
 /// Body textures of the garage's texture items, by item (stripes, flames, camouflage, carbon).
 inline constexpr int kBodyTextureCount = 4;

@@ -14,8 +14,8 @@ class Corridor;
 /// A map's hills, from its data file: how tall and wide they grow and how their vertices are
 /// tinted, from the hollows to the tops (multiplying the ground texture; over 1 lightens).
 struct Hills {
-    float height = 22.0f;   ///< m, the tallest hill
-    float size = 160.0f;    ///< m across one hill
+    float height = 0.0f;  ///< m, the tallest hill
+    float size = 0.0f;    ///< m across one hill
     ds::Color hollowTint{1.0f};
     ds::Color hilltopTint{1.0f};
 };

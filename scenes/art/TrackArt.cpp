@@ -287,11 +287,11 @@ ds::Mesh boostPad() {
 DS_DEFINE_COMPONENT(TrackDressing, ds::Component)
 
 void TrackDressing::whenShown(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
-                              const MapSettings::Ground& ground, Scenery scenery) {
+                              const MapSettings::Ground& ground, const MapSurfaces& surfaces, Scenery scenery) {
     if (built.controller == nullptr) return;
     ds::SceneObject& root = built.controller->object();
     if (root.activeInHierarchy()) {
-        dressTrack(built, track, mapIndex, ground, scenery);
+        dressTrack(built, track, mapIndex, ground, surfaces, scenery);
         return;
     }
     // Added to an inactive object, it waits: onCreate runs when the track is first shown.
@@ -299,6 +299,7 @@ void TrackDressing::whenShown(const TrackBuilder::Built& built, const TrackSetti
     dressing.m_track = track;
     dressing.m_mapIndex = mapIndex;
     dressing.m_ground = ground;
+    dressing.m_surfaces = surfaces;
     dressing.m_scenery = scenery;
     if (built.finishLine != nullptr) dressing.m_finishLine = *built.finishLine;
     if (built.lapLine != nullptr) dressing.m_lapLine = *built.lapLine;
@@ -313,14 +314,14 @@ void TrackDressing::onCreate() {
     built.finishLine = m_finishLine.get();
     built.lapLine = m_lapLine.get();
     for (const auto& rival : m_rivals) built.rivals.push_back(rival.get());
-    dressTrack(built, m_track, m_mapIndex, m_ground, m_scenery);
+    dressTrack(built, m_track, m_mapIndex, m_ground, m_surfaces, m_scenery);
 }
 
 void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
-                const MapSettings::Ground& ground, Scenery scenery) {
+                const MapSettings::Ground& ground, const MapSurfaces& surfaces, Scenery scenery) {
     if (built.controller == nullptr) return;
     ds::SceneObject& root = built.controller->object();
-    const MapMaterials& look = mapMaterials(mapIndex);
+    const MapMaterials& look = mapMaterials(mapIndex, surfaces);
     const bool drawn = scenery == Scenery::Always || ds::GraphicsBackend::installed() != nullptr;
     // The course's surfaces are the bulk of a race's memory (a long course's road, walls and
     // ground come to tens of megabytes): a run that draws nothing goes without them.

@@ -44,9 +44,10 @@ std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapInde
 
 /// Gives the built track its renderers: the shared art above, the finish line with its gantry,
 /// the lap line, obstacles, destroy targets and boost pads over their colliders, and bodies on
-/// the computer cars. Call once, right after `TrackBuilder::build`.
+/// the computer cars; the map's surfaces are painted from `surfaces`. Call once, right after
+/// `TrackBuilder::build`.
 void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
-                const MapSettings::Ground& ground, Scenery scenery = Scenery::IfDrawn);
+                const MapSettings::Ground& ground, const MapSurfaces& surfaces, Scenery scenery = Scenery::IfDrawn);
 
 /// On a built track's object: dresses it (dressTrack) the first time it is shown. A map's scene
 /// builds all six of its tracks and races one, so the art of the other five (hills, woods and
@@ -56,7 +57,8 @@ class TrackDressing : public ds::Component {
 public:
     /// Dresses `built` when its object is first active: at once if it is already.
     static void whenShown(const TrackBuilder::Built& built, const TrackSettings& track, int mapIndex,
-                          const MapSettings::Ground& ground, Scenery scenery = Scenery::IfDrawn);
+                          const MapSettings::Ground& ground, const MapSurfaces& surfaces,
+                          Scenery scenery = Scenery::IfDrawn);
 
 protected:
     void onCreate() override;
@@ -65,6 +67,7 @@ private:
     TrackSettings m_track;
     int m_mapIndex = 0;
     MapSettings::Ground m_ground;
+    MapSurfaces m_surfaces;
     Scenery m_scenery = Scenery::IfDrawn;
     ds::Ref<game::CarFinishLine> m_finishLine;
     ds::Ref<ds::SceneObject> m_lapLine;

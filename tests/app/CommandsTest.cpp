@@ -131,6 +131,24 @@ TEST_F(CommandFixture, TheSameRaceOnTheSameStorePrintsTheSameBytes) {
     EXPECT_TRUE(nlohmann::json::parse(out.str()).contains("wall_seconds"));
 }
 
+// Without the rivals the player's car is timed on its own: they are neither reported nor raced.
+TEST_F(CommandFixture, ARaceWithoutRivalsLeavesTheLevelsRivalsOut) {
+    std::size_t carsReported[2] = {};
+    for (const bool alone : {false, true}) {
+        std::filesystem::remove_all(dir);
+        std::vector<std::string> args{"--store", store, "--seed", "1", "race", "--map", "0", "--track", "2",
+                                      "--max-seconds", "6", "--json"};
+        if (alone) args.emplace_back("--no-rivals");
+        EXPECT_EQ(run(args), 3) << err.str();
+        const nlohmann::json report = nlohmann::json::parse(out.str());
+        carsReported[alone ? 1 : 0] = report["cars"].size();
+        EXPECT_FALSE(report["cars"][0]["ai"]);
+        EXPECT_GT(report["cars"][0]["distance_m"].get<double>(), 20.0) << "the player's car still drives";
+    }
+    EXPECT_GT(carsReported[0], 1u);
+    EXPECT_EQ(carsReported[1], 1u);
+}
+
 TEST_F(CommandFixture, PrefsListIsOneEntryALine) {
     EXPECT_EQ(run({"--store", store, "prefs", "set", "tab\tkey", "text", "two\nlines \\ and\r"}), 0) << err.str();
     EXPECT_EQ(run({"--store", store, "prefs", "set", "plain", "int", "3"}), 0) << err.str();

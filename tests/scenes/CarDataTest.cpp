@@ -6,7 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Engine.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/MeshCollider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/physics/TriangleMesh.h"
 #include "platform/vehicle/CarController.h"
 #include "scenes/CarData.h"
 #include "scenes/GameScenes.h"
@@ -56,6 +59,44 @@ TEST(CarRosterTest, ShippedCarsLoadWithRisingPricesAndTheBuildTheyDescribe) {
     EXPECT_FLOAT_EQ(controller->maxForwardSpeedKmh, 123.0f);
     EXPECT_FLOAT_EQ(controller->wheelAnchors[0].z - controller->wheelAnchors[2].z, 3.0f);
     EXPECT_FLOAT_EQ(controller->engineTorqueCurve.evaluate(car.torqueCurve[1].rpm), car.torqueCurve[1].torqueNm);
+}
+
+// Flung into a full-lock turn at speed, every car of the garage slides on its tyres and stays on
+// its wheels. A car that rolls first has a bend speed set by its centre of mass, not its grip:
+// the better tyres of a dearer car would buy nothing.
+TEST(CarRosterTest, EveryGarageCarSlidesBeforeItRolls) {
+    auto roster = CarRoster::load(DUNESTRIKE_DATA_DIR);
+    ASSERT_TRUE(roster.ok()) << roster.error().message;
+    for (std::size_t i = 0; i < CarRoster::kGarageCarCount; ++i) {
+        for (const float speed : {15.0f, 25.0f, 35.0f}) {  // m/s
+            SCOPED_TRACE("car " + std::to_string(i) + " at " + std::to_string(static_cast<int>(speed)) + " m/s");
+            ds::Engine engine;
+            auto floor = std::make_shared<ds::TriangleMesh>();
+            floor->positions = {{-500, 0, -500}, {-500, 0, 500}, {500, 0, 500}, {500, 0, -500}};
+            floor->indices = {0, 1, 2, 0, 2, 3};
+            engine.createObject("Floor").addComponent<ds::MeshCollider>().sharedMesh = floor;
+            ds::SceneObject& car = engine.createObject("Car");
+            car.transform().setPosition({0.0f, 0.8f, 0.0f});
+            car.addComponent<ds::RigidBody>();
+            car.addComponent<ds::BoxCollider>();
+            auto& controller = car.addComponent<ds::CarController>();
+            roster.value().garage[i].applyTo(car);
+            const auto run = [&engine](float seconds) {
+                for (int n = 0; n < static_cast<int>(seconds / ds::Time::kFixedDeltaTime); ++n) {
+                    engine.runFrame(ds::Time::kFixedDeltaTime);
+                }
+            };
+            run(1.0f);  // settled on its springs
+            car.getComponent<ds::RigidBody>()->setVelocity(car.transform().forward() * speed);
+            controller.setInput(ds::CarInput{.steer = 1.0f});
+            float lowestUp = 1.0f;
+            for (int n = 0; n < 150; ++n) {
+                run(ds::Time::kFixedDeltaTime);
+                lowestUp = std::min(lowestUp, car.transform().up().y);
+            }
+            EXPECT_GT(lowestUp, 0.7f) << "it rolled past 45 degrees";
+        }
+    }
 }
 
 TEST(CarRosterTest, RefusesABadCarOrRivalFileNamingTheFileAndTheField) {

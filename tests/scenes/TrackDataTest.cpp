@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include "platform/physics/Physics.h"
 #include "race/Track_Controller.h"
 #include "scenes/AiCarTemplate.h"
+#include "scenes/JsonFields.h"
 #include "scenes/MapSettings.h"
 #include "scenes/RaceContent.h"
 #include "scenes/TrackBuilder.h"
@@ -86,6 +88,13 @@ TEST(TrackSettingsTest, RefusesBadValuesNamingFileAndPath) {
     EXPECT_THAT(track.error().message, HasSubstr("square.json: finish: missing"));
 }
 
+/// A shipped map file as JSON, to build fixtures on.
+nlohmann::json shippedMap(const char* name) {
+    auto json = JsonFields::readFile(std::filesystem::path(DUNESTRIKE_DATA_DIR) / "maps" / name);
+    EXPECT_TRUE(json.ok()) << json.error().message;
+    return json.ok() ? json.value() : nlohmann::json::object();
+}
+
 TEST(MapSettingsTest, RefusesBadValues) {
     nlohmann::json map = {{"schemaVersion", 1},
                           {"tracks", nlohmann::json::array()},
@@ -102,6 +111,12 @@ TEST(MapSettingsTest, RefusesBadValues) {
         map["objectives"]["CreditsLevel_" + std::to_string(pair) + "_Reward"] = 5;
     }
     for (int i = 0; i < 6; ++i) map["tracks"].push_back({{"track", "square"}, {"rivals", i == 5 ? 3 : 0}});
+    // The look and the painted surfaces as a shipped map has them.
+    const nlohmann::json forest = shippedMap("forest.json");
+    map["look"] = forest["look"];
+    map["walls"] = forest["walls"];
+    for (const char* key : {"planColour", "texture", "propTexture", "dust"}) map["ground"][key] = forest["ground"][key];
+    for (const char* key : {"texture", "kerb"}) map["road"][key] = forest["road"][key];
     ASSERT_TRUE(parseMap(map, "m.json").ok()) << parseMap(map, "m.json").error().message;
     const MapSettings good = parseMap(map, "m.json").value();
     EXPECT_EQ(good.road.grip, 0.8f);
@@ -123,8 +138,10 @@ TEST(MapSettingsTest, RefusesBadValues) {
         {"four rivals", "/tracks/2/rivals", "4", "tracks[2].rivals: must be within 0..3, got 4"},
         {"reward as text", "/objectives/coinsLevel_3_Reward", "\"many\"", "objectives.coinsLevel_3_Reward: expected an integer"},
         {"typo", "/objectives/timeTrailTime", "90", "objectives: unknown key 'timeTrailTime'"},
-        {"fog colour past white", "/look", "{\"fog\": [0.5, 1.5, 0.5]}", "look.fog: must be a colour within 0..1"},
-        {"fog as a word", "/look", "{\"fogDensity\": \"thick\"}", "look.fogDensity: expected a number"},
+        {"fog colour past white", "/look/fog", "[0.5, 1.5, 0.5]", "look.fog: must be a colour within 0..1"},
+        {"fog as a word", "/look/fogDensity", "\"thick\"", "look.fogDensity: expected a number"},
+        {"no sun", "/look", "{\"sky\": [0.5, 0.5, 0.5], \"fog\": [0.5, 0.5, 0.5], \"fogDensity\": 0.01}",
+         "look.sun: missing"},
         {"no ground", "/ground", "null", "ground: expected an object"},
         {"hills left out", "/ground", "{\"hillSize\": 100}", "ground.hillHeight: missing"},
         {"flat-out hills", "/ground/hillSize", "0", "ground.hillSize: must be within 10..2000 m"},
@@ -143,6 +160,54 @@ TEST(MapSettingsTest, RefusesBadValues) {
         auto parsed = parseMap(bad, "m.json");
         ASSERT_FALSE(parsed.ok());
         EXPECT_THAT(parsed.error().message, HasSubstr(row.expected));
+    }
+}
+
+// Each map's painted surfaces come only from its file: every field is required (or, for a part
+// of a pattern, checked whole when given), and a bad one is refused naming the file and field.
+TEST(MapSettingsTest, RefusesBadSurfaces) {
+    for (const char* name : {"forest.json", "desert.json", "snow.json"}) {
+        auto shipped = parseMap(shippedMap(name), name);
+        ASSERT_TRUE(shipped.ok()) << shipped.error().message;
+    }
+    const nlohmann::json forest = shippedMap("forest.json");
+    const struct {
+        const char* name;
+        const char* path;
+        const char* value;
+        const char* expected;
+    } rows[] = {
+        {"a typo in the ground", "/ground/texture/mottel", "0.5", "ground.texture: unknown key 'mottel'"},
+        {"kerb colour left out", "/road/kerb", "{\"stripe\": [0.8, 0.1, 0.1]}", "road.kerb.between: missing"},
+        {"no road texture", "/road/texture", "null", "road.texture: expected an object"},
+        {"no walls", "/walls", "{}", "walls.texture: missing"},
+        {"seed as a word", "/walls/texture/seed", "\"sandstone\"", "walls.texture.seed: expected an integer"},
+        {"line colour past white", "/road/texture/lines", "[1.2, 1.0, 1.0]", "road.texture.lines: must be a colour within 0..1"},
+        {"a colour of two", "/ground/propTexture/rock", "[0.5, 0.5]", "ground.propTexture.rock: expected [x, y, z]"},
+        {"half an extra surface", "/ground/propTexture/extra", "{\"dark\": [0.1, 0.2, 0.1]}",
+         "ground.propTexture.extra.light: missing"},
+        {"dust past opaque", "/ground/dust/opacity", "1.5", "ground.dust.opacity: must be within 0..1"},
+        {"no dust", "/ground/dust", "null", "ground.dust: expected an object"},
+        {"flecks of no size", "/ground/texture/flecks/cells", "0", "ground.texture.flecks.cells: must be within 1..4096"},
+        {"a typo in a drift", "/road/texture/drift",
+         "{\"colour\": [0.6, 0.5, 0.4], \"seed\": 9, \"from\": 0.6, \"to\": 0.9, \"opacity\": 0.6, \"depth\": 1}",
+         "road.texture.drift: unknown key 'depth'"},
+        {"a drift backwards", "/road/texture/drift",
+         "{\"colour\": [0.6, 0.5, 0.4], \"seed\": 9, \"from\": 0.9, \"to\": 0.6, \"opacity\": 0.6}",
+         "road.texture.drift.to: must be above from"},
+        {"blocks without their size", "/walls/texture/blocks", "{\"rows\": 4}", "walls.texture.blocks.perRow: missing"},
+        {"a cap as a word", "/walls/texture/cap", "\"white\"", "walls.texture.cap: expected an object"},
+        {"no bands", "/walls/texture/bands", "0", "walls.texture.bands: must be within 1..64"},
+        {"ripples as a count", "/ground/texture/ripples", "24", "ground.texture.ripples: expected an object"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        nlohmann::json bad = forest;
+        bad[nlohmann::json::json_pointer(row.path)] = nlohmann::json::parse(row.value);
+        auto parsed = parseMap(bad, "maps/forest.json");
+        EXPECT_FALSE(parsed.ok());
+        if (parsed.ok()) continue;
+        EXPECT_THAT(parsed.error().message, ::testing::StartsWith(std::string("maps/forest.json: ") + row.expected));
     }
 }
 

@@ -194,17 +194,17 @@ TEST(TrackDrivabilityTest, FindsTheFaultsThatStopACar) {
     }
 }
 
-/// km/h: the top speed of the garage's last (fastest) car as a race builds it.
-float fastestCarTopSpeed() {
+/// km/h: the top speed of the garage's last (fastest) car as a race on `map` builds it.
+float fastestCarTopSpeed(const MapSettings& map) {
     const std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
     float fastest = 0.0f;
     {
         ds::Engine engine;
         ds::installPrefs(engine, store.get());
         ds::Engine::ConstructionBatch batch(engine);
-        RaceCarTemplates::registerAll(engine);
+        RaceCarTemplates::registerAll(engine, map);
         for (int car = 0; car < CarTemplates::kCarCount; ++car) {
-            ds::SceneObject& built = RaceCarTemplates::build(engine.activeScene(), car);
+            ds::SceneObject& built = RaceCarTemplates::build(engine.activeScene(), car, map);
             if (const auto* controller = built.getComponent<ds::CarController>()) {
                 fastest = std::max(fastest, controller->maxForwardSpeedKmh);
             }
@@ -255,7 +255,7 @@ TEST(TrackDrivabilityTest, EveryShippedTrackDrivesAndEachLevelHasACourseOfItsOwn
 TEST(TrackDrivabilityTest, TheLapsOfALapCourseOutlastTheTimeBeforeItsFinishOpens) {
     auto loaded = RaceContent::load(DUNESTRIKE_DATA_DIR);
     ASSERT_TRUE(loaded.ok()) << loaded.error().message;
-    const float topSpeed = fastestCarTopSpeed() / 3.6f;
+    const float topSpeed = fastestCarTopSpeed(loaded.value().map(2)) / 3.6f;
     ASSERT_GT(topSpeed, 40.0f);
     // The lap tracks: map 2's third (one lap, the finish opens after 180 s) and last (two, 300 s).
     const struct {

@@ -17,7 +17,9 @@
 #include "platform/prefs/PrefStore.h"
 #include "platform/render/GraphicsBackend.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Shader.h"
+#include "platform/render/Texture2D.h"
 #include "race/Track_Controller.h"
 #include "scenes/CarTemplates.h"
 #include "scenes/RaceCarTemplates.h"
@@ -334,7 +336,7 @@ TEST(SceneArtTest, GarageCarsDrawExactlyThePartsTheGarageSwitches) {
     }
     // The race car: the garage look rides on the driving rig, which draws its own floor pan so
     // the rig's collider box is not drawn over the look.
-    RaceCarTemplates::registerAll(engine);
+    RaceCarTemplates::registerAll(engine, content().map(0));
     ds::SceneObject& raceCar = engine.instantiate(*engine.templates().find("RaceCar1"), ds::kVec3Zero, ds::kQuatIdentity);
     EXPECT_NE(raceCar.getComponent<ds::MeshRenderer>(), nullptr);
     EXPECT_NE(raceCar.find("Car1/Body/Paint0"), nullptr);
@@ -343,6 +345,37 @@ TEST(SceneArtTest, GarageCarsDrawExactlyThePartsTheGarageSwitches) {
     for (std::size_t a = 0; a < silhouettes.size(); ++a) {
         for (std::size_t b = a + 1; b < silhouettes.size(); ++b) EXPECT_NE(silhouettes[a], silhouettes[b]) << a << " and " << b;
     }
+}
+
+// Each map is painted and dusted from its own file: its kerb's first stripe is its file's colour
+// and its race car's dust puffs start in its file's dust.
+TEST(SceneArtTest, EachMapsSurfacesAndDustComeFromItsOwnFile) {
+    const std::unique_ptr<ds::PrefStore> store = ds::PrefStore::inMemory();
+    ds::Engine engine;
+    ds::installPrefs(engine, store.get());
+    const auto byte = [](float c) { return static_cast<std::uint8_t>(std::lround(c * 255.0f)); };
+    for (int map = 0; map < 3; ++map) {
+        SCOPED_TRACE("map " + std::to_string(map));
+        const MapSettings& settings = content().map(map);
+        const auto* kerb = dynamic_cast<const ds::Texture2D*>(mapMaterials(map, settings.surfaces).kerb->getTexture("_MainTex"));
+        ASSERT_NE(kerb, nullptr);
+        const std::vector<std::uint8_t>& texels = kerb->pixels();
+        ASSERT_GE(texels.size(), 4u);
+        const ds::Color& stripe = settings.surfaces.kerb.stripe;
+        EXPECT_EQ((std::vector<std::uint8_t>(texels.begin(), texels.begin() + 3)),
+                  (std::vector<std::uint8_t>{byte(stripe.r), byte(stripe.g), byte(stripe.b)}));
+
+        ds::SceneObject& car = RaceCarTemplates::build(engine.activeScene(), 0, settings);
+        for (const char* effect : {"ForestDust", "DesertDust", "SnowDust"}) {
+            const ds::SceneObject* dust = car.find(effect);
+            ASSERT_NE(dust, nullptr) << effect;
+            ASSERT_NE(dust->getComponent<ds::ParticleSystem>(), nullptr) << effect;
+            EXPECT_EQ(dust->getComponent<ds::ParticleSystem>()->startColor, settings.ground.dust) << effect;
+        }
+    }
+    // The maps differ, so a map painted with another's numbers shows.
+    EXPECT_NE(content().map(0).surfaces.kerb.stripe, content().map(2).surfaces.kerb.stripe);
+    EXPECT_NE(content().map(0).ground.dust, content().map(1).ground.dust);
 }
 
 TEST(SceneArtTest, WithNothingToDrawItATrackLeavesOutItsHillsAndProps) {
@@ -364,7 +397,7 @@ TEST(SceneArtTest, ARunThatDrawsNothingGoesWithoutTheCourseSurfaces) {
     TrackBuilder::Slot slot;
     slot.mapIndex = map;
     const TrackBuilder::Built built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, slot);
-    dressTrack(built, track, map, content().map(map).ground);
+    dressTrack(built, track, map, content().map(map).ground, content().map(map).surfaces);
     ds::SceneObject& root = built.controller->object();
     for (const char* part : {"Road", "Walls", "Ground"}) {
         if (ds::SceneObject* o = root.find(part)) {
@@ -390,7 +423,7 @@ TEST(SceneArtTest, ARaceTrackDrawsItsCollidersAndCarsAndStaysInItsTriangleBudget
         {
             ds::Engine::ConstructionBatch batch(engine);
             built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track, slot);
-            dressTrack(built, track, map, content().map(map).ground, Scenery::Always);
+            dressTrack(built, track, map, content().map(map).ground, content().map(map).surfaces, Scenery::Always);
         }
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         ds::SceneObject& root = built.controller->object();
