@@ -290,7 +290,8 @@ struct Career {
         // where it crawls along the foot of the wall) is put back on the road with the respawn
         // button, as a player would.
         const auto* trackInfo = player.engine().findObjectOfType<scenes::TrackInfo>();
-        RespawnWatch respawn(trackInfo != nullptr ? trackInfo->racingLine : ds::RacingLine{}, start);
+        LineQueries line(trackInfo != nullptr ? trackInfo->racingLine : ds::RacingLine{});
+        RespawnWatch respawn(line, start);
         const bool ended = player.until([&] {
             const game::GameManager* m = manager.get();
             if (m == nullptr) return true;
@@ -403,7 +404,7 @@ int runCareer(const RuntimeOptions& runtimeOptions, const CareerOptions& options
     if (!game) return kExitBadInput;
     GameRuntime& runtime = *game->runtime;
     Player player(runtime, stopRequested);
-    Career career(player, game->content, options, out);
+    Career career(player, game->content(), options, out);
     career.runtimePtr = &runtime;
     ds::PrefStore& store = runtime.prefs();
     const double simulatedStart = runtime.engine().time().unscaledTime();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -48,6 +50,42 @@ private:
     double m_since;
 };
 
+/// Nearest-point questions about one racing line, the last few answers kept: a headless race's
+/// watch and its respawn watch ask the same question of the player's car in one frame. A kept
+/// answer is returned only for the very same question, so it is the answer asking would give.
+class LineQueries {
+public:
+    explicit LineQueries(ds::RacingLine line) : m_line(std::move(line)) {}
+
+    const ds::RacingLine& line() const { return m_line; }
+    ds::RacingLine::Location nearest(const ds::Vec3& at) { return ask(at, false, 0.0f, 0.0f); }
+    ds::RacingLine::Location nearest(const ds::Vec3& at, float hint, float window) { return ask(at, true, hint, window); }
+
+private:
+    struct Answer {
+        bool kept = false;
+        ds::Vec3 at{0.0f};
+        bool hinted = false;
+        float hint = 0.0f;
+        float window = 0.0f;
+        ds::RacingLine::Location location;
+    };
+
+    ds::RacingLine::Location ask(const ds::Vec3& at, bool hinted, float hint, float window) {
+        for (const Answer& a : m_answers) {
+            if (a.kept && a.at == at && a.hinted == hinted && a.hint == hint && a.window == window) return a.location;
+        }
+        Answer& slot = m_answers[m_next];
+        m_next = (m_next + 1) % m_answers.size();
+        slot = Answer{true, at, hinted, hint, window, hinted ? m_line.nearest(at, hint, window) : m_line.nearest(at)};
+        return slot.location;
+    }
+
+    ds::RacingLine m_line;
+    std::array<Answer, 8> m_answers{};
+    std::size_t m_next = 0;
+};
+
 /// Follows the player's car along the course frame by frame and says when `CareerRespawn`'s rule
 /// wants the respawn button. Shared by the career and `race`, so a headless race puts a stranded
 /// car back the way the career does.
@@ -57,19 +95,20 @@ public:
     // A car this far under the road where it is has fallen off a raised stretch of it.
     static constexpr float kBelowRoad = 2.0f;  // m
 
-    RespawnWatch(ds::RacingLine line, double start) : m_line(std::move(line)), m_rule(start) {}
+    /// `line` outlives the watch.
+    RespawnWatch(LineQueries& line, double start) : m_line(line), m_rule(start) {}
 
     /// `at`: the car's position this frame; `now`: game seconds. True when the button is due:
     /// press it, then `pressed`.
     bool due(const ds::Vec3& at, double now) {
-        if (m_line.empty()) return false;
+        if (m_line.line().empty()) return false;
         ds::RacingLine::Location here =
             m_lineAt ? m_line.nearest(at, *m_lineAt, kProgressWindow) : m_line.nearest(at);
         if (glm::length(here.position - at) > kProgressWindow) {
             // Put back by a respawn: found afresh, the jump no progress.
             here = m_line.nearest(at);
         } else if (m_lineAt) {
-            m_progress += ds::CourseTracker::signedStep(m_line, *m_lineAt, here.distance);
+            m_progress += ds::CourseTracker::signedStep(m_line.line(), *m_lineAt, here.distance);
         }
         m_lineAt = here.distance;
         const bool below = at.y < here.position.y - kBelowRoad;
@@ -79,7 +118,7 @@ public:
     void pressed(double now) { m_rule.pressed(m_progress, now); }
 
 private:
-    ds::RacingLine m_line;
+    LineQueries& m_line;
     CareerRespawn m_rule;
     std::optional<float> m_lineAt;
     float m_progress = 0.0f;

@@ -11,12 +11,10 @@
 #include "app/Arguments.h"
 #include "app/CareerCommand.h"
 #include "app/GameRuntime.h"
-#include "app/PlayCommand.h"
 #include "app/PrefValue.h"
 #include "app/RaceCommand.h"
-#include "app/ScreenshotCommand.h"
 #include "app/ScriptRunner.h"
-#include "app/TrackCommand.h"
+#include "app/WindowCommands.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/PrefStore.h"
 #include "platform/prefs/StoreLock.h"
@@ -124,7 +122,7 @@ int runScript(const GlobalOptions& options, const std::string& file, std::ostrea
               bool (*stopRequested)()) {
     const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
     // The data first, as race and play do: a refused file stops the script before it runs.
-    auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
+    auto content = GameRuntime::readContent(runtimeOptions.dataDir);
     if (!content.ok()) {
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return kExitBadInput;
@@ -132,7 +130,7 @@ int runScript(const GlobalOptions& options, const std::string& file, std::ostrea
     scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
     const auto lock = claimStore(runtimeOptions.storePath, err);
     if (!lock) return kExitNotSaved;
-    auto runtime = GameRuntime::create(runtimeOptions);
+    auto runtime = GameRuntime::create(runtimeOptions, std::move(content).value());
     if (!runtime.ok()) {
         err << fmt::format("dunestrike: {}\n", runtime.error().message);
         return kExitBadInput;
@@ -172,7 +170,8 @@ int runBench(const std::vector<std::string>& args, std::ostream& err) {
 
 }  // namespace
 
-int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, bool (*stopRequested)()) {
+int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, bool (*stopRequested)(),
+                   WindowCommands& window) {
     CLI::App cli{"Dunestrike: a car-racing game. Without a subcommand it plays in a window when there is a display."};
     cli.name("dunestrike");
     cli.set_version_flag("--version", std::string("dunestrike ") + DUNESTRIKE_VERSION);
@@ -226,24 +225,10 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     CareerOptions careerOptions;
     addCareerOptions(*careerCommand, careerOptions);
 
-    // play
-    CLI::App* play = cli.add_subcommand("play", "play in a window (the default when there is a display)");
-    play->fallthrough();
-    PlayOptions playOptions;
-    addPlayOptions(*play, playOptions);
-
-    // screenshot
-    CLI::App* screenshot =
-        cli.add_subcommand("screenshot", "render a scene off-screen after some simulated seconds into a PNG");
-    screenshot->fallthrough();
-    ScreenshotOptions screenshotOptions;
-    addScreenshotOptions(*screenshot, screenshotOptions);
-
-    // track show
-    CLI::App* track = cli.add_subcommand("track", "look at a course");
-    track->fallthrough();
-    TrackShowOptions trackOptions;
-    CLI::App& trackShow = addTrackOptions(*track, trackOptions);
+    // play, screenshot, track
+    const WindowCommands::Subcommands windowed = window.addTo(cli);
+    CLI::App* play = windowed.play;
+    CLI::App* screenshot = windowed.screenshot;
 
     // bench
     CLI::App* bench = cli.add_subcommand("bench", "run the benchmarks (Google Benchmark options pass through)");
@@ -266,11 +251,15 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
         return kExitBadInput;
     }
 
+    const bool playsByDefault = cli.get_subcommands().empty() && displayAvailable();
+    if (!window.runHere() && (play->parsed() || screenshot->parsed() || windowed.track->parsed() || playsByDefault)) {
+        // Before anything is claimed: the store's lock is the window binary's to take.
+        return window.handOff(argc, argv, err);
+    }
     ds::Log::setEchoLevel(options.verbose ? ds::LogLevel::Info : ds::LogLevel::Warning);
     if (prefs->parsed()) return runPrefs(options, action, args, out, err);
     const bool runsGame = script->parsed() || race->parsed() || careerCommand->parsed() || screenshot->parsed() ||
-                          play->parsed() ||
-                          (cli.get_subcommands().empty() && displayAvailable());
+                          play->parsed() || playsByDefault;
     if (runsGame) {
         if (ds::Status data = checkDataFolder(dataDirectory()); !data.ok()) {
             err << fmt::format("dunestrike: {}\n", data.error().message);
@@ -291,7 +280,7 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
         return runCareer(runtimeOptions, careerOptions, out, err, stopRequested);
     }
     if (bench->parsed()) return runBench(bench->remaining(), err);
-    if (trackShow.parsed()) return runTrackShow(trackOptions, out, err);
+    if (windowed.track->parsed()) return window.track(out, err);
     if (screenshot->parsed()) {
         // A picture never touches the player's saves: a fresh store in memory unless --store names one.
         const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, options.store);
@@ -299,13 +288,13 @@ int runCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
         if (!runtimeOptions.storePath.empty() && !(lock = claimStore(runtimeOptions.storePath, err))) {
             return kExitNotSaved;
         }
-        return runScreenshot(runtimeOptions, screenshotOptions, out, err);
+        return window.screenshot(runtimeOptions, out, err);
     }
-    if (play->parsed() || (cli.get_subcommands().empty() && displayAvailable())) {
+    if (play->parsed() || playsByDefault) {
         const RuntimeOptions runtimeOptions = runtimeOptionsFor(options, storePath(options));
         const auto lock = claimStore(runtimeOptions.storePath, err);
         if (!lock) return kExitNotSaved;
-        return runPlay(runtimeOptions, playOptions, out, err, stopRequested);
+        return window.play(runtimeOptions, out, err, stopRequested);
     }
     err << "dunestrike: a subcommand is required when there is no display to play on (see --help)\n";
     return kExitBadInput;

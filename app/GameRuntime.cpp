@@ -13,15 +13,32 @@
 #include "platform/sdk/UrlOpener.h"
 #include "platform/ui/UiSystem.h"
 #include "scenes/GameScenes.h"
+#include "scenes/RaceContent.h"
 #include "scenes/SceneSettings.h"
 
 namespace app {
 
-ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOptions& options) {
+ds::Result<std::unique_ptr<scenes::RaceContent>> GameRuntime::readContent(const std::filesystem::path& dataDir,
+                                                                           std::optional<int> map) {
+    auto content = std::make_unique<scenes::RaceContent>(dataDir);
+    ds::Status checked = ds::okStatus();
+    if (map && *map >= 0 && *map < static_cast<int>(scenes::RaceContent::kMapFiles.size())) {
+        checked = content->loadCars();
+        if (checked.ok()) checked = content->loadMap(*map);
+    } else {
+        checked = content->loadAll();
+    }
+    if (!checked.ok()) return checked.error();
+    return content;
+}
+
+ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOptions& options,
+                                                           std::unique_ptr<scenes::RaceContent> content) {
     auto loaded = scenes::SceneSettings::load(options.dataDir / "scenes");
     if (!loaded.ok()) return loaded.error();
 
     std::unique_ptr<GameRuntime> runtime(new GameRuntime());
+    runtime->m_content = content ? std::move(content) : std::make_unique<scenes::RaceContent>(options.dataDir);
     runtime->m_settings = std::make_unique<scenes::SceneSettings>(std::move(loaded.value()));
     runtime->m_prefs = options.storePath.empty() ? ds::PrefStore::inMemory() : ds::PrefStore::open(options.storePath);
     ds::Network::setReachability(options.network);
@@ -41,6 +58,7 @@ void GameRuntime::startSession() {
     m_engine = std::make_unique<ds::Engine>(engineOptions);
     // The engine holds what it runs with, so another runtime in the process shares none of it.
     ds::installPrefs(*m_engine, m_prefs.get());
+    scenes::RaceContent::install(*m_engine, m_content.get());
     // A window draws an object with no art of its own as its colliders.
     ds::showCollidersInDebugView(*m_engine);
 

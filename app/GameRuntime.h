@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Result.h"
 #include "platform/sdk/Network.h"
+#include "scenes/RaceContent.h"
 
 namespace ds {
 class AdCardView;
@@ -40,7 +42,14 @@ struct RuntimeOptions {
 class GameRuntime {
 public:
     /// Fails when the game's data files are unreadable or refused (the message names file and field).
-    static ds::Result<std::unique_ptr<GameRuntime>> create(const RuntimeOptions& options);
+    /// The race data is `content` when given (read and checked by the caller), else read from
+    /// the data folder as the scenes ask for it; either way once for the runtime's life.
+    static ds::Result<std::unique_ptr<GameRuntime>> create(const RuntimeOptions& options,
+                                                           std::unique_ptr<scenes::RaceContent> content = nullptr);
+    /// The race data from `dataDir`, read and checked before anything runs: the cars and one map,
+    /// or every map. A refusal names the file and the field.
+    static ds::Result<std::unique_ptr<scenes::RaceContent>> readContent(const std::filesystem::path& dataDir,
+                                                                         std::optional<int> map = std::nullopt);
     ~GameRuntime();
     GameRuntime(const GameRuntime&) = delete;
     GameRuntime& operator=(const GameRuntime&) = delete;
@@ -55,6 +64,7 @@ public:
     ds::AudioSystem& audio() { return *m_audio; }
     ds::PrefStore& prefs() { return *m_prefs; }
     ds::OfflineAdService& ads() { return *m_ads; }
+    scenes::RaceContent& content() { return *m_content; }
     /// The first scene settings file refused while building a scene (one line naming file and
     /// field), or empty: the scene then runs on its builder's defaults, which no command accepts.
     const std::string& dataRefusal() const;
@@ -73,6 +83,7 @@ private:
 
     // Members go in reverse order: the engine first, while the store, the systems and the
     // settings its last hooks may use are still there.
+    std::unique_ptr<scenes::RaceContent> m_content;    // the race data, read once for every session
     std::unique_ptr<scenes::SceneSettings> m_settings;  // scene builders read it on every load
     std::unique_ptr<ds::PrefStore> m_prefs;
     std::unique_ptr<ds::PrefsPauseFlush> m_pauseFlush;

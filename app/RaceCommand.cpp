@@ -79,12 +79,13 @@ std::map<std::string, bool> unlockedMarks(const ds::PrefStore& store) {
     return marks;
 }
 
-void follow(CarRecord& car, const ds::RacingLine& line) {
+void follow(CarRecord& car, LineQueries& queries) {
+    const ds::RacingLine& line = queries.line();
     const ds::SceneObject* object = car.object.get();
     if (object == nullptr || line.empty()) return;
     const ds::Vec3 position = object->transform().position();
     const ds::RacingLine::Location here =
-        car.located ? line.nearest(position, car.lineDistance, 60.0f) : line.nearest(position);
+        car.located ? queries.nearest(position, car.lineDistance, 60.0f) : queries.nearest(position);
     if (car.located) {
         float step = here.distance - car.lineDistance;
         if (line.closed()) {
@@ -151,7 +152,7 @@ void addRaceOptions(CLI::App& race, RaceOptions& options) {
 int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, std::ostream& out, std::ostream& err,
             bool (*stopRequested)()) {
     const auto wallStart = std::chrono::steady_clock::now();
-    auto game = openHeadlessGame(runtimeOptions, err);
+    auto game = openHeadlessGame(runtimeOptions, err, options.map);
     if (!game) return kExitBadInput;
     GameRuntime& runtime = *game->runtime;
     ds::Engine& engine = runtime.engine();
@@ -181,7 +182,7 @@ int runRace(const RuntimeOptions& runtimeOptions, const RaceOptions& options, st
     const std::int32_t coinsBefore = wallet != nullptr ? wallet->totalCoins : 0;
     const std::int32_t creditsBefore = wallet != nullptr ? wallet->totalCredits : 0;
     const scenes::TrackInfo* track = engine.findObjectOfType<scenes::TrackInfo>();
-    const ds::RacingLine line = track != nullptr ? track->racingLine : ds::RacingLine{};
+    LineQueries line(track != nullptr ? track->racingLine : ds::RacingLine{});
 
     // A fresh store shows the motion-blur introduction first: confirm it as the player would. It
     // lets the objective pop-up through a moment later.

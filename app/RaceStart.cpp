@@ -14,19 +14,20 @@
 
 namespace app {
 
-std::optional<HeadlessGame> openHeadlessGame(const RuntimeOptions& options, std::ostream& err) {
-    auto content = scenes::RaceContent::load(options.dataDir);
+std::optional<HeadlessGame> openHeadlessGame(const RuntimeOptions& options, std::ostream& err,
+                                             std::optional<int> map) {
+    auto content = GameRuntime::readContent(options.dataDir, map);
     if (!content.ok()) {
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return std::nullopt;
     }
     scenes::RaceContent::setDataDirectory(options.dataDir);
-    auto created = GameRuntime::create(options);
+    auto created = GameRuntime::create(options, std::move(content).value());
     if (!created.ok()) {
         err << fmt::format("dunestrike: {}\n", created.error().message);
         return std::nullopt;
     }
-    return HeadlessGame{std::move(content).value(), std::move(created).value()};
+    return HeadlessGame{std::move(created).value()};
 }
 
 ds::Status startRace(GameRuntime& runtime, int map, int track, bool autopilot) {

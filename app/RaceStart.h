@@ -17,13 +17,15 @@ namespace app {
 
 /// The race data and a runtime to play it in, as the headless commands start them.
 struct HeadlessGame {
-    scenes::RaceContent content;
     std::unique_ptr<GameRuntime> runtime;
+    scenes::RaceContent& content() const { return runtime->content(); }
 };
 
-/// Loads the race data from `options.dataDir` first (a refused file is reported before anything
-/// runs), then starts a runtime. Either failure is one line on `err` and an empty result: bad input.
-std::optional<HeadlessGame> openHeadlessGame(const RuntimeOptions& options, std::ostream& err);
+/// Reads the race data from `options.dataDir` first, the cars and `map` or every map (a refused
+/// file is reported before anything runs), then starts a runtime on it. Either failure is one line
+/// on `err` and an empty result: bad input.
+std::optional<HeadlessGame> openHeadlessGame(const RuntimeOptions& options, std::ostream& err,
+                                             std::optional<int> map = std::nullopt);
 
 /// Takes a fresh runtime into a race as the menu and the player would: writes "SELECTED_MAP" and
 /// "SELECTED_TRACK", loads the map's scene, confirms the motion-blur introduction, closes the

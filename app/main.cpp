@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app/Commands.h"
+#include "app/WindowCommands.h"
 
 namespace {
 
@@ -24,7 +25,13 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, onTerminationSignal);
     std::signal(SIGTERM, onTerminationSignal);
     try {
+#ifdef DUNESTRIKE_WINDOW_BINARY
         const int status = app::runCommandLine(argc, argv, std::cout, std::cerr, &stopRequested);
+#else
+        // Play, screenshot and track go to the window binary: this one links no graphics or sound.
+        const int status = app::runCommandLine(argc, argv, std::cout, std::cerr, &stopRequested,
+                                               app::windowCommandsHandedOff());
+#endif
         if (const int signal = g_signal.load(); signal != 0) return 128 + signal;
         return status;
     } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/WholeRun.h"
-#include "app/ScreenshotCommand.h"
+#include "app/window/ScreenshotCommand.h"
 #include "bench/BenchOptions.h"
 
 namespace bench {

@@ -28,7 +28,7 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
-#include "app/ScreenshotCommand.h"
+#include "app/window/ScreenshotCommand.h"
 #include "bench/BenchOptions.h"
 #include "tests/support/AllocationCounter.h"
 #include "platform/render/gl/GameWindow.h"

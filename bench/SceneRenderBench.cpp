@@ -48,7 +48,7 @@ std::shared_ptr<const ds::Mesh> ball() {
             }
         }
         m.computeNormals();
-        return ds::renderAssets().addMesh(std::move(m));
+        return std::make_shared<const ds::Mesh>(std::move(m));
     }();
     return made;
 }
@@ -79,7 +79,7 @@ void sceneDraw(benchmark::State& state) {
         ds::ScenePainter painter = std::move(made.value());
         painter.setShadowQuality(static_cast<ds::ShadowQuality>(state.range(1)));
 
-        ds::Material& paint = ds::renderAssets().addMaterial(ds::Material("SceneRenderBench.paint", "Standard"));
+        ds::Material& paint = ds::renderAssets(engine).addMaterial(ds::Material("SceneRenderBench.paint", "Standard"));
         paint.setVector(ds::Shader::propertyToID("_Color"), {0.8f, 0.3f, 0.2f, 1.0f});
         const auto count = static_cast<int>(state.range(0));
         for (int i = 0; i < count; ++i) {

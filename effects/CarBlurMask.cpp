@@ -23,6 +23,7 @@ constexpr ds::Vec3 kCarMin{-1.25f, 0.0f, -2.6f};
 constexpr ds::Vec3 kCarMax{1.25f, 1.8f, 2.6f};
 // Of the screen's height: how far past the box the blur fades back in.
 constexpr float kRim = 0.08f;
+constexpr std::string_view kTextureName = "CarBlurMask";
 
 }  // namespace
 
@@ -30,14 +31,13 @@ void CarBlurMask::describe(ds::TypeBuilder<CarBlurMask>& t) {
     t.field("cam", &CarBlurMask::cam).field("follow", &CarBlurMask::follow);
 }
 
-ds::Texture2D& CarBlurMask::texture() {
-    static ds::Texture2D& mask = []() -> ds::Texture2D& {
-        ds::Texture2D made("CarBlurMask", kSide, kSide, paint(carRegion(6.0f, 2.2f, 1.0f, 60.0f, 16.0f / 9.0f)));
-        made.wrap = ds::TextureWrap::Clamp;
-        made.mipmaps = false;
-        return ds::renderAssets().addTexture(std::move(made));
-    }();
-    return mask;
+ds::Texture2D& CarBlurMask::texture(ds::Engine& engine) {
+    ds::RenderAssets& assets = ds::renderAssets(engine);
+    if (ds::Texture2D* found = assets.findTextureToChange(kTextureName)) return *found;
+    ds::Texture2D made(std::string(kTextureName), kSide, kSide, paint(carRegion(6.0f, 2.2f, 1.0f, 60.0f, 16.0f / 9.0f)));
+    made.wrap = ds::TextureWrap::Clamp;
+    made.mipmaps = false;
+    return assets.addTexture(std::move(made));
 }
 
 ds::Vec4 CarBlurMask::carRegion(float distance, float height, float lookAtHeight, float fieldOfView, float aspect) {
@@ -83,8 +83,16 @@ void CarBlurMask::onStart() {
     if (!follow) follow = getComponent<ds::FollowCamera>();
     // The boost's blur names the same texture and sets it again when it first starts; the
     // setting's blur composes under it from the race's first frame.
-    ds::Shader::setGlobalTexture("_MaskTex", &texture());
+    ds::Shader::setGlobalTexture("_MaskTex", &texture(engine()));
     repaint();
+}
+
+void CarBlurMask::onDestroy() {
+    // The shader's global outlives the engine whose texture it names: let go of it with the mask.
+    const ds::Texture2D* mask = ds::renderAssets(engine()).findTexture(kTextureName);
+    if (mask != nullptr && ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")) == mask) {
+        ds::Shader::setGlobalTexture("_MaskTex", nullptr);
+    }
 }
 
 void CarBlurMask::onLateFrame() {
@@ -103,7 +111,7 @@ void CarBlurMask::repaint() {
     const float fieldOfView = camera->orthographic ? camera->fieldOfView
                                                    : ds::FollowCamera::verticalFieldOfView(
                                                          rest->landscapeFieldOfView, m_paintedAspect, rest->maxFieldOfView);
-    texture().setPixels(paint(carRegion(rest->distance, rest->height, rest->lookAtHeight, fieldOfView, m_paintedAspect)));
+    texture(engine()).setPixels(paint(carRegion(rest->distance, rest->height, rest->lookAtHeight, fieldOfView, m_paintedAspect)));
 }
 
 }  // namespace game

@@ -29,8 +29,8 @@ public:
     ds::Ref<ds::Camera> cam;             ///< the race camera
     ds::Ref<ds::FollowCamera> follow;    ///< where that camera rests behind the car
 
-    /// The shared mask texture (made on first use, kept for the process).
-    static ds::Texture2D& texture();
+    /// The engine's mask texture (made on first use, kept as long as the engine).
+    static ds::Texture2D& texture(ds::Engine& engine);
 
     /// The car's box on the screen in 0..1 (x right, y up: min x, min y, max x, max y), as the
     /// camera at `distance` behind and `height` above the car, aimed `lookAtHeight` above it with
@@ -45,6 +45,7 @@ public:
 protected:
     void onStart() override;
     void onLateFrame() override;
+    void onDestroy() override;
 
 private:
     void repaint();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/core/Component.h"
@@ -12,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "platform/vehicle/CarController.h"
 #include "save/SavedKeys.h"
+#include "track/RaceTexts.h"
 
 /// Small helpers shared by the files GameManager's code lives in; not for use elsewhere.
 namespace game::manager {
@@ -31,6 +34,19 @@ inline bool activeInHierarchy(const ds::SceneObject* object) { return object != 
 
 inline void setText(const ds::Ref<ds::Text>& label, std::string text) {
     if (ds::Text* l = label.get()) l->text = std::move(text);
+}
+
+/// Shows `prefix` and the clock of `seconds` on a label that the race updates every frame: the
+/// text is rebuilt only when what it shows changes (once a second).
+inline void setClock(const ds::Ref<ds::Text>& label, double seconds, std::string_view prefix = {}) {
+    ds::Text* l = label.get();
+    if (l == nullptr) return;
+    const std::array<char, 5> digits = RaceTexts::clockDigits(seconds);
+    const std::string_view shown(digits.data(), digits.size());
+    const std::string_view current = l->text;
+    if (current.size() == prefix.size() + shown.size() && current.starts_with(prefix) && current.ends_with(shown)) return;
+    l->text.assign(prefix);
+    l->text.append(shown);
 }
 
 inline ds::CarController* carControllerOf(const ds::Ref<ds::SceneObject>& car) {

@@ -157,16 +157,16 @@ void GameManager::MapThreeSelected() {
 
 void GameManager::bestTimeStep() {
     show(level_1Objectives, true);
-    setText(cpuBestTimeText, "BEST TIME  :   " + RaceTexts::clock(CPU_bestTime));
+    setClock(cpuBestTimeText, CPU_bestTime, "BEST TIME  :   ");
     if (!istimeCounter) bestTime += engine().time().deltaTime();
-    setText(bestTimeText, RaceTexts::clock(bestTime));
+    setClock(bestTimeText, bestTime);
 }
 
 void GameManager::timeTrialStep() {
     show(level_2Objectives, true);
     const bool running = !istimeCounter;
     if (running) timeTrialTime -= engine().time().deltaTime();
-    setText(timeTrailText, RaceTexts::clock(timeTrialTime));
+    setClock(timeTrailText, timeTrialTime);
     if (running && timeTrialTime < 0.0f) {
         istimeCounter = true;
         // A level already completed cannot also fail in the 0.3 s before its screen is built.
@@ -207,7 +207,7 @@ void GameManager::raceStep(const char* total) {
     show(level_7Objectives, true);
     setText(totalCarsText, total);
     if (!isAI_Timer) finishTime += engine().time().deltaTime();
-    setText(finishTimerText, RaceTexts::clock(finishTime));
+    setClock(finishTimerText, finishTime);
 }
 
 void GameManager::lapStep(ds::SceneObject* mainLine, ds::SceneObject* lapLine, std::int32_t laps, float seconds) {
@@ -215,7 +215,7 @@ void GameManager::lapStep(ds::SceneObject* mainLine, ds::SceneObject* lapLine, s
     show(level_7Objectives, true);
     setText(totalCarsText, "/ 4 ");
     if (!isAI_Timer) finishTime += engine().time().deltaTime();
-    setText(finishTimerText, RaceTexts::clock(finishTime));
+    setClock(finishTimerText, finishTime);
     isLevelFinished = true;
     setText(lapCountText, std::to_string(lapCount));
     // At least the laps: a driver faster than the clock's bound laps on until the bound is passed
@@ -300,9 +300,6 @@ void GameManager::UpdateBoosterValue() {
     if (gauge == nullptr) return;
     ds::SceneObject* car = spawnedCar.get();
     Booster_Script* booster = car != nullptr ? car->getComponent<Booster_Script>() : nullptr;
-    ds::CarController* controller = carControllerOf(spawnedCar);
-    ds::FollowCamera* camera = vehicleCameraController.get();
-    FastMotionBlur* blur = camera != nullptr ? camera->object().getComponentInChildren<FastMotionBlur>(true) : nullptr;
     const float dt = engine().time().deltaTime();
 
     auto* button = gauge->object().getComponent<ds::Button>();
@@ -317,6 +314,11 @@ void GameManager::UpdateBoosterValue() {
     if (gauge->fillAmount() <= 0.0f && activeInHierarchy(enableControlPanel.get())) endBoost();
     if (boosterCollected) gauge->setFillAmount(gauge->fillAmount() + dt * 0.05f);
     if (isBoosterButtonClicked) {
+        // Looked up only while boosting: a search of the camera's tree every frame cost more than
+        // the rest of the gauge.
+        ds::CarController* controller = carControllerOf(spawnedCar);
+        ds::FollowCamera* camera = vehicleCameraController.get();
+        FastMotionBlur* blur = camera != nullptr ? camera->object().getComponentInChildren<FastMotionBlur>(true) : nullptr;
         boosterCollected = false;
         if (booster != nullptr) booster->EnableBoosters();
         if (blur != nullptr) blur->setEnabled(true);

@@ -1,5 +1,7 @@
 #include "race/Track_Controller.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "platform/core/SceneObject.h"
@@ -22,6 +24,14 @@ void Track_Controller::describe(ds::TypeBuilder<Track_Controller>& t) {
 
 std::string Track_Controller::distanceLabel(float metres) { return fmt::format("{:.2f} km", metres / 1000.0f); }
 
+// The double's rounding error is far below the margin kept round a tie.
+std::int64_t Track_Controller::shownHundredths(float metres) {
+    const double scaled = static_cast<double>(metres / 1000.0f) * 100.0;
+    if (!std::isfinite(scaled) || scaled < 0.0 || scaled > 1e12) return -1;
+    if (std::abs(scaled - std::floor(scaled) - 0.5) < 1e-6) return -1;
+    return std::llround(scaled);
+}
+
 void Track_Controller::onEnable() {
     GameManager* manager = GameManager::instance.get(engine());
     if (manager == nullptr) return;
@@ -36,7 +46,12 @@ void Track_Controller::onFrame() {
     if (manager == nullptr || label == nullptr || finish == nullptr) return;
     ds::SceneObject* car = manager->spawnedCar.get();
     if (car == nullptr) return;
-    label->text = distanceLabel(glm::distance(car->transform().position(), finish->transform().position()));
+    const float metres = glm::distance(car->transform().position(), finish->transform().position());
+    const std::int64_t hundredths = shownHundredths(metres);
+    if (hundredths >= 0 && hundredths == m_shownHundredths && label->text == m_shownText) return;
+    label->text = distanceLabel(metres);
+    m_shownHundredths = hundredths;
+    m_shownText = label->text;
 }
 
 }  // namespace game

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/core/Component.h"
 
 namespace ds {
@@ -24,12 +27,20 @@ public:
 
     /// The distance read-out: metres / 1000 with two decimals and " km".
     static std::string distanceLabel(float metres);
+    /// The hundredths of a kilometre `distanceLabel(metres)` shows, or -1 where its rounding is
+    /// too near a tie to tell without formatting: the read-out is formatted only when this changes.
+    static std::int64_t shownHundredths(float metres);
 
     static void describe(ds::TypeBuilder<Track_Controller>& t);
 
 protected:
     void onEnable() override;
     void onFrame() override;
+
+private:
+    // What the read-out shows, so a frame that would show the same text formats nothing.
+    std::int64_t m_shownHundredths = -1;
+    std::string m_shownText;
 };
 
 }  // namespace game

@@ -66,16 +66,16 @@ ds::SceneObject& child(ds::Scene& scene, ds::SceneObject& parent, std::string na
 
 }  // namespace
 
-const RivalTeam& AiCarTemplate::shippedTeam(int mapIndex) {
+const RivalTeam& AiCarTemplate::shippedTeam(ds::Engine& engine, int mapIndex) {
     static const RivalTeam kNone;
-    const RaceContent* content = RaceContent::shared();
-    if (content == nullptr || mapIndex < 0 || mapIndex >= static_cast<int>(CarRoster::kMapNames.size())) return kNone;
-    return content->cars().rivals[static_cast<std::size_t>(mapIndex)];
+    const CarRoster* roster = RaceContent::of(engine).findCars();
+    if (roster == nullptr || mapIndex < 0 || mapIndex >= static_cast<int>(CarRoster::kMapNames.size())) return kNone;
+    return roster->rivals[static_cast<std::size_t>(mapIndex)];
 }
 
 const ds::Template& AiCarTemplate::registerWith(ds::Engine& engine) {
     return engine.templates().add(std::string(kName), [](ds::Scene& scene) -> ds::SceneObject& {
-        const RivalTeam& team = shippedTeam(0);
+        const RivalTeam& team = shippedTeam(scene.engine(), 0);
         ds::SceneObject& car = build(scene, team.build);
         setTopSpeed(car, team.rivals[0].topSpeed);
         return car;
@@ -107,13 +107,13 @@ ds::SceneObject& AiCarTemplate::build(ds::Scene& scene, const RivalTeam::Build& 
     // Sounds: the engine and the skid.
     ds::SceneObject& engineSound = child(scene, root, "EngineSound", {0.0f, 0.0f, 0.0f});
     auto& engineSource = engineSound.addComponent<ds::AudioSource>();
-    engineSource.clip = GameSounds::clip(GameSounds::kEngine);
+    engineSource.clip = GameSounds::clip(scene.engine(), GameSounds::kEngine);
     engineSource.loop = true;
     engineSource.volume = 0.6f;
     engineSource.spatialBlend = 1.0f;
     ds::SceneObject& skidSound = child(scene, root, "SkidSound", {0.0f, 0.0f, 0.0f});
     auto& skidSource = skidSound.addComponent<ds::AudioSource>();
-    skidSource.clip = GameSounds::clip(GameSounds::kSkid);
+    skidSource.clip = GameSounds::clip(scene.engine(), GameSounds::kSkid);
     skidSource.loop = true;
     skidSource.mute = true;  // the controller lets it through while the car slides
     skidSource.spatialBlend = 1.0f;

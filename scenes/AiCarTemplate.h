@@ -33,7 +33,7 @@ struct AiCarTemplate {
     static ds::SceneObject& build(ds::Scene& scene, const RivalTeam::Build& build);
     /// The shipped rivals of map `mapIndex` (0..2); an empty team, with the refusal logged, when the
     /// content was refused.
-    static const RivalTeam& shippedTeam(int mapIndex);
+    static const RivalTeam& shippedTeam(ds::Engine& engine, int mapIndex);
     /// Sets the car's top speed (m/s): the drive curve reaches nothing above it.
     static void setTopSpeed(ds::SceneObject& car, float topSpeed);
     /// The race start: the controller on, the body dynamic.

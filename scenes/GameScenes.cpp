@@ -26,7 +26,7 @@ ds::Engine::SceneBuilder withSettings(const SceneSettings& settings, std::string
 }  // namespace
 
 void registerGameScenes(ds::Engine& engine, const SceneSettings& settings) {
-    addGameSounds();
+    addGameSounds(engine);
     using L = SceneList;
     engine.registerScene(L::kLoading, std::string(L::kLoadingName), withSettings(settings, "loading", buildLoadingScene));
     engine.registerScene(L::kMenu, std::string(L::kMenuName), withSettings(settings, "menu", buildMenuScene));

@@ -285,56 +285,57 @@ Samples countdown() {
 }
 
 /// Adds a clip of `seconds` whose samples `make` makes when it is first heard.
-void add(std::string_view name, double seconds, ds::AudioClip::SampleMaker make) {
+void add(ds::AudioLibrary& library, std::string_view name, double seconds, ds::AudioClip::SampleMaker make) {
     const auto length = static_cast<float>(static_cast<double>(S::frames(seconds)) / kRate);
-    ds::audioLibrary().add(ds::AudioClip(std::string(name), length, S::kRateHz, std::move(make)));
+    library.add(ds::AudioClip(std::string(name), length, S::kRateHz, std::move(make)));
 }
 
-void addPhrase(std::string_view name, std::vector<int> midi, double step, float peak, float brightness = 0.25f) {
+void addPhrase(ds::AudioLibrary& library, std::string_view name, std::vector<int> midi, double step, float peak, float brightness = 0.25f) {
     const double seconds = phraseSeconds(midi.size(), step);
-    add(name, seconds, [midi = std::move(midi), step, peak, brightness] { return phrase(midi, step, peak, brightness); });
+    add(library, name, seconds, [midi = std::move(midi), step, peak, brightness] { return phrase(midi, step, peak, brightness); });
 }
 
-void addBlip(std::string_view name, float hz, double seconds) {
-    add(name, blipSeconds(seconds), [hz, seconds] { return blip(hz, seconds); });
+void addBlip(ds::AudioLibrary& library, std::string_view name, float hz, double seconds) {
+    add(library, name, blipSeconds(seconds), [hz, seconds] { return blip(hz, seconds); });
 }
 
 }  // namespace
 
-ds::AudioClipRef GameSounds::clip(std::string_view name) {
-    addGameSounds();  // templates are also built without the game's scenes (tests)
-    const ds::AudioClip* found = ds::audioLibrary().find(name);
+ds::AudioClipRef GameSounds::clip(ds::Engine& engine, std::string_view name) {
+    addGameSounds(engine);  // templates are also built without the game's scenes (tests)
+    const ds::AudioClip* found = ds::audioLibrary(engine).find(name);
     DS_ASSERT(found != nullptr, "name a sound that addGameSounds() makes");
     return ds::AudioClipRef{found};
 }
 
-void addGameSounds() {
+void addGameSounds(ds::Engine& engine) {
     using G = GameSounds;
-    // The library lives as long as the process: the clips are added once, and their samples are
+    // The library lives as long as the engine: the clips are added once, and their samples are
     // only made when a device first plays them.
-    if (ds::audioLibrary().find(G::kEngine) != nullptr) return;
-    add(G::kEngine, kEngineSeconds, engineLoop);
-    add(G::kSkid, kSkidSeconds, skidLoop);
-    add(G::kBoost, kBoostSeconds, boostLoop);
-    add(G::kTimeAlarm, kAlarmSeconds, timeAlarm);
-    add(G::kMenuMusic0, songSeconds(menuSong0()), [] { return music(menuSong0()); });
-    add(G::kMenuMusic1, songSeconds(menuSong1()), [] { return music(menuSong1()); });
+    ds::AudioLibrary& library = ds::audioLibrary(engine);
+    if (library.find(G::kEngine) != nullptr) return;
+    add(library, G::kEngine, kEngineSeconds, engineLoop);
+    add(library, G::kSkid, kSkidSeconds, skidLoop);
+    add(library, G::kBoost, kBoostSeconds, boostLoop);
+    add(library, G::kTimeAlarm, kAlarmSeconds, timeAlarm);
+    add(library, G::kMenuMusic0, songSeconds(menuSong0()), [] { return music(menuSong0()); });
+    add(library, G::kMenuMusic1, songSeconds(menuSong1()), [] { return music(menuSong1()); });
 
-    add(G::kCountdown, kCountdownSeconds, countdown);
-    add(G::kCollision, kCollisionSeconds, collision);
-    addPhrase(G::kObstaclePassed, {88, 93}, 0.07, 0.4f);
-    add(G::kTargetDestroyed, kTargetSeconds, targetDestroyed);
-    addPhrase(G::kRespawn, {72, 76, 79, 84}, 0.07, 0.45f, 0.1f);
+    add(library, G::kCountdown, kCountdownSeconds, countdown);
+    add(library, G::kCollision, kCollisionSeconds, collision);
+    addPhrase(library, G::kObstaclePassed, {88, 93}, 0.07, 0.4f);
+    add(library, G::kTargetDestroyed, kTargetSeconds, targetDestroyed);
+    addPhrase(library, G::kRespawn, {72, 76, 79, 84}, 0.07, 0.45f, 0.1f);
 
-    addPhrase(G::kPause, {81, 78}, 0.09, 0.4f);  // a minor third falling: the race holds
-    addBlip(G::kButton, 1046.5f, 0.05);
-    add(G::kBooster, 0.4, [] { return glide(300.0f, 1200.0f, 0.4, 0.35f, 0.5f, 83); });
-    addBlip(G::kClick, 880.0f, 0.05);
-    addPhrase(G::kSelect, {83, 88}, 0.05, 0.4f);
-    addPhrase(G::kCustomize, {79, 86}, 0.06, 0.35f, 0.05f);
-    add(G::kCarChange, 0.14, [] { return glide(440.0f, 660.0f, 0.14, 0.5f, 0.35f, 89); });
-    addPhrase(G::kBuy, {84, 88, 91, 96}, 0.06, 0.45f);
-    addPhrase(G::kError, {57, 54}, 0.13, 0.4f, 0.9f);
+    addPhrase(library, G::kPause, {81, 78}, 0.09, 0.4f);  // a minor third falling: the race holds
+    addBlip(library, G::kButton, 1046.5f, 0.05);
+    add(library, G::kBooster, 0.4, [] { return glide(300.0f, 1200.0f, 0.4, 0.35f, 0.5f, 83); });
+    addBlip(library, G::kClick, 880.0f, 0.05);
+    addPhrase(library, G::kSelect, {83, 88}, 0.05, 0.4f);
+    addPhrase(library, G::kCustomize, {79, 86}, 0.06, 0.35f, 0.05f);
+    add(library, G::kCarChange, 0.14, [] { return glide(440.0f, 660.0f, 0.14, 0.5f, 0.35f, 89); });
+    addPhrase(library, G::kBuy, {84, 88, 91, 96}, 0.06, 0.45f);
+    addPhrase(library, G::kError, {57, 54}, 0.13, 0.4f, 0.9f);
 }
 
 }  // namespace scenes

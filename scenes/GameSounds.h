@@ -4,9 +4,13 @@
 
 #include "platform/audio/AudioClip.h"
 
+namespace ds {
+class Engine;
+}
+
 namespace scenes {
 
-/// The names of the game's sounds in the audio library. addGameSounds() makes them all; scene
+/// The names of the game's sounds in the audio library. addGameSounds(engine) makes them all in an engine's library; scene
 /// builders and data files name them.
 struct GameSounds {
     // Loops
@@ -35,7 +39,7 @@ struct GameSounds {
 
     /// The library's clip of that name (adding the game's sounds first if needed); empty, and a
     /// programmer error, for a name that is not one of the above.
-    static ds::AudioClipRef clip(std::string_view name);
+    static ds::AudioClipRef clip(ds::Engine& engine, std::string_view name);
 };
 
 }  // namespace scenes

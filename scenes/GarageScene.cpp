@@ -123,8 +123,8 @@ void buildGarage(MenuContext& context) {
     chooser.vehicles = CarTemplates::refs(engine);
     chooser.point = point;
     // The car prices come from the car files, the one place they are kept.
-    if (const RaceContent* content = RaceContent::shared()) {
-        for (const GarageCar& car : content->cars().garage) chooser.Values.push_back(car.price);
+    if (const CarRoster* roster = RaceContent::of(engine).findCars()) {
+        for (const GarageCar& car : roster->garage) chooser.Values.push_back(car.price);
     }
     chooser.mainMenu = mainMenu;
     chooser.selectButtons = *context.selectButtons;

@@ -49,11 +49,12 @@ void addSounds(MenuContext& context) {
     ds::SceneObject& object = context.scene->createObject("SoundManager");
     object.addComponent<ds::AudioSource>().playOnAwake = false;
     auto& sound = object.addComponent<game::SoundManager>();
-    sound.normalUIClip = GameSounds::clip(GameSounds::kClick);
-    sound.selectedUIClip = GameSounds::clip(GameSounds::kSelect);
-    sound.customizeUIClip = GameSounds::clip(GameSounds::kCustomize);
-    sound.buyUIClip = GameSounds::clip(GameSounds::kBuy);
-    sound.carChangeArrowClip = GameSounds::clip(GameSounds::kCarChange);
+    ds::Scene& scene = *context.scene;
+    sound.normalUIClip = GameSounds::clip(scene.engine(), GameSounds::kClick);
+    sound.selectedUIClip = GameSounds::clip(scene.engine(), GameSounds::kSelect);
+    sound.customizeUIClip = GameSounds::clip(scene.engine(), GameSounds::kCustomize);
+    sound.buyUIClip = GameSounds::clip(scene.engine(), GameSounds::kBuy);
+    sound.carChangeArrowClip = GameSounds::clip(scene.engine(), GameSounds::kCarChange);
     context.sound = &sound;
 }
 
@@ -63,7 +64,8 @@ void addMusic(ds::Scene& scene, ds::Slider& slider, ds::Image& fill) {
     source.playOnAwake = false;
     source.loop = true;
     auto& music = object.addComponent<game::AudioManager>();
-    music.randomMenuMusics = {GameSounds::clip(GameSounds::kMenuMusic0), GameSounds::clip(GameSounds::kMenuMusic1)};
+    music.randomMenuMusics = {GameSounds::clip(scene.engine(), GameSounds::kMenuMusic0),
+                              GameSounds::clip(scene.engine(), GameSounds::kMenuMusic1)};
     music.musicSlider = slider;
     music.yellowImageMusic = fill;
     slider.onValueChanged.addListener([ref = ds::Ref<game::AudioManager>(music)](float) {

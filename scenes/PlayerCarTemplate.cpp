@@ -20,16 +20,16 @@
 
 namespace scenes {
 
-const GarageCar& PlayerCarTemplate::shippedCar(int index) {
+const GarageCar& PlayerCarTemplate::shippedCar(ds::Engine& engine, int index) {
     static const GarageCar kNone;
-    const RaceContent* content = RaceContent::shared();
-    if (content == nullptr || index < 0 || index >= static_cast<int>(CarRoster::kGarageCarCount)) return kNone;
-    return content->cars().garage[static_cast<std::size_t>(index)];
+    const CarRoster* roster = RaceContent::of(engine).findCars();
+    if (roster == nullptr || index < 0 || index >= static_cast<int>(CarRoster::kGarageCarCount)) return kNone;
+    return roster->garage[static_cast<std::size_t>(index)];
 }
 
 const ds::Template& PlayerCarTemplate::registerWith(ds::Engine& engine) {
     return engine.templates().add(std::string(kName),
-                                  [](ds::Scene& scene) -> ds::SceneObject& { return build(scene, shippedCar(0)); });
+                                  [](ds::Scene& scene) -> ds::SceneObject& { return build(scene, shippedCar(scene.engine(), 0)); });
 }
 
 ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene, const GarageCar& car) {
@@ -56,7 +56,7 @@ ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene, const GarageCar& car
 
     ds::SceneObject& sound = scene.createObject("EngineSound", &root);
     auto& source = sound.addComponent<ds::AudioSource>();
-    source.clip = GameSounds::clip(GameSounds::kEngine);
+    source.clip = GameSounds::clip(scene.engine(), GameSounds::kEngine);
     source.loop = true;
     source.playOnAwake = false;  // EngineSound starts and stops it
     auto& engineSound = sound.addComponent<ds::EngineSound>();
@@ -66,7 +66,7 @@ ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene, const GarageCar& car
     // Skids: the loop, the marks and the smoke while a tyre slides.
     ds::SceneObject& skid = scene.createObject("SkidSound", &root);
     auto& skidSource = skid.addComponent<ds::AudioSource>();
-    skidSource.clip = GameSounds::clip(GameSounds::kSkid);
+    skidSource.clip = GameSounds::clip(scene.engine(), GameSounds::kSkid);
     skidSource.loop = true;
     skidSource.playOnAwake = false;  // SkidEffects starts and stops it
     auto& skids = skid.addComponent<ds::SkidEffects>();
@@ -78,7 +78,7 @@ ds::SceneObject& PlayerCarTemplate::build(ds::Scene& scene, const GarageCar& car
     knockSource.playOnAwake = false;
     auto& knock = root.addComponent<ds::ImpactSound>();
     knock.source = knockSource;
-    knock.clip = GameSounds::clip(GameSounds::kCollision);
+    knock.clip = GameSounds::clip(scene.engine(), GameSounds::kCollision);
     return root;
 }
 

@@ -24,7 +24,7 @@ struct PlayerCarTemplate {
     static ds::SceneObject& build(ds::Scene& scene, const GarageCar& car);
     /// The shipped garage car `index` (0..5) of the process's race content; a car that drives
     /// nowhere, with the refusal logged, when the content was refused.
-    static const GarageCar& shippedCar(int index);
+    static const GarageCar& shippedCar(ds::Engine& engine, int index);
 };
 
 }  // namespace scenes

@@ -21,7 +21,7 @@
 namespace scenes {
 
 ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car, const MapSettings& map) {
-    ds::SceneObject& root = PlayerCarTemplate::build(scene, PlayerCarTemplate::shippedCar(car));
+    ds::SceneObject& root = PlayerCarTemplate::build(scene, PlayerCarTemplate::shippedCar(scene.engine(), car));
     if (auto* controller = root.getComponent<ds::CarController>()) controller->roadGrip = map.road.grip;
     root.setName("RaceCar" + std::to_string(car));
     if (auto* body = root.getComponent<ds::RigidBody>()) body->isKinematic = true;
@@ -38,7 +38,7 @@ ds::SceneObject& RaceCarTemplates::build(ds::Scene& scene, int car, const MapSet
     root.addComponent<game::Vehicle_Obstacle>();
     ds::SceneObject& boost = scene.createObject("BoostEffect", &root);
     auto& boostSound = boost.addComponent<ds::AudioSource>();
-    boostSound.clip = GameSounds::clip(GameSounds::kBoost);
+    boostSound.clip = GameSounds::clip(scene.engine(), GameSounds::kBoost);
     boostSound.loop = true;
     boostSound.volume = 0.0f;
     boost.setActive(false);

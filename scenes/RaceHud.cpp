@@ -79,7 +79,7 @@ RaceHud buildRaceHud(ds::SceneObject& canvas, game::GameManager& manager, ds::Fo
     manager.bestTimeText = UiKit::label(*groupObjects[0], "BestTime", "00:00", {200.0f, 140.0f}, {400.0f, 40.0f}, 28);
     ds::Text& trial = UiKit::label(*groupObjects[1], "TimeTrail", "00:00", {200.0f, 100.0f}, {400.0f, 40.0f}, 32);
     auto& alarm = trial.object().addComponent<ds::AudioSource>();
-    alarm.clip = GameSounds::clip(GameSounds::kTimeAlarm);
+    alarm.clip = GameSounds::clip(canvas.scene().engine(), GameSounds::kTimeAlarm);
     alarm.loop = true;
     alarm.setEnabled(false);
     trial.object().addComponent<ds::UiPulse>().setEnabled(false);

@@ -49,29 +49,29 @@ struct SkyMaterials {
     ds::MaterialRef night;
 };
 
-SkyMaterials registerSkyMaterials(const ds::Vec3& dayTint) {
-    ds::Material& day = ds::renderAssets().addMaterial(ds::Material("SkyDay", "Skybox"));
+SkyMaterials registerSkyMaterials(ds::Engine& engine, const ds::Vec3& dayTint) {
+    ds::Material& day = ds::renderAssets(engine).addMaterial(ds::Material("SkyDay", "Skybox"));
     day.setVector(ds::Shader::propertyToID("_Tint"), {dayTint.x, dayTint.y, dayTint.z, 1.0f});
-    ds::Material& night = ds::renderAssets().addMaterial(ds::Material("SkyNight", "Skybox"));
+    ds::Material& night = ds::renderAssets(engine).addMaterial(ds::Material("SkyNight", "Skybox"));
     night.setVector(ds::Shader::propertyToID("_Tint"), {0.05f, 0.07f, 0.16f, 1.0f});
     night.setFloat("_Stars", 1.0f);
     return {ds::MaterialRef{&day}, ds::MaterialRef{&night}};
 }
 
-detail::BlurProfiles registerBlurProfiles() {
+detail::BlurProfiles registerBlurProfiles(ds::Engine& engine) {
     ds::PostProcessProfile off("MotionBlurOff");
     ds::PostProcessProfile on("MotionBlurOn");
     on.motionBlur = true;
     on.motionBlurShutterAngle = 180.0f;
     on.motionBlurSampleCount = 8;
-    return {ds::PostProcessProfileRef{&ds::PostProcessProfile::add(std::move(off))},
-            ds::PostProcessProfileRef{&ds::PostProcessProfile::add(std::move(on))}};
+    return {ds::PostProcessProfileRef{&ds::PostProcessProfile::add(engine, std::move(off))},
+            ds::PostProcessProfileRef{&ds::PostProcessProfile::add(engine, std::move(on))}};
 }
 
 /// The boost's blur: its material (two passes) and how strong it is.
 constexpr float kBoostBlurDistance = 0.3f;  // the shader blurs over 0.7 of the frame's motion
-ds::MaterialRef registerBoostBlurMaterial() {
-    return ds::MaterialRef{&ds::renderAssets().addMaterial(ds::Material("MotionBlur", "Hidden/FastMotionBlur", 2))};
+ds::MaterialRef registerBoostBlurMaterial(ds::Engine& engine) {
+    return ds::MaterialRef{&ds::renderAssets(engine).addMaterial(ds::Material("MotionBlur", "Hidden/FastMotionBlur", 2))};
 }
 
 /// The minimap: a camera high over the player's car looking straight down, drawn into an image
@@ -108,12 +108,14 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     UiKit::portrait(mapName.object(), {540.0f, 1140.0f}, {300.0f, 36.0f});
     game::CoinsManager& wallet = addWallet(scene, canvas);
 
-    const RaceContent* content = RaceContent::shared();
-    if (content == nullptr) {
+    RaceContent& content = RaceContent::of(engine);
+    const MapSettings* mapSettings = content.findMap(static_cast<int>(map));
+    const CarRoster* roster = content.findCars();
+    if (mapSettings == nullptr || roster == nullptr) {
         UiKit::label(canvas, "Unavailable", "This race could not be loaded", {640.0f, 360.0f}, {900.0f, 60.0f}, 32);
         return;
     }
-    const MapSettings& settings = content->map(static_cast<int>(map));
+    const MapSettings& settings = *mapSettings;
     detail::registerRowTemplates(engine);
     const std::vector<ds::TemplateRef> cars = RaceCarTemplates::registerAll(engine, settings);
 
@@ -121,7 +123,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     ds::SceneObject& countdownAudio = scene.createObject("InGameAudioManager");
     auto& countdownSource = countdownAudio.addComponent<ds::AudioSource>();
     countdownSource.playOnAwake = false;
-    countdownSource.clip = GameSounds::clip(GameSounds::kCountdown);
+    countdownSource.clip = GameSounds::clip(scene.engine(), GameSounds::kCountdown);
     // The manager plays it as the scene starts, under the objective pop-up: that pass stays
     // silent, and the pop-up's close button replays it in step with the countdown.
     countdownSource.mute = true;
@@ -129,10 +131,10 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     ds::SceneObject& sounds = scene.createObject("InGameSoundManager");
     sounds.addComponent<ds::AudioSource>().playOnAwake = false;
     auto& buttonSounds = sounds.addComponent<game::InGameSoundManager>();
-    buttonSounds.pauseButtonClip = GameSounds::clip(GameSounds::kPause);
-    buttonSounds.buttonUIClip = GameSounds::clip(GameSounds::kButton);
-    buttonSounds.boosterUIClip = GameSounds::clip(GameSounds::kBooster);
-    buttonSounds.reSpawnClip = GameSounds::clip(GameSounds::kRespawn);
+    buttonSounds.pauseButtonClip = GameSounds::clip(scene.engine(), GameSounds::kPause);
+    buttonSounds.buttonUIClip = GameSounds::clip(scene.engine(), GameSounds::kButton);
+    buttonSounds.boosterUIClip = GameSounds::clip(scene.engine(), GameSounds::kBooster);
+    buttonSounds.reSpawnClip = GameSounds::clip(scene.engine(), GameSounds::kRespawn);
     // The in-race buttons' sounds: 0 pause, 1 any other button, 2 boost, 3 respawn.
     const detail::ClickSound clickSound{buttonSounds};
 
@@ -143,20 +145,20 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     cameraObject.addComponent<ds::AudioListener>();
     auto& follow = cameraObject.addComponent<ds::FollowCamera>();
     auto& boostBlur = cameraObject.addComponent<game::FastMotionBlur>();
-    boostBlur.motionBlurMaterial = registerBoostBlurMaterial();
+    boostBlur.motionBlurMaterial = registerBoostBlurMaterial(engine);
     boostBlur.Distance = kBoostBlurDistance;
     // The car stays sharp under both blurs: the mask keeps them off its part of the screen.
     cameraObject.addComponent<game::CarBlurMask>();
-    boostBlur.mask = ds::Texture2DRef{&game::CarBlurMask::texture()};
+    boostBlur.mask = ds::Texture2DRef{&game::CarBlurMask::texture(engine)};
     boostBlur.setEnabled(false);
     // The player's motion-blur choice, applied through the volume's profile.
-    const detail::BlurProfiles blur = registerBlurProfiles();
+    const detail::BlurProfiles blur = registerBlurProfiles(engine);
     auto& volume = cameraObject.addComponent<ds::PostProcessVolume>();
     volume.profile = blur.off;
 
     // Sky, fog and the sun: the map's own; the race manager turns the forest to night on some tracks.
     const MapSettings::Look& look = settings.look;
-    const SkyMaterials skies = registerSkyMaterials(look.sky);
+    const SkyMaterials skies = registerSkyMaterials(engine, look.sky);
     ds::RenderSettings& sky = scene.service<ds::RenderSettings>();
     sky.skybox = skies.day;
     sky.fog = true;
@@ -171,7 +173,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     sun.color = ds::Color{look.sun.x, look.sun.y, look.sun.z, 1.0f};
     sun.intensity = look.sunIntensity;
     sun.shadows = true;
-    ds::RenderImage& miniMapImage = ds::RenderImage::add("MiniMap", kMiniMapPixels, kMiniMapPixels);
+    ds::RenderImage& miniMapImage = ds::RenderImage::add(engine, "MiniMap", kMiniMapPixels, kMiniMapPixels);
     {
         ds::SceneObject& miniMap = scene.createObject("MiniMapTarget");
         miniMap.transform().setPosition({0.0f, kMiniMapHeight, 0.0f});
@@ -238,12 +240,12 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.mapIndex = static_cast<std::int32_t>(map);
         where.levelIndex = static_cast<std::int32_t>(t);
         where.rivals = slot.rivals;
-        where.team = &content->cars().rivals[map];
+        where.team = &roster->rivals[map];
         where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
         where.roadGrip = settings.road.grip;
         where.raced = static_cast<int>(t) == raced;
-        TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content->track(slot.track), where);
-        art::TrackDressing::whenShown(built, content->track(slot.track), where.mapIndex, settings.ground, settings.surfaces);
+        TrackBuilder::Built built = TrackBuilder::build(scene, tracks, content.track(slot.track), where);
+        art::TrackDressing::whenShown(built, content.track(slot.track), where.mapIndex, settings.ground, settings.surfaces);
         built.controller->levelPopUpObjective = *popUps[t];
         built.controller->distanceText = distance;
         manager.track_Controller.emplace_back(*built.controller);

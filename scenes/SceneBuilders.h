@@ -1,6 +1,7 @@
 #pragma once
 
 namespace ds {
+class Engine;
 class Scene;
 class SceneObject;
 }  // namespace ds
@@ -25,6 +26,6 @@ void buildShopScene(ds::Scene& scene);
 game::CoinsManager& addWallet(ds::Scene& scene, ds::SceneObject& canvas);
 
 /// The game's own sounds (purchase, refusal, ...), made once per process.
-void addGameSounds();
+void addGameSounds(ds::Engine& engine);
 
 }  // namespace scenes

@@ -126,7 +126,7 @@ ds::Result<SceneSettings> SceneSettings::load(const std::filesystem::path& folde
 
 ds::Status SceneSettings::applyFile(ds::Scene& scene, const File& file, bool everyObjectRequired) const {
     ds::SettingsContext context{[&scene](std::string_view path) { return scene.find(path); },
-                                &scene.engine().templates()};
+                                &scene.engine().templates(), &scene.engine()};
     for (auto object = file.objects.begin(); object != file.objects.end(); ++object) {
         ds::SceneObject* target = scene.find(object.key());
         if (target == nullptr) {

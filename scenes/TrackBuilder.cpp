@@ -251,7 +251,7 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         ds::SceneObject& area = acrossRoad(scene, obstacles, "Obstacle" + std::to_string(i), centre, 4.0f, "OBSTACLE");
         auto& passed = area.addComponent<ds::AudioSource>();
         passed.playOnAwake = false;
-        passed.clip = GameSounds::clip(GameSounds::kObstaclePassed);
+        passed.clip = GameSounds::clip(scene.engine(), GameSounds::kObstaclePassed);
         ds::SceneObject& body = placed(scene, area, "Body", frameOf(place).position, centre.forward);
         auto& box = body.addComponent<ds::BoxCollider>();
         box.size = {1.6f, 1.4f, 1.6f};
@@ -266,7 +266,7 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         ds::SceneObject& area = acrossRoad(scene, targets, "Target" + std::to_string(i), centre, 5.0f, "DESTROY_TRIGGER");
         auto& destroyed = area.addComponent<ds::AudioSource>();
         destroyed.playOnAwake = false;
-        destroyed.clip = GameSounds::clip(GameSounds::kTargetDestroyed);
+        destroyed.clip = GameSounds::clip(scene.engine(), GameSounds::kTargetDestroyed);
         destroyed.spatialBlend = 1.0f;
         ds::SceneObject& inner = placed(scene, area, "Inner", frameOf(place).position, centre.forward);
         volume(inner, {3.0f, 2.0f, 2.0f}, "Untagged");

@@ -15,8 +15,8 @@ DS_DEFINE_COMPONENT(TrackPreviews, ds::Component)
 void TrackPreviews::describe(ds::TypeBuilder<TrackPreviews>&) {}
 
 void TrackPreviews::onEnable() {
-    const RaceContent* content = RaceContent::shared();
     const int map = ds::prefs(engine()).getInt(game::SavedKeys::kSelectedMap, 0);
+    const MapSettings* shown = RaceContent::of(engine()).findMap(map);
     for (ds::Ref<ds::Image>& card : cards) {
         if (ds::Image* image = card.get()) image->color = MapColours::plate(map);
     }
@@ -28,8 +28,8 @@ void TrackPreviews::onEnable() {
         ds::UiPolyline* line = lines[i].get();
         if (line == nullptr) continue;
         line->points.clear();
-        if (content == nullptr || map < 0 || map > 2 || i >= MapSettings::kTrackCount) continue;
-        const TrackSettings& track = content->track(content->map(map).tracks[i].track);
+        if (shown == nullptr || i >= MapSettings::kTrackCount) continue;
+        const TrackSettings& track = RaceContent::of(engine()).track(shown->tracks[i].track);
         line->closed = track.closed;
         // The course seen from above: x to the right, z (forward) up the picture.
         line->fit(track.points);

@@ -7,11 +7,18 @@
 
 namespace game {
 
+std::array<char, 5> RaceTexts::clockDigits(double seconds) {
+    std::int64_t whole = 0;
+    if (std::isfinite(seconds)) whole = std::llround(std::fabs(seconds) * 1000.0) / 1000;
+    const auto minutes = static_cast<int>((whole / 60) % 60);
+    const auto rest = static_cast<int>(whole % 60);
+    return {static_cast<char>('0' + minutes / 10), static_cast<char>('0' + minutes % 10), ':',
+            static_cast<char>('0' + rest / 10), static_cast<char>('0' + rest % 10)};
+}
+
 std::string RaceTexts::clock(double seconds) {
-    if (!std::isfinite(seconds)) return "00:00";
-    const std::int64_t milliseconds = std::llround(std::fabs(seconds) * 1000.0);
-    const std::int64_t whole = milliseconds / 1000;
-    return fmt::format("{:02}:{:02}", (whole / 60) % 60, whole % 60);
+    const std::array<char, 5> digits = clockDigits(seconds);
+    return std::string(digits.data(), digits.size());
 }
 
 std::string RaceTexts::count(float count, int target) {

@@ -157,7 +157,7 @@ void start(bool saving) {
     if (!saving) {
         ds::WebStorage::notice("Dunestrike is open in another tab: nothing you do here is saved.", true);
     }
-    auto content = scenes::RaceContent::load(kDataDir);
+    auto content = app::GameRuntime::readContent(kDataDir);
     if (!content.ok()) return fail(content.error().message);
     scenes::RaceContent::setDataDirectory(kDataDir);
 
@@ -166,7 +166,7 @@ void start(bool saving) {
     options.storePath = saving ? kStoreFile : "";  // empty: an in-memory store
     options.headless = false;  // the system clock; ads close by the player
     const std::uint64_t mark = ds::Log::mark();
-    auto created = app::GameRuntime::create(options);
+    auto created = app::GameRuntime::create(options, std::move(content).value());
     if (!created.ok()) return fail(created.error().message);
     game->runtime = std::move(created.value());
     tellAboutStore(mark);

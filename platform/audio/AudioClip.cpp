@@ -47,11 +47,12 @@ std::span<const float> AudioClip::samples() const {
 }
 
 namespace detail {
-Result<const AudioClip*> resolveAudioClip(const nlohmann::json& j) {
+Result<const AudioClip*> resolveAudioClip(const nlohmann::json& j, const SettingsContext& context) {
     if (j.is_null()) return static_cast<const AudioClip*>(nullptr);
     if (!j.is_string()) return Error{"expected an audio clip name or null, got " + jsonExcerpt(j)};
     const std::string& name = j.get_ref<const std::string&>();
-    const AudioClip* found = audioLibrary().find(name);
+    if (context.engine == nullptr) return Error{"no engine to find audio clip '" + name + "' in"};
+    const AudioClip* found = audioLibrary(*context.engine).find(name);
     if (found == nullptr) return Error{"no audio clip named '" + name + "'"};
     return found;
 }

@@ -58,16 +58,16 @@ struct AudioClipRef {
 };
 
 namespace detail {
-/// A clip name (or null) from a data file, looked up in `audioLibrary()`.
-Result<const AudioClip*> resolveAudioClip(const nlohmann::json& j);
+/// A clip name (or null) from a data file, looked up in the clip library of the context's engine.
+Result<const AudioClip*> resolveAudioClip(const nlohmann::json& j, const SettingsContext& context);
 }  // namespace detail
 
 template <>
 struct FieldTraits<AudioClipRef> {
     static constexpr FieldKind kind = FieldKind::Asset;
     static void read(const AudioClipRef& v, FieldReading& r) { r.text = v.target ? v.target->name() : ""; }
-    static Status apply(AudioClipRef& v, const nlohmann::json& j, const SettingsContext&) {
-        auto found = detail::resolveAudioClip(j);
+    static Status apply(AudioClipRef& v, const nlohmann::json& j, const SettingsContext& context) {
+        auto found = detail::resolveAudioClip(j, context);
         if (!found.ok()) return found.error();
         v.target = found.value();
         return okStatus();

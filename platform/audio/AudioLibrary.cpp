@@ -1,5 +1,7 @@
 #include "platform/audio/AudioLibrary.h"
 
+#include "platform/core/Engine.h"
+
 namespace ds {
 
 const AudioClip& AudioLibrary::add(AudioClip clip) {
@@ -21,9 +23,6 @@ const AudioClip* AudioLibrary::find(std::string_view name) const {
     return it == m_clips.end() ? nullptr : it->second.get();
 }
 
-AudioLibrary& audioLibrary() {
-    static AudioLibrary library;
-    return library;
-}
+AudioLibrary& audioLibrary(Engine& engine) { return engine.services().findOrMake<AudioLibrary>(); }
 
 }  // namespace ds

@@ -10,9 +10,10 @@
 
 namespace ds {
 
-/// The game's sound clips by name. There is one per process (`audioLibrary()`), alive until the
-/// process exits, so clips outlive every engine, scene and component that names them; a scene
-/// builder can add its procedural sounds every time it runs. Main thread only.
+/// The game's sound clips by name. Each engine has its own (`audioLibrary(engine)`), alive as long
+/// as the engine, so clips outlive every scene and component that names them and two engines in
+/// one process share none; a scene builder can add its procedural sounds every time it runs.
+/// Main thread only.
 class AudioLibrary {
 public:
     /// Adds the clip. A clip of the same name is replaced in place (its revision goes up), so
@@ -26,7 +27,9 @@ private:
     std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> m_clips;
 };
 
-/// The process-wide clip library.
-AudioLibrary& audioLibrary();
+class Engine;
+
+/// The clip library of `engine`, made on first use.
+AudioLibrary& audioLibrary(Engine& engine);
 
 }  // namespace ds

@@ -22,6 +22,7 @@
 namespace ds {
 
 class Component;
+class Engine;
 class SceneObject;
 class TemplateRegistry;
 class TypeInfo;
@@ -44,10 +45,13 @@ struct FieldReading {
 };
 
 /// How a scene settings file names other things: objects by path within the scene being built,
-/// templates by name among those of the scene's engine (none: no template can be named).
+/// templates by name among those of the scene's engine (none: no template can be named), and
+/// assets (clips, textures, materials, meshes, profiles, render images) by name among those of
+/// `engine` (none: no asset can be named).
 struct SettingsContext {
     std::function<SceneObject*(std::string_view path)> findObject;
     const TemplateRegistry* templates = nullptr;
+    Engine* engine = nullptr;
 };
 
 /// Arguments and results of operations called from scripts.

@@ -39,6 +39,14 @@ public:
         return made;
     }
 
+    /// The installed T, else one the slots make (default-constructed) and own: a table of the
+    /// engine's own, such as its named assets.
+    template <class T>
+    T& findOrMake() {
+        if (T* found = find<T>()) return *found;
+        return own<T>(std::make_unique<T>());
+    }
+
     /// True when `service` is the installed T (so a service going away can uninstall itself).
     template <class T>
     bool holds(const T* service) const {

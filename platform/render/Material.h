@@ -86,23 +86,23 @@ private:
     std::vector<Property> m_properties;
 };
 
-/// A material named by a component field. Materials live in `renderAssets()`, which outlives
-/// every component; an effect changes the shared material's values, as the game expects.
+/// A material named by a component field. Materials live in the engine's `renderAssets`, which
+/// outlives every component of its scenes; an effect changes the shared material's values, as the game expects.
 struct MaterialRef {
     Material* target = nullptr;
     explicit operator bool() const { return target != nullptr; }
 };
 
 namespace detail {
-Result<Material*> resolveMaterial(const nlohmann::json& j);
+Result<Material*> resolveMaterial(const nlohmann::json& j, const SettingsContext& context);
 }
 
 template <>
 struct FieldTraits<MaterialRef> {
     static constexpr FieldKind kind = FieldKind::Asset;
     static void read(const MaterialRef& v, FieldReading& r) { r.text = v.target ? v.target->name() : ""; }
-    static Status apply(MaterialRef& v, const nlohmann::json& j, const SettingsContext&) {
-        auto found = detail::resolveMaterial(j);
+    static Status apply(MaterialRef& v, const nlohmann::json& j, const SettingsContext& context) {
+        auto found = detail::resolveMaterial(j, context);
         if (!found.ok()) return found.error();
         v.target = found.value();
         return okStatus();

@@ -16,11 +16,12 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
 
 namespace detail {
 
-Result<std::shared_ptr<const Mesh>> resolveMesh(const nlohmann::json& j) {
+Result<std::shared_ptr<const Mesh>> resolveMesh(const nlohmann::json& j, const SettingsContext& context) {
     if (j.is_null()) return std::shared_ptr<const Mesh>{};
     if (!j.is_string()) return Error{"expected a mesh name or null"};
     const std::string& name = j.get_ref<const std::string&>();
-    if (auto found = renderAssets().findMesh(name)) return found;
+    if (context.engine == nullptr) return Error{"no engine to find mesh '" + name + "' in"};
+    if (auto found = renderAssets(*context.engine).findMesh(name)) return found;
     return Error{"no mesh named '" + name + "'"};
 }
 

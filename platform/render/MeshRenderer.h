@@ -8,7 +8,7 @@
 
 namespace ds {
 
-/// A mesh named by a component field. Shared meshes live in `renderAssets()` by name; code may
+/// A mesh named by a component field. Shared meshes live in the engine's `renderAssets` by name; code may
 /// also hand a renderer a mesh of its own (a track's road), which lives as long as a pointer does.
 struct MeshRef {
     std::shared_ptr<const Mesh> target;
@@ -16,15 +16,15 @@ struct MeshRef {
 };
 
 namespace detail {
-Result<std::shared_ptr<const Mesh>> resolveMesh(const nlohmann::json& j);
+Result<std::shared_ptr<const Mesh>> resolveMesh(const nlohmann::json& j, const SettingsContext& context);
 }
 
 template <>
 struct FieldTraits<MeshRef> {
     static constexpr FieldKind kind = FieldKind::Asset;
     static void read(const MeshRef& v, FieldReading& r) { r.text = v.target ? v.target->name : ""; }
-    static Status apply(MeshRef& v, const nlohmann::json& j, const SettingsContext&) {
-        auto found = detail::resolveMesh(j);
+    static Status apply(MeshRef& v, const nlohmann::json& j, const SettingsContext& context) {
+        auto found = detail::resolveMesh(j, context);
         if (!found.ok()) return found.error();
         v.target = std::move(found.value());
         return okStatus();

@@ -8,9 +8,11 @@
 
 namespace ds {
 
+class Engine;
+
 /// A named set of image-effect settings that a `PostProcessVolume` applies to its camera. The
-/// game makes its profiles itself and registers them with `add`; registered profiles live for
-/// the whole process, so a `PostProcessProfileRef` never dangles.
+/// game makes its profiles itself and registers them with `add` in an engine; registered profiles
+/// live as long as that engine, so a `PostProcessProfileRef` of its scenes never dangles.
 class PostProcessProfile {
 public:
     explicit PostProcessProfile(std::string name) : m_name(std::move(name)) {}
@@ -23,9 +25,9 @@ public:
 
     /// Registers `profile` under its name. A name that exists keeps its entry and takes the new
     /// values, so references to it stay valid.
-    static PostProcessProfile& add(PostProcessProfile profile);
-    /// The registered profile of that name, or nullptr.
-    static PostProcessProfile* find(std::string_view name);
+    static PostProcessProfile& add(Engine& engine, PostProcessProfile profile);
+    /// The profile of that name registered in `engine`, or nullptr.
+    static PostProcessProfile* find(Engine& engine, std::string_view name);
 
 private:
     std::string m_name;
@@ -40,15 +42,15 @@ struct PostProcessProfileRef {
 };
 
 namespace detail {
-Result<PostProcessProfile*> resolvePostProcessProfile(const nlohmann::json& j);
+Result<PostProcessProfile*> resolvePostProcessProfile(const nlohmann::json& j, const SettingsContext& context);
 }
 
 template <>
 struct FieldTraits<PostProcessProfileRef> {
     static constexpr FieldKind kind = FieldKind::Asset;
     static void read(const PostProcessProfileRef& v, FieldReading& r) { r.text = v.target ? v.target->name() : ""; }
-    static Status apply(PostProcessProfileRef& v, const nlohmann::json& j, const SettingsContext&) {
-        auto found = detail::resolvePostProcessProfile(j);
+    static Status apply(PostProcessProfileRef& v, const nlohmann::json& j, const SettingsContext& context) {
+        auto found = detail::resolvePostProcessProfile(j, context);
         if (!found.ok()) return found.error();
         v.target = found.value();
         return okStatus();

@@ -2,12 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Engine.h"
+
 namespace ds {
 
-RenderAssets& renderAssets() {
-    static RenderAssets assets;
-    return assets;
-}
+RenderAssets& renderAssets(Engine& engine) { return engine.services().findOrMake<RenderAssets>(); }
 
 Texture2D& RenderAssets::addTexture(Texture2D texture) {
     auto& slot = m_textures[texture.name()];
@@ -20,6 +19,11 @@ Texture2D& RenderAssets::addTexture(Texture2D texture) {
 }
 
 const Texture2D* RenderAssets::findTexture(std::string_view name) const {
+    auto it = m_textures.find(name);
+    return it == m_textures.end() ? nullptr : it->second.get();
+}
+
+Texture2D* RenderAssets::findTextureToChange(std::string_view name) {
     auto it = m_textures.find(name);
     return it == m_textures.end() ? nullptr : it->second.get();
 }
@@ -53,19 +57,21 @@ std::shared_ptr<const Mesh> RenderAssets::findMesh(std::string_view name) const 
 
 namespace detail {
 
-Result<const Texture2D*> resolveTexture(const nlohmann::json& j) {
+Result<const Texture2D*> resolveTexture(const nlohmann::json& j, const SettingsContext& context) {
     if (j.is_null()) return static_cast<const Texture2D*>(nullptr);
     if (!j.is_string()) return Error{"expected a texture name or null"};
     const std::string& name = j.get_ref<const std::string&>();
-    if (const Texture2D* found = renderAssets().findTexture(name)) return found;
+    if (context.engine == nullptr) return Error{"no engine to find texture '" + name + "' in"};
+    if (const Texture2D* found = renderAssets(*context.engine).findTexture(name)) return found;
     return Error{"no texture named '" + name + "'"};
 }
 
-Result<Material*> resolveMaterial(const nlohmann::json& j) {
+Result<Material*> resolveMaterial(const nlohmann::json& j, const SettingsContext& context) {
     if (j.is_null()) return static_cast<Material*>(nullptr);
     if (!j.is_string()) return Error{"expected a material name or null"};
     const std::string& name = j.get_ref<const std::string&>();
-    if (Material* found = renderAssets().findMaterial(name)) return found;
+    if (context.engine == nullptr) return Error{"no engine to find material '" + name + "' in"};
+    if (Material* found = renderAssets(*context.engine).findMaterial(name)) return found;
     return Error{"no material named '" + name + "'"};
 }
 

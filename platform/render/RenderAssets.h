@@ -11,13 +11,16 @@
 
 namespace ds {
 
-/// The game's textures and materials by name (the game makes them itself). Process-wide; entries
-/// are never freed, and adding one under a name that exists replaces its values in place, so
+/// The game's textures, materials and meshes by name (the game makes them itself). Each engine has
+/// its own (`renderAssets(engine)`), so two engines in one process share none; entries live as
+/// long as the engine, and adding one under a name that exists replaces its values in place, so
 /// references to it stay valid.
 class RenderAssets {
 public:
     Texture2D& addTexture(Texture2D texture);
     const Texture2D* findTexture(std::string_view name) const;
+    /// The texture to change in place (repaint), or nullptr.
+    Texture2D* findTextureToChange(std::string_view name);
     Material& addMaterial(Material material);
     Material* findMaterial(std::string_view name) const;
     /// Shares `mesh` under its name; a later mesh of the same name replaces it for new lookups
@@ -31,6 +34,9 @@ private:
     std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> m_meshes;
 };
 
-RenderAssets& renderAssets();
+class Engine;
+
+/// The asset tables of `engine`, made on first use.
+RenderAssets& renderAssets(Engine& engine);
 
 }  // namespace ds

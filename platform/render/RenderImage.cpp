@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Assert.h"
+#include "platform/core/Engine.h"
 #include "platform/render/GraphicsBackend.h"
 
 namespace ds {
@@ -17,9 +18,12 @@ std::vector<std::unique_ptr<RenderImage>>& pool() {
     static std::vector<std::unique_ptr<RenderImage>> images;
     return images;
 }
-std::map<std::string, std::unique_ptr<RenderImage>, std::less<>>& named() {
-    static std::map<std::string, std::unique_ptr<RenderImage>, std::less<>> images;
-    return images;
+// The named images of one engine, held in its service slots.
+struct NamedImages {
+    std::map<std::string, std::unique_ptr<RenderImage>, std::less<>> images;
+};
+std::map<std::string, std::unique_ptr<RenderImage>, std::less<>>& named(Engine& engine) {
+    return engine.services().findOrMake<NamedImages>().images;
 }
 }  // namespace
 
@@ -77,9 +81,10 @@ void RenderImage::releaseUnusedTemporaries() {
     std::erase_if(pool(), [](const std::unique_ptr<RenderImage>& image) { return !image->m_inUse; });
 }
 
-RenderImage& RenderImage::add(const std::string& name, int width, int height, int depthBits, RenderFormat format) {
+RenderImage& RenderImage::add(Engine& engine, const std::string& name, int width, int height, int depthBits,
+                              RenderFormat format) {
     DS_ASSERT(!name.empty(), "give a named render image a name");
-    auto& slot = named()[name];
+    auto& slot = named(engine)[name];
     if (!slot) {
         slot = std::make_unique<RenderImage>(name, width, height, depthBits, format);
     } else {
@@ -90,18 +95,20 @@ RenderImage& RenderImage::add(const std::string& name, int width, int height, in
     return *slot;
 }
 
-RenderImage* RenderImage::find(std::string_view name) {
-    auto it = named().find(name);
-    return it == named().end() ? nullptr : it->second.get();
+RenderImage* RenderImage::find(Engine& engine, std::string_view name) {
+    auto& images = named(engine);
+    auto it = images.find(name);
+    return it == images.end() ? nullptr : it->second.get();
 }
 
 namespace detail {
 
-Result<RenderImage*> resolveRenderImage(const nlohmann::json& j) {
+Result<RenderImage*> resolveRenderImage(const nlohmann::json& j, const SettingsContext& context) {
     if (j.is_null()) return static_cast<RenderImage*>(nullptr);
     if (!j.is_string()) return Error{"expected a render image name or null"};
     const std::string& name = j.get_ref<const std::string&>();
-    if (RenderImage* found = RenderImage::find(name)) return found;
+    if (context.engine == nullptr) return Error{"no engine to find render image '" + name + "' in"};
+    if (RenderImage* found = RenderImage::find(*context.engine, name)) return found;
     return Error{"no render image named '" + name + "'"};
 }
 

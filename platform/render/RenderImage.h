@@ -9,6 +9,8 @@
 
 namespace ds {
 
+class Engine;
+
 /// The colour format of a render image.
 enum class RenderFormat { Rgba8, RgbaHalf };
 std::span<const std::string_view> enumNames(RenderFormat);
@@ -44,13 +46,13 @@ public:
     /// Frees the images not handed out. Only where no material still names one (tests, scene loads).
     static void releaseUnusedTemporaries();
 
-    /// A named image for the whole process (a camera target a scene names, such as the minimap),
-    /// so a `RenderImageRef` never dangles. A name that exists keeps its image and takes the new
-    /// description.
-    static RenderImage& add(const std::string& name, int width, int height, int depthBits = 24,
+    /// A named image of `engine` (a camera target a scene names, such as the minimap), living as
+    /// long as the engine, so a `RenderImageRef` of its scenes never dangles. A name that exists
+    /// keeps its image and takes the new description.
+    static RenderImage& add(Engine& engine, const std::string& name, int width, int height, int depthBits = 24,
                             RenderFormat format = RenderFormat::Rgba8);
-    /// The named image, or nullptr.
-    static RenderImage* find(std::string_view name);
+    /// The image of that name in `engine`, or nullptr.
+    static RenderImage* find(Engine& engine, std::string_view name);
 
 private:
     int m_depthBits = 0;
@@ -68,15 +70,15 @@ struct RenderImageRef {
 };
 
 namespace detail {
-Result<RenderImage*> resolveRenderImage(const nlohmann::json& j);
+Result<RenderImage*> resolveRenderImage(const nlohmann::json& j, const SettingsContext& context);
 }
 
 template <>
 struct FieldTraits<RenderImageRef> {
     static constexpr FieldKind kind = FieldKind::Asset;
     static void read(const RenderImageRef& v, FieldReading& r) { r.text = v.target ? v.target->name() : ""; }
-    static Status apply(RenderImageRef& v, const nlohmann::json& j, const SettingsContext&) {
-        auto found = detail::resolveRenderImage(j);
+    static Status apply(RenderImageRef& v, const nlohmann::json& j, const SettingsContext& context) {
+        auto found = detail::resolveRenderImage(j, context);
         if (!found.ok()) return found.error();
         v.target = found.value();
         return okStatus();

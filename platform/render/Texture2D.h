@@ -55,23 +55,23 @@ private:
     std::uint64_t m_revision = 0;
 };
 
-/// A texture named by a component field; textures live in `renderAssets()`, which outlives every
-/// component, so the pointer never dangles.
+/// A texture named by a component field; textures live in the engine's `renderAssets`, which
+/// outlives every component of its scenes, so the pointer never dangles.
 struct Texture2DRef {
     const Texture2D* target = nullptr;
     explicit operator bool() const { return target != nullptr; }
 };
 
 namespace detail {
-Result<const Texture2D*> resolveTexture(const nlohmann::json& j);
+Result<const Texture2D*> resolveTexture(const nlohmann::json& j, const SettingsContext& context);
 }
 
 template <>
 struct FieldTraits<Texture2DRef> {
     static constexpr FieldKind kind = FieldKind::Asset;
     static void read(const Texture2DRef& v, FieldReading& r) { r.text = v.target ? v.target->name() : ""; }
-    static Status apply(Texture2DRef& v, const nlohmann::json& j, const SettingsContext&) {
-        auto found = detail::resolveTexture(j);
+    static Status apply(Texture2DRef& v, const nlohmann::json& j, const SettingsContext& context) {
+        auto found = detail::resolveTexture(j, context);
         if (!found.ok()) return found.error();
         v.target = found.value();
         return okStatus();

@@ -8,22 +8,22 @@ namespace ds {
 class Texture;
 
 /// A texture named by a UI field: a render image (a camera's target) or one of the game's
-/// pictures, looked up by name in that order. Both live for the whole process.
+/// pictures, looked up by name in that order among the engine's. Both live as long as the engine.
 struct UiTextureRef {
     const Texture* target = nullptr;
     explicit operator bool() const { return target != nullptr; }
 };
 
 namespace detail {
-Result<const Texture*> resolveUiTexture(const nlohmann::json& j);
+Result<const Texture*> resolveUiTexture(const nlohmann::json& j, const SettingsContext& context);
 }
 
 template <>
 struct FieldTraits<UiTextureRef> {
     static constexpr FieldKind kind = FieldKind::Asset;
     static void read(const UiTextureRef& v, FieldReading& r);
-    static Status apply(UiTextureRef& v, const nlohmann::json& j, const SettingsContext&) {
-        auto found = detail::resolveUiTexture(j);
+    static Status apply(UiTextureRef& v, const nlohmann::json& j, const SettingsContext& context) {
+        auto found = detail::resolveUiTexture(j, context);
         if (!found.ok()) return found.error();
         v.target = found.value();
         return okStatus();

@@ -1,5 +1,7 @@
 #include "scenes/art/ArtLibrary.h"
 
+#include "platform/core/Engine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -22,9 +24,9 @@ std::uint8_t byte(float value) { return static_cast<std::uint8_t>(std::lround(st
 
 /// A texture painted texel by texel at texel centres (u, v in 0..1, v = 0 the bottom row), made
 /// once and painted when first drawn: a name already in the library keeps its pixels.
-const ds::Texture2D& painted(const std::string& name, int width, int height, const Painter& paint) {
-    if (const ds::Texture2D* found = ds::renderAssets().findTexture(name)) return *found;
-    return ds::renderAssets().addTexture(ds::Texture2D(name, width, height, [width, height, paint] {
+const ds::Texture2D& painted(ds::Engine& engine, const std::string& name, int width, int height, const Painter& paint) {
+    if (const ds::Texture2D* found = ds::renderAssets(engine).findTexture(name)) return *found;
+    return ds::renderAssets(engine).addTexture(ds::Texture2D(name, width, height, [width, height, paint] {
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width * height * 4));
         std::size_t i = 0;
         for (int y = 0; y < height; ++y) {
@@ -200,44 +202,50 @@ ds::Color body(int item, float u, float v) {
 
 int mapLook(int mapIndex) { return mapIndex >= 0 && mapIndex < 3 ? mapIndex : 0; }
 
-ds::Material& namedMaterial(const std::string& name, const char* shader, const ds::Color& color,
+ds::Material& namedMaterial(ds::Engine& engine, const std::string& name, const char* shader, const ds::Color& color,
                             const ds::Texture2D* texture, float glossiness) {
-    if (ds::Material* found = ds::renderAssets().findMaterial(name)) return *found;
+    if (ds::Material* found = ds::renderAssets(engine).findMaterial(name)) return *found;
     ds::Material made(name, shader);
     made.setVector(ds::Shader::propertyToID("_Color"), color);
     if (texture != nullptr) made.setTexture("_MainTex", texture);
     made.setFloat("_Glossiness", glossiness);
-    return ds::renderAssets().addMaterial(std::move(made));
+    return ds::renderAssets(engine).addMaterial(std::move(made));
 }
 
-const MapMaterials& mapMaterials(int mapIndex, const MapSurfaces& surfaces) {
-    static std::array<MapMaterials, 3> made{};
+namespace {
+// The three maps' materials of one engine, found in its service slots.
+struct MadeMapMaterials {
+    std::array<MapMaterials, 3> maps{};
+};
+}  // namespace
+
+const MapMaterials& mapMaterials(ds::Engine& engine, int mapIndex, const MapSurfaces& surfaces) {
     const int look = mapLook(mapIndex);
-    MapMaterials& m = made[static_cast<std::size_t>(look)];
+    MapMaterials& m = engine.services().findOrMake<MadeMapMaterials>().maps[static_cast<std::size_t>(look)];
     if (m.ground != nullptr) return m;
     const std::string map = kMapNames[static_cast<std::size_t>(look)];
     const ds::Color white{1.0f};
-    m.ground = &namedMaterial(map + "_Ground", "Standard", white,
-                              &painted(map + "_GroundTex", 256, 256, with(surfaces.ground, ground)), 0.05f);
-    m.road = &namedMaterial(map + "_Road", "Standard", white, &painted(map + "_RoadTex", 128, 256, with(surfaces.road, road)),
-                            0.25f);
-    m.kerb = &namedMaterial(map + "_Kerb", "Standard", white, &painted(map + "_KerbTex", 16, 128, with(surfaces.kerb, kerb)),
-                            0.3f);
-    m.wall = &namedMaterial(map + "_Wall", "Standard", white, &painted(map + "_WallTex", 128, 128, with(surfaces.walls, wall)),
-                            0.1f);
-    m.props = &namedMaterial(map + "_Props", "Standard", white,
-                             &painted(map + "_PropTex", 256, 256, with(surfaces.props, atlas)), 0.05f);
-    m.finish = &namedMaterial("Track_Finish", "Standard", white, &painted("Track_FinishTex", 64, 64, checker), 0.2f);
-    m.gantry = &namedMaterial("Track_Gantry", "Standard", {0.30f, 0.32f, 0.36f, 1.0f}, nullptr, 0.5f);
-    m.obstacle = &namedMaterial("Track_Obstacle", "Standard", white, &painted("Track_ObstacleTex", 128, 128, hazard), 0.3f);
-    m.target = &namedMaterial("Track_Target", "Standard", white, &painted("Track_TargetTex", 128, 128, bullseye), 0.3f);
-    m.boost = &namedMaterial("Track_Boost", "Unlit", white, &painted("Track_BoostTex", 64, 128, arrows), 0.0f);
+    m.ground = &namedMaterial(engine, map + "_Ground", "Standard", white,
+                              &painted(engine, map + "_GroundTex", 256, 256, with(surfaces.ground, ground)), 0.05f);
+    m.road = &namedMaterial(engine, map + "_Road", "Standard", white,
+                            &painted(engine, map + "_RoadTex", 128, 256, with(surfaces.road, road)), 0.25f);
+    m.kerb = &namedMaterial(engine, map + "_Kerb", "Standard", white,
+                            &painted(engine, map + "_KerbTex", 16, 128, with(surfaces.kerb, kerb)), 0.3f);
+    m.wall = &namedMaterial(engine, map + "_Wall", "Standard", white,
+                            &painted(engine, map + "_WallTex", 128, 128, with(surfaces.walls, wall)), 0.1f);
+    m.props = &namedMaterial(engine, map + "_Props", "Standard", white,
+                             &painted(engine, map + "_PropTex", 256, 256, with(surfaces.props, atlas)), 0.05f);
+    m.finish = &namedMaterial(engine, "Track_Finish", "Standard", white, &painted(engine, "Track_FinishTex", 64, 64, checker), 0.2f);
+    m.gantry = &namedMaterial(engine, "Track_Gantry", "Standard", {0.30f, 0.32f, 0.36f, 1.0f}, nullptr, 0.5f);
+    m.obstacle = &namedMaterial(engine, "Track_Obstacle", "Standard", white, &painted(engine, "Track_ObstacleTex", 128, 128, hazard), 0.3f);
+    m.target = &namedMaterial(engine, "Track_Target", "Standard", white, &painted(engine, "Track_TargetTex", 128, 128, bullseye), 0.3f);
+    m.boost = &namedMaterial(engine, "Track_Boost", "Unlit", white, &painted(engine, "Track_BoostTex", 64, 128, arrows), 0.0f);
     return m;
 }
 
-const ds::Texture2D& bodyTexture(int item) {
+const ds::Texture2D& bodyTexture(ds::Engine& engine, int item) {
     const int i = std::clamp(item, 0, kBodyTextureCount - 1);
-    return painted("CarBodyTex" + std::to_string(i), 128, 128, [i](float u, float v) { return body(i, u, v); });
+    return painted(engine, "CarBodyTex" + std::to_string(i), 128, 128, [i](float u, float v) { return body(i, u, v); });
 }
 
 }  // namespace scenes::art

@@ -8,6 +8,10 @@
 #include "scenes/art/MeshKit.h"
 #include "scenes/art/Surfaces.h"
 
+namespace ds {
+class Engine;
+}
+
 namespace scenes::art {
 
 /// The maps by index (0 forest, 1 desert, 2 snow); other indices read as the forest.
@@ -28,8 +32,8 @@ inline constexpr float kRoadTextureMetres = 16.0f;
 /// Metres of ground one repeat of the ground texture covers.
 inline constexpr float kGroundTextureMetres = 8.0f;
 
-/// The materials a race map is drawn with; all live in `renderAssets()` under the map's name
-/// ("Forest_Road", ...), made with their textures the first time they are asked for: the map's
+/// The materials a race map is drawn with; all live in the engine's `renderAssets` under the map's
+/// name ("Forest_Road", ...), made with their textures the first time they are asked for: the map's
 /// textures are painted from `surfaces`, its data file's, on that first call.
 struct MapMaterials {
     ds::Material* ground = nullptr;
@@ -43,15 +47,15 @@ struct MapMaterials {
     ds::Material* target = nullptr;
     ds::Material* boost = nullptr;  ///< unlit, its arrows scroll
 };
-const MapMaterials& mapMaterials(int mapIndex, const MapSurfaces& surfaces);
+const MapMaterials& mapMaterials(ds::Engine& engine, int mapIndex, const MapSurfaces& surfaces);
 
 /// Body textures of the garage's texture items, by item (stripes, flames, camouflage, carbon).
 inline constexpr int kBodyTextureCount = 4;
-const ds::Texture2D& bodyTexture(int item);
+const ds::Texture2D& bodyTexture(ds::Engine& engine, int item);
 
 /// A material by name, made once with `shader`, colour, texture and glossiness; a later call with
 /// the same name returns the one made first.
-ds::Material& namedMaterial(const std::string& name, const char* shader, const ds::Color& color,
+ds::Material& namedMaterial(ds::Engine& engine, const std::string& name, const char* shader, const ds::Color& color,
                             const ds::Texture2D* texture = nullptr, float glossiness = 0.2f);
 
 }  // namespace scenes::art

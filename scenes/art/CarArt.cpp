@@ -43,11 +43,11 @@ const ds::Color kPanel{1.0f};
 const ds::Color kGlass{0.07f, 0.08f, 0.10f, 1.0f};
 const ds::Color kTrim{0.12f, 0.12f, 0.13f, 1.0f};
 
-std::shared_ptr<const ds::Mesh> shared(const std::string& name, ds::Mesh (*make)(int), int arg) {
-    if (auto found = ds::renderAssets().findMesh(name)) return found;
+std::shared_ptr<const ds::Mesh> shared(ds::Engine& engine, const std::string& name, ds::Mesh (*make)(int), int arg) {
+    if (auto found = ds::renderAssets(engine).findMesh(name)) return found;
     ds::Mesh mesh = make(arg);
     mesh.name = name;
-    return ds::renderAssets().addMesh(std::move(mesh));
+    return ds::renderAssets(engine).addMesh(std::move(mesh));
 }
 
 ds::MeshRenderer& draw(ds::SceneObject& object, std::shared_ptr<const ds::Mesh> mesh, ds::Material& material) {
@@ -175,23 +175,24 @@ ds::Mesh tailLamps() {
 }
 
 void dressCar(ds::SceneObject& root, int car) {
+    ds::Engine& engine = root.scene().engine();
     const std::string id = std::to_string(car);
-    const auto body = shared("CarBody" + id, carBody, car);
-    const auto tyreMesh = shared("CarTyre", wrapTyre, 0);
-    ds::Material& tailMaterial = namedMaterial("Car_TailLight", "Unlit", {0.9f, 0.08f, 0.06f, 1.0f});
+    const auto body = shared(engine, "CarBody" + id, carBody, car);
+    const auto tyreMesh = shared(engine, "CarTyre", wrapTyre, 0);
+    ds::Material& tailMaterial = namedMaterial(engine, "Car_TailLight", "Unlit", {0.9f, 0.08f, 0.06f, 1.0f});
     for (int i = 0; i < CarTemplates::kPaintCount; ++i) {
         if (ds::SceneObject* part = root.find("Body/Paint" + std::to_string(i))) {
-            draw(*part, body, namedMaterial("Car" + id + "_Paint" + std::to_string(i), "Standard",
+            draw(*part, body, namedMaterial(engine, "Car" + id + "_Paint" + std::to_string(i), "Standard",
                                             CarTemplates::paintColor(car, i), nullptr, 0.65f));
-            draw(part->scene().createObject("TailLights", part), shared("CarTailLights", wrapTail, 0), tailMaterial)
+            draw(part->scene().createObject("TailLights", part), shared(engine, "CarTailLights", wrapTail, 0), tailMaterial)
                 .castShadows = false;
         }
     }
     for (int i = 0; i < CarTemplates::kTextureCount; ++i) {
         if (ds::SceneObject* part = root.find("Body/Texture" + std::to_string(i))) {
-            draw(*part, body, namedMaterial("Car_Texture" + std::to_string(i), "Standard", ds::Color{1.0f},
-                                            &bodyTexture(i % kBodyTextureCount), 0.55f));
-            draw(part->scene().createObject("TailLights", part), shared("CarTailLights", wrapTail, 0), tailMaterial)
+            draw(*part, body, namedMaterial(engine, "Car_Texture" + std::to_string(i), "Standard", ds::Color{1.0f},
+                                            &bodyTexture(engine, i % kBodyTextureCount), 0.55f));
+            draw(part->scene().createObject("TailLights", part), shared(engine, "CarTailLights", wrapTail, 0), tailMaterial)
                 .castShadows = false;
         }
     }
@@ -199,26 +200,26 @@ void dressCar(ds::SceneObject& root, int car) {
     for (int w = 0; w < CarTemplates::kWheelCount; ++w) {
         ds::SceneObject* wheel = root.find("Wheels/Wheel" + std::to_string(w));
         if (wheel == nullptr) continue;
-        draw(*wheel, tyreMesh, namedMaterial("Car_Tyre", "Standard", ds::Color{1.0f}, nullptr, 0.1f));
+        draw(*wheel, tyreMesh, namedMaterial(engine, "Car_Tyre", "Standard", ds::Color{1.0f}, nullptr, 0.1f));
         for (int s = 0; s < CarTemplates::kRimStyleCount; ++s) {
             ds::SceneObject* part = wheel->find("Rim" + std::to_string(s));
             if (part == nullptr) continue;
             const bool coloured = holder != nullptr && static_cast<std::size_t>(s) < holder->rimsColors.size();
             const ds::Color color = coloured ? holder->rimsColors[static_cast<std::size_t>(s)] : ds::Color{0.8f, 0.8f, 0.82f, 1.0f};
-            draw(*part, shared("CarRim" + std::to_string(s), rim, s),
-                 namedMaterial("Car_Rim" + std::to_string(s), "Standard", color, nullptr, 0.75f));
+            draw(*part, shared(engine, "CarRim" + std::to_string(s), rim, s),
+                 namedMaterial(engine, "Car_Rim" + std::to_string(s), "Standard", color, nullptr, 0.75f));
         }
     }
     for (int i = 0; i < CarTemplates::kSpoilerCount; ++i) {
         if (ds::SceneObject* part = root.find("Spoilers/Spoiler" + std::to_string(i))) {
-            draw(*part, shared("CarSpoiler" + std::to_string(i), spoiler, i),
-                 namedMaterial("Car_Spoiler", "Standard", ds::Color{1.0f}, &bodyTexture(3), 0.5f));
+            draw(*part, shared(engine, "CarSpoiler" + std::to_string(i), spoiler, i),
+                 namedMaterial(engine, "Car_Spoiler", "Standard", ds::Color{1.0f}, &bodyTexture(engine, 3), 0.5f));
         }
     }
     for (int i = 0; i < CarTemplates::kLightCount; ++i) {
         if (ds::SceneObject* part = root.find("Lights/Light" + std::to_string(i))) {
-            draw(*part, shared("CarLamps", wrapLamps, 0),
-                 namedMaterial("Car_Light" + std::to_string(i), "Unlit", CarTemplates::lightColor(car, i)))
+            draw(*part, shared(engine, "CarLamps", wrapLamps, 0),
+                 namedMaterial(engine, "Car_Light" + std::to_string(i), "Unlit", CarTemplates::lightColor(car, i)))
                 .castShadows = false;
         }
     }
@@ -227,12 +228,14 @@ void dressCar(ds::SceneObject& root, int car) {
 void dressRaceCar(ds::SceneObject& root) {
     // The floor pan under the body, on the car's own object: the garage look above it is what
     // shows, and a renderer here keeps the body's collider box from being drawn over it.
-    static const auto pan = [] {
+    ds::Engine& engine = root.scene().engine();
+    std::shared_ptr<const ds::Mesh> pan = ds::renderAssets(engine).findMesh("CarFloorPan");
+    if (!pan) {
         ds::Mesh m = mesh::box({-0.8f, -0.12f, -1.9f}, {0.8f, -0.05f, 1.9f}, kTrim);
         m.name = "CarFloorPan";
-        return ds::renderAssets().addMesh(std::move(m));
-    }();
-    draw(root, pan, namedMaterial("Car_Tyre", "Standard", ds::Color{1.0f}, nullptr, 0.1f)).castShadows = false;
+        pan = ds::renderAssets(engine).addMesh(std::move(m));
+    }
+    draw(root, pan, namedMaterial(engine, "Car_Tyre", "Standard", ds::Color{1.0f}, nullptr, 0.1f)).castShadows = false;
 }
 
 void dressAiCar(ds::SceneObject& car, int rival) {
@@ -242,22 +245,23 @@ void dressAiCar(ds::SceneObject& car, int rival) {
     const auto r = static_cast<std::size_t>(((rival % 3) + 3) % 3);
     const int shape = kShapesOf[r];
     ds::Scene& scene = car.scene();
+    ds::Engine& engine = car.scene().engine();
     // Drawn on the car's own object, sized over the wheels and inside its body box (2.3 × 0.6 ×
     // 4.2 m, centred 0.15 m up): a renderer there also stands in for that box's collider.
     const std::string name = "AiCarBody" + std::to_string(shape);
-    std::shared_ptr<const ds::Mesh> body = ds::renderAssets().findMesh(name);
+    std::shared_ptr<const ds::Mesh> body = ds::renderAssets(engine).findMesh(name);
     if (!body) {
         ds::Mesh baked;
         const ds::Mat4 fit = mesh::placement({0.0f, -0.35f, 0.0f}, ds::kQuatIdentity, {1.6f, 0.45f, 4.3f});
         baked.append(carBody(shape), fit);
         baked.name = name;
-        body = ds::renderAssets().addMesh(std::move(baked));
+        body = ds::renderAssets(engine).addMesh(std::move(baked));
     }
-    draw(car, body, namedMaterial("AiCar" + std::to_string(r) + "_Paint", "Standard", kColors[r], nullptr, 0.6f));
+    draw(car, body, namedMaterial(engine, "AiCar" + std::to_string(r) + "_Paint", "Standard", kColors[r], nullptr, 0.6f));
     ds::SceneObject& tail = scene.createObject("TailLights", &car);
     tail.transform().setLocalPosition({0.0f, -0.35f, 0.0f});
     tail.transform().setLocalScale({1.6f, 0.45f, 4.3f});
-    draw(tail, shared("CarTailLights", wrapTail, 0), namedMaterial("Car_TailLight", "Unlit", {0.9f, 0.08f, 0.06f, 1.0f}))
+    draw(tail, shared(engine, "CarTailLights", wrapTail, 0), namedMaterial(engine, "Car_TailLight", "Unlit", {0.9f, 0.08f, 0.06f, 1.0f}))
         .castShadows = false;
 
     for (const char* wheelName : {"Wheels/WheelFL", "Wheels/WheelFR", "Wheels/WheelRL", "Wheels/WheelRR"}) {
@@ -268,10 +272,10 @@ void dressAiCar(ds::SceneObject& car, int rival) {
         const float diameter = 2.0f * (sphere != nullptr ? sphere->radius : 0.34f);
         ds::SceneObject& rubber = scene.createObject("TyreArt", tire);
         rubber.transform().setLocalScale({0.28f, diameter, diameter});
-        draw(rubber, shared("CarTyre", wrapTyre, 0), namedMaterial("Car_Tyre", "Standard", ds::Color{1.0f}, nullptr, 0.1f));
+        draw(rubber, shared(engine, "CarTyre", wrapTyre, 0), namedMaterial(engine, "Car_Tyre", "Standard", ds::Color{1.0f}, nullptr, 0.1f));
         ds::SceneObject& wheelRim = scene.createObject("RimArt", &rubber);
         wheelRim.transform().setLocalScale({1.05f, 0.6f, 0.6f});
-        draw(wheelRim, shared("CarRim2", rim, 2), namedMaterial("Car_Rim0", "Standard", {0.8f, 0.8f, 0.82f, 1.0f}, nullptr, 0.75f));
+        draw(wheelRim, shared(engine, "CarRim2", rim, 2), namedMaterial(engine, "Car_Rim0", "Standard", {0.8f, 0.8f, 0.82f, 1.0f}, nullptr, 0.75f));
     }
 }
 

@@ -19,11 +19,11 @@ constexpr float kBackdropRadius = 14.0f;  // m
 constexpr float kBackdropHeight = 14.0f;  // m
 constexpr float kTurntable = 3.2f;        // m, radius of the lit circle under the car
 
-const ds::Texture2D& floorTexture() {
+const ds::Texture2D& floorTexture(ds::Engine& engine) {
     const std::string name = "Showroom_FloorTex";
-    if (const ds::Texture2D* found = ds::renderAssets().findTexture(name)) return *found;
+    if (const ds::Texture2D* found = ds::renderAssets(engine).findTexture(name)) return *found;
     constexpr int kSize = 256;
-    return ds::renderAssets().addTexture(ds::Texture2D(name, kSize, kSize, [] {
+    return ds::renderAssets(engine).addTexture(ds::Texture2D(name, kSize, kSize, [] {
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize * kSize * 4));
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
@@ -74,22 +74,23 @@ ds::Mesh showroomBackdrop() {
 }
 
 void dressShowroom(ds::Scene& scene) {
+    ds::Engine& engine = scene.engine();
     ds::SceneObject& stage = scene.createObject("Showroom");
-    const auto floorMesh = ds::renderAssets().findMesh("ShowroomFloor") ? ds::renderAssets().findMesh("ShowroomFloor")
-                                                                        : ds::renderAssets().addMesh(showroomFloor());
-    const auto backdropMesh = ds::renderAssets().findMesh("ShowroomBackdrop") ? ds::renderAssets().findMesh("ShowroomBackdrop")
-                                                                              : ds::renderAssets().addMesh(showroomBackdrop());
+    const auto floorMesh = ds::renderAssets(engine).findMesh("ShowroomFloor") ? ds::renderAssets(engine).findMesh("ShowroomFloor")
+                                                                        : ds::renderAssets(engine).addMesh(showroomFloor());
+    const auto backdropMesh = ds::renderAssets(engine).findMesh("ShowroomBackdrop") ? ds::renderAssets(engine).findMesh("ShowroomBackdrop")
+                                                                              : ds::renderAssets(engine).addMesh(showroomBackdrop());
     ds::SceneObject& floor = scene.createObject("Floor", &stage);
     auto& floorRenderer = floor.addComponent<ds::MeshRenderer>();
     floorRenderer.mesh.target = floorMesh;
     floorRenderer.castShadows = false;
-    floorRenderer.sharedMaterials = {ds::MaterialRef{&namedMaterial("Showroom_Floor", "Standard", ds::Color{1.0f}, &floorTexture(), 0.7f)}};
+    floorRenderer.sharedMaterials = {ds::MaterialRef{&namedMaterial(engine, "Showroom_Floor", "Standard", ds::Color{1.0f}, &floorTexture(engine), 0.7f)}};
     ds::SceneObject& backdrop = scene.createObject("Backdrop", &stage);
     auto& backdropRenderer = backdrop.addComponent<ds::MeshRenderer>();
     backdropRenderer.mesh.target = backdropMesh;
     backdropRenderer.castShadows = false;
     backdropRenderer.receiveShadows = false;
-    backdropRenderer.sharedMaterials = {ds::MaterialRef{&namedMaterial("Showroom_Backdrop", "Unlit", ds::Color{1.0f})}};
+    backdropRenderer.sharedMaterials = {ds::MaterialRef{&namedMaterial(engine, "Showroom_Backdrop", "Unlit", ds::Color{1.0f})}};
 
     // A high key light from the cameras' side (they look along +z from z < 0), soft fill round it.
     ds::SceneObject& sunObject = scene.createObject("ShowroomLight", &stage);

@@ -5,6 +5,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <fmt/format.h>
 
 #include "app/CareerRespawn.h"
@@ -102,18 +104,46 @@ TEST(CareerRespawnTest, PressesWhenTheCarStopsRacingOrFallsUnderTheRoad) {
     }
 }
 
+// A kept answer is only ever the answer to the very same question.
+TEST(LineQueriesTest, AnswersAsTheLineItselfWould) {
+    std::vector<ds::RacingLinePoint> points;
+    for (int i = 0; i < 60; ++i) {
+        const float a = static_cast<float>(i) * 6.2831853f / 60.0f;
+        points.push_back({ds::Vec3(100.0f * std::cos(a), 0.0f, 60.0f * std::sin(a)), 20.0f});
+    }
+    auto line = ds::RacingLine::make(std::move(points), true);
+    ASSERT_TRUE(line.ok());
+    LineQueries queries(line.value());
+    const struct {
+        ds::Vec3 at;
+        float hint;  ///< < 0: no hint
+        float window;
+    } asked[] = {
+        {{100.0f, 0.0f, 0.0f}, -1.0f, 0.0f}, {{100.0f, 0.0f, 0.0f}, 0.0f, 60.0f}, {{100.0f, 0.0f, 0.0f}, 0.0f, 60.0f},
+        {{100.0f, 0.0f, 0.0f}, 300.0f, 60.0f}, {{100.0f, 0.0f, 0.0f}, 0.0f, 10.0f}, {{0.0f, 0.0f, 60.0f}, 0.0f, 60.0f},
+        {{0.0f, 0.0f, 60.0f}, -1.0f, 0.0f},    {{100.0f, 0.0f, 0.0f}, 300.0f, 60.0f},
+    };
+    for (const auto& q : asked) {
+        const auto expected = q.hint < 0.0f ? line.value().nearest(q.at) : line.value().nearest(q.at, q.hint, q.window);
+        const auto answer = q.hint < 0.0f ? queries.nearest(q.at) : queries.nearest(q.at, q.hint, q.window);
+        EXPECT_EQ(answer.distance, expected.distance) << q.hint << " " << q.window;
+        EXPECT_EQ(answer.position, expected.position);
+    }
+}
+
 TEST(RespawnWatchTest, MeasuresProgressAlongTheCourseAndNotTheJumpOfARespawn) {
     // A straight 1 km road along +z, 1 m up.
     std::vector<ds::RacingLinePoint> points;
     for (int i = 0; i <= 100; ++i) points.push_back({ds::Vec3(0.0f, 1.0f, static_cast<float>(i) * 10.0f), 20.0f});
     auto line = ds::RacingLine::make(std::move(points), false);
     ASSERT_TRUE(line.ok());
+    LineQueries queries(line.value());
     // 12 m/s along the road: never due. Sideways at the same speed, 3 m off the line: no
     // progress, due after the stuck window.
     {
-        RespawnWatch watch(line.value(), 0.0);
+        RespawnWatch watch(queries, 0.0);
         for (int step = 1; step <= 300; ++step) EXPECT_FALSE(watch.due(ds::Vec3(0.0f, 1.0f, static_cast<float>(step) * 1.2f), step * 0.1));
-        RespawnWatch sideways(line.value(), 0.0);
+        RespawnWatch sideways(queries, 0.0);
         int first = 0;
         for (int step = 1; step <= 300 && first == 0; ++step) {
             if (sideways.due(ds::Vec3(3.0f * static_cast<float>(step % 2), 1.0f, 100.0f), step * 0.1)) first = step;
@@ -123,7 +153,7 @@ TEST(RespawnWatchTest, MeasuresProgressAlongTheCourseAndNotTheJumpOfARespawn) {
     }
     // Put back 500 m on after a press: the jump is no progress, so a car that then stands still
     // is due again one window later; driving on from there is counted.
-    RespawnWatch watch(line.value(), 0.0);
+    RespawnWatch watch(queries, 0.0);
     double now = 0.0;
     for (; now < 10.05; now += 0.1) watch.due(ds::Vec3(0.0f, 1.0f, 100.0f), now);
     ASSERT_TRUE(watch.due(ds::Vec3(0.0f, 1.0f, 100.0f), now));
@@ -134,7 +164,7 @@ TEST(RespawnWatchTest, MeasuresProgressAlongTheCourseAndNotTheJumpOfARespawn) {
     EXPECT_TRUE(dueAgain);
     EXPECT_GT(now, pressedAt + 9.9);
     // Under the road: due within the fallen window.
-    RespawnWatch fallen(line.value(), 0.0);
+    RespawnWatch fallen(queries, 0.0);
     int steps = 0;
     while (!fallen.due(ds::Vec3(0.0f, -2.0f, 200.0f + static_cast<float>(steps) * 1.5f), steps * 0.1) && steps < 100) ++steps;
     EXPECT_LE(steps, 21);

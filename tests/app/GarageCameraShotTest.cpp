@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "app/ScreenshotCommand.h"
+#include "app/window/ScreenshotCommand.h"
 #include "garage/Rings_Holder.h"
 #include "platform/core/Engine.h"
 #include "platform/prefs/PrefStore.h"

@@ -10,7 +10,7 @@
 #include <fmt/format.h>
 
 #include "LayoutCheck.h"
-#include "app/ScreenshotCommand.h"
+#include "app/window/ScreenshotCommand.h"
 #include "platform/core/DeviceClock.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneObject.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/PlayConfig.h"
+#include "app/window/PlayConfig.h"
 #include "platform/input/Input.h"
 
 namespace app {

@@ -11,8 +11,8 @@
 
 #include <unistd.h>
 
-#include "app/PlayCommand.h"
-#include "app/PlayConfig.h"
+#include "app/window/PlayCommand.h"
+#include "app/window/PlayConfig.h"
 
 namespace app::test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "CommandLine.h"
 #include "app/Commands.h"
-#include "app/ScreenshotCommand.h"
+#include "app/window/ScreenshotCommand.h"
 #include "platform/core/Log.h"
 
 namespace app {

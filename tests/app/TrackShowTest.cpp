@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "CommandLine.h"
-#include "app/TrackPicture.h"
+#include "app/window/TrackPicture.h"
 #include "scenes/RaceContent.h"
 #include "scenes/TrackPath.h"
 

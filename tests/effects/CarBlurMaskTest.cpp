@@ -46,7 +46,7 @@ TEST(CarBlurMaskTest, SetAtStartAndRepaintedOnlyWhenTheScreenChangesShape) {
     cameraObject.addComponent<ds::FollowCamera>();
     cameraObject.addComponent<CarBlurMask>();
     engine.runFrame(1.0f / 60.0f);
-    const ds::Texture2D& mask = CarBlurMask::texture();
+    const ds::Texture2D& mask = CarBlurMask::texture(engine);
     EXPECT_EQ(ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")), &mask);
     const std::uint64_t landscape = mask.revision();
     ds::Screen::setSize(1920, 1080);  // the same shape
@@ -64,6 +64,17 @@ TEST(CarBlurMaskTest, SetAtStartAndRepaintedOnlyWhenTheScreenChangesShape) {
     EXPECT_EQ(maskAt(mask.pixels(), region.x + 0.01f, (region.y + region.w) * 0.5f), 0);
     ds::Screen::setSize(1280, 720);
     ds::Shader::setGlobalTexture("_MaskTex", nullptr);
+}
+
+// The mask lives with its engine; the shader's global that names it must not outlive it.
+TEST(CarBlurMaskTest, TheGlobalMaskGoesWithItsEngine) {
+    {
+        ds::Engine engine;
+        engine.createObject("RaceCamera").addComponent<CarBlurMask>();
+        engine.runFrame(1.0f / 60.0f);
+        ASSERT_EQ(ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")), &CarBlurMask::texture(engine));
+    }
+    EXPECT_EQ(ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")), nullptr);
 }
 
 }  // namespace

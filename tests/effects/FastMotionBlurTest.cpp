@@ -39,7 +39,7 @@ struct BlurFixture : testing::Test {
     BlurFixture() {
         ds::Screen::setSize(1920, 1080);
         engine.addSystem(render);
-        material = &ds::renderAssets().addMaterial(ds::Material("MotionBlur", "Hidden/FastMotionBlur", 2));
+        material = &ds::renderAssets(engine).addMaterial(ds::Material("MotionBlur", "Hidden/FastMotionBlur", 2));
         cameraObject = &engine.createObject("Camera");
         camera = &cameraObject->addComponent<ds::Camera>();
         blur = &cameraObject->addComponent<FastMotionBlur>();
@@ -143,7 +143,7 @@ TEST_F(BlurFixture, MaskIsSetGloballyAtStart) {
     engine.runFrame(kFrame);
     EXPECT_EQ(ds::Shader::globalTexture(maskId), &ds::Texture2D::white());
 
-    const ds::Texture2D& mask = ds::renderAssets().addTexture(ds::Texture2D("BlurMask", 256, 256));
+    const ds::Texture2D& mask = ds::renderAssets(engine).addTexture(ds::Texture2D("BlurMask", 256, 256));
     FastMotionBlur& second = engine.createObject("Other").addComponent<FastMotionBlur>();
     second.mask.target = &mask;
     engine.runFrame(kFrame);
@@ -173,7 +173,7 @@ TEST_F(BlurFixture, WithoutItsMaterialTheFramePassesUnblurred) {
 }
 
 TEST_F(BlurFixture, WithTheVolumesBlurOnePassCarriesBoth) {
-    ds::PostProcessProfile& profile = ds::PostProcessProfile::add(ds::PostProcessProfile("TestTakenBlur"));
+    ds::PostProcessProfile& profile = ds::PostProcessProfile::add(engine, ds::PostProcessProfile("TestTakenBlur"));
     profile.motionBlur = true;
     profile.motionBlurShutterAngle = 180.0f;
     auto& volume = cameraObject->addComponent<ds::PostProcessVolume>();

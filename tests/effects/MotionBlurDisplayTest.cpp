@@ -43,8 +43,8 @@ struct MotionBlurDisplayTest : ds::test::DisplayFixture {
     ds::SceneObject* cameraObject = nullptr;
     FastMotionBlur* boost = nullptr;
     ds::PostProcessVolume* volume = nullptr;
-    ds::PostProcessProfileRef on{&ds::PostProcessProfile::add(ds::PostProcessProfile("TestBlurOn"))};
-    ds::PostProcessProfileRef off{&ds::PostProcessProfile::add(ds::PostProcessProfile("TestBlurOff"))};
+    ds::PostProcessProfileRef on{&ds::PostProcessProfile::add(engine, ds::PostProcessProfile("TestBlurOn"))};
+    ds::PostProcessProfileRef off{&ds::PostProcessProfile::add(engine, ds::PostProcessProfile("TestBlurOff"))};
     const ds::Vec3 here{0.0f, 1.0f, 0.0f};
     const ds::Vec3 there{0.6f, 1.0f, 0.0f};  // a step to the right: the boxes move on the screen
 
@@ -64,7 +64,7 @@ struct MotionBlurDisplayTest : ds::test::DisplayFixture {
         cameraObject->addComponent<ds::Camera>();
         boost = &cameraObject->addComponent<FastMotionBlur>();
         boost->motionBlurMaterial.target =
-            &ds::renderAssets().addMaterial(ds::Material("TestMotionBlur", "Hidden/FastMotionBlur", 2));
+            &ds::renderAssets(engine).addMaterial(ds::Material("TestMotionBlur", "Hidden/FastMotionBlur", 2));
         boost->setEnabled(false);
         volume = &cameraObject->addComponent<ds::PostProcessVolume>();
         volume->profile = off;
@@ -168,7 +168,7 @@ TEST_F(MotionBlurDisplayTest, WithoutMotionTheImageIsUnchangedFromTheFirstFrameO
 
 TEST_F(MotionBlurDisplayTest, NeitherBlurReachesWhereTheMaskIsBlack) {
     // Black over the left half: the car's place, in the race.
-    ds::Texture2D& mask = ds::renderAssets().addTexture(
+    ds::Texture2D& mask = ds::renderAssets(engine).addTexture(
         ds::Texture2D("TestHalfMask", 2, 1, std::vector<std::uint8_t>{0, 0, 0, 255, 255, 255, 255, 255}));
     mask.filter = ds::TextureFilter::Nearest;
     mask.wrap = ds::TextureWrap::Clamp;

@@ -58,12 +58,12 @@ struct MotionBlurTutoFixture : FrontendFixture {
         EXPECT_EQ(volume->profile, blurOn ? on : off);
     }
 
-    ds::PostProcessProfileRef on{&ds::PostProcessProfile::add([] {
+    ds::PostProcessProfileRef on{&ds::PostProcessProfile::add(engine, [] {
         ds::PostProcessProfile p("TutoTest.On");
         p.motionBlur = true;
         return p;
     }())};
-    ds::PostProcessProfileRef off{&ds::PostProcessProfile::add(ds::PostProcessProfile("TutoTest.Off"))};
+    ds::PostProcessProfileRef off{&ds::PostProcessProfile::add(engine, ds::PostProcessProfile("TutoTest.Off"))};
     MotionBlurTuto* tutorial = nullptr;
     ds::PostProcessVolume* volume = nullptr;
 };

@@ -37,8 +37,8 @@ struct WalletFixture : testing::Test {
         wallet.totalCreditKey = "TotalCredits";
         wallet.totalCoinText = *coinLabel;
         wallet.totalCreditText = *creditLabel;
-        wallet.buyClip.target = &ds::audioLibrary().add(ds::AudioClip("test-buy", 0.2f));
-        wallet.errorClip.target = &ds::audioLibrary().add(ds::AudioClip("test-error", 0.2f));
+        wallet.buyClip.target = &ds::audioLibrary(engine).add(ds::AudioClip("test-buy", 0.2f));
+        wallet.errorClip.target = &ds::audioLibrary(engine).add(ds::AudioClip("test-error", 0.2f));
         engine.runFrame(kFrame);
         return wallet;
     }

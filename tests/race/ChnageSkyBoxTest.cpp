@@ -28,9 +28,9 @@ struct SkyFixture : RaceFixture {
         manager->directionLight->intensity = 0.9f;
     }
 
-    ds::Material& day = ds::renderAssets().addMaterial(ds::Material("SkyTest.Day", "Skybox"));
-    ds::Material& night = ds::renderAssets().addMaterial(ds::Material("SkyTest.Night", "Skybox"));
-    ds::Material& own = ds::renderAssets().addMaterial(ds::Material("SkyTest.Own", "Skybox"));
+    ds::Material& day = ds::renderAssets(engine).addMaterial(ds::Material("SkyTest.Day", "Skybox"));
+    ds::Material& night = ds::renderAssets(engine).addMaterial(ds::Material("SkyTest.Night", "Skybox"));
+    ds::Material& own = ds::renderAssets(engine).addMaterial(ds::Material("SkyTest.Own", "Skybox"));
 };
 
 TEST_F(SkyFixture, EachMapAndTrackGetsItsSkyFogAmbientReflectionAndSun) {

@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "race/Objective.h"
+#include "race/Track_Controller.h"
 #include "track/RaceTexts.h"
 #include "tests/race/RaceFixture.h"
 
@@ -31,6 +32,22 @@ TEST(RaceTextsTest, FormatsClocksCountsAndSpeeds) {
     EXPECT_EQ(RaceTexts::count(3.0f, 10), "3 / 10");
     EXPECT_EQ(RaceTexts::speedTarget(140.0f), "> 140 km/h");
     EXPECT_EQ(RaceTexts::speedRow(140.0f), ">140 km/h");
+}
+
+// The distance read-out is formatted only when the hundredths it shows change: those must be
+// the hundredths the formatted text shows, ties of the rounding included.
+TEST(TrackControllerTest, TheShownHundredthsAreThoseOfTheDistanceLabel) {
+    std::vector<float> metres = {0.0f, 5.0f, 1125.0f, 1135.0f, 2.5e6f};  // 1.125 km is a tie
+    for (float m = 0.0f; m < 4000.0f; m += 0.37f) metres.push_back(m);
+    for (const float m : metres) {
+        SCOPED_TRACE(m);
+        const std::int64_t hundredths = Track_Controller::shownHundredths(m);
+        if (hundredths < 0) continue;
+        EXPECT_EQ(Track_Controller::distanceLabel(m),
+                  std::to_string(hundredths / 100) + "." + (hundredths % 100 < 10 ? "0" : "") +
+                      std::to_string(hundredths % 100) + " km");
+    }
+    EXPECT_EQ(Track_Controller::shownHundredths(1125.0f), -1) << "a tie is left to the formatting";
 }
 
 TEST(ObjectiveTest, JudgesPerformanceByKind) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Engine.h"
 #include "scenes/GameSounds.h"
 
 namespace scenes {
@@ -12,6 +13,7 @@ namespace {
 
 TEST(GameSoundsTest, EverySoundIsMadeAtItsStatedLengthAudibleAndInRange) {
     using G = GameSounds;
+    ds::Engine engine;
     constexpr std::string_view names[] = {
         G::kEngine,   G::kSkid,          G::kBoost,          G::kTimeAlarm, G::kMenuMusic0, G::kMenuMusic1,
         G::kCountdown, G::kCollision,    G::kObstaclePassed, G::kTargetDestroyed, G::kRespawn, G::kPause,
@@ -20,7 +22,7 @@ TEST(GameSoundsTest, EverySoundIsMadeAtItsStatedLengthAudibleAndInRange) {
     };
     for (std::string_view name : names) {
         SCOPED_TRACE(name);
-        const ds::AudioClip* clip = G::clip(name).target;
+        const ds::AudioClip* clip = G::clip(engine, name).target;
         ASSERT_NE(clip, nullptr);
         ASSERT_TRUE(clip->hasSamples());
         const auto samples = clip->samples();
@@ -36,7 +38,7 @@ TEST(GameSoundsTest, EverySoundIsMadeAtItsStatedLengthAudibleAndInRange) {
         EXPECT_LE(peak, 0.9f) << "room left for several sounds at once";
     }
     // The countdown is timed to the start display: a beep a second, "go" at 3 s.
-    EXPECT_GE(G::clip(G::kCountdown).target->lengthSeconds(), 3.5f);
+    EXPECT_GE(G::clip(engine, G::kCountdown).target->lengthSeconds(), 3.5f);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ public:
         car.setName("AiCar" + std::to_string(number));
         // Driven as the template is built: as the first map's first rival.
         AiCarTemplate::setDriving(AiCarTemplate::lead(engine.activeScene(), car, course.racingLine()),
-                                  AiCarTemplate::shippedTeam(0), 0);
+                                  AiCarTemplate::shippedTeam(engine, 0), 0);
         return addCounter(car, true);
     }
 

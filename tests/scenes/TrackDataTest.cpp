@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <string>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -244,6 +248,61 @@ TEST(RaceContentTest, EveryResultRowOfTheShippedMapsShowsAnAmountOfAtLeastZero) 
     }
 }
 
+/// A copy of the shipped data folder that a test may break.
+class DataCopy {
+public:
+    DataCopy() : m_folder(std::filesystem::temp_directory_path() / ("dunestrike-data-" + std::to_string(::getpid()))) {
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::copy(DUNESTRIKE_DATA_DIR, m_folder, std::filesystem::copy_options::recursive);
+    }
+    ~DataCopy() { std::filesystem::remove_all(m_folder); }
+    const std::filesystem::path& folder() const { return m_folder; }
+    void write(const std::string& file, const std::string& text) const { std::ofstream(m_folder / file) << text; }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+TEST(RaceContentTest, ReadsAMapOnlyWhenAskedAndEachFileOnce) {
+    const DataCopy data;
+    data.write("maps/snow.json", "{ broken");
+    data.write("tracks/desert_mesa_ring.json", "[]");
+    RaceContent content(data.folder());
+    // The forest race never reads the broken snow and desert files.
+    ASSERT_TRUE(content.loadCars().ok());
+    ASSERT_TRUE(content.loadMap(0).ok());
+    EXPECT_NE(content.findMap(0), nullptr);
+    const ds::Status snow = content.loadMap(2);
+    ASSERT_FALSE(snow.ok());
+    EXPECT_THAT(snow.error().message, HasSubstr("snow.json"));
+    EXPECT_EQ(content.findMap(2), nullptr);
+    EXPECT_THAT(content.loadMap(1).error().message, HasSubstr("desert_mesa_ring.json"));
+
+    // Read once: mending or breaking a file later changes nothing for this content...
+    data.write("maps/snow.json", "{}");
+    data.write("maps/forest.json", "{ broken");
+    EXPECT_FALSE(content.loadMap(2).ok());
+    EXPECT_TRUE(content.loadMap(0).ok());
+    // ...and a content made afterwards (the next run) reads the files afresh.
+    RaceContent next(data.folder());
+    EXPECT_THAT(next.loadMap(0).error().message, HasSubstr("forest.json"));
+    EXPECT_FALSE(RaceContent::load(data.folder()).ok());
+}
+
+TEST(RaceContentTest, EachEngineHasItsOwnContent) {
+    const DataCopy data;
+    ds::Engine first, second;
+    RaceContent installed(data.folder());
+    RaceContent::install(first, &installed);
+    EXPECT_EQ(&RaceContent::of(first), &installed);
+    // An engine with none installed makes its own on the data folder, shared with no other.
+    RaceContent& own = RaceContent::of(second);
+    EXPECT_NE(&own, &installed);
+    EXPECT_EQ(&RaceContent::of(second), &own);
+    ds::Engine third;
+    EXPECT_NE(&RaceContent::of(third), &own);
+}
+
 TEST(TrackPathTest, SamplesTheSplineThroughItsPointsAndSlowsForBends) {
     auto track = parseTrack(squareTrack(), "square.json");
     ASSERT_TRUE(track.ok());
@@ -271,7 +330,7 @@ TEST(TrackBuilderTest, MakesAnInactiveTrackWithEverythingTheRulesLookFor) {
         slot.mapIndex = 2;
         slot.levelIndex = 5;
         slot.rivals = 1;
-        slot.team = &AiCarTemplate::shippedTeam(2);
+        slot.team = &AiCarTemplate::shippedTeam(engine, 2);
         slot.raceLevel = true;
         built = TrackBuilder::build(engine.activeScene(), parent, track.value(), slot);
     }
@@ -283,7 +342,7 @@ TEST(TrackBuilderTest, MakesAnInactiveTrackWithEverythingTheRulesLookFor) {
     ASSERT_NE(built.lapLine, nullptr);
     ASSERT_EQ(built.rivals.size(), 1u);
     EXPECT_EQ(built.controller->AI_Car_1.get(), built.rivals[0]);
-    EXPECT_EQ(built.rivals[0]->name(), AiCarTemplate::shippedTeam(2).rivals[0].name);
+    EXPECT_EQ(built.rivals[0]->name(), AiCarTemplate::shippedTeam(engine, 2).rivals[0].name);
     EXPECT_FALSE(built.controller->AI_Car_2);
     EXPECT_NE(built.rivals[0]->getComponentInChildren<game::Checking_CAR>(true), nullptr);
     EXPECT_NE(built.controller->SpawnPoint.get(), nullptr);

@@ -9,8 +9,9 @@
 namespace ds {
 
 /// Game textures on the GPU, uploaded on first use and again whenever their revision changes,
-/// with their wrap, filter and mipmap settings. Texture2D objects live as long as the process
-/// (renderAssets never frees them), so their address is a stable key. Needs a current GL context.
+/// with their wrap, filter and mipmap settings. Keyed by address and revision: a texture's
+/// revision is unique in the process, so a texture made later at a freed one's address uploads
+/// anew. Needs a current GL context.
 class GlTextureCache {
 public:
     GlTextureCache();

@@ -51,8 +51,8 @@ protected:
         engine.addSystem(audio);
     }
 
-    static const AudioClip& clip(std::string name, float lengthSeconds) {
-        return audioLibrary().add(AudioClip(std::move(name), lengthSeconds));
+    const AudioClip& clip(std::string name, float lengthSeconds) {
+        return audioLibrary(engine).add(AudioClip(std::move(name), lengthSeconds));
     }
 
     /// A source whose fields are set before it is enabled, so playOnAwake starts its clip.
@@ -356,7 +356,7 @@ TEST_F(AudioTest, MixCarriesPlacementOfSourcesAndListener) {
 TEST_F(AudioTest, ClipFieldIsSetFromDataByName) {
     const AudioClip& horn = clip("test.horn", 0.7f);
     AudioSource& source = engine.createObject("car").addComponent<AudioSource>();
-    const SettingsContext context;
+    const SettingsContext context{{}, nullptr, &engine};
 
     ASSERT_TRUE(applySettings(source, nlohmann::json::parse(R"({"clip": "test.horn", "volume": 0.25, "loop": true})"),
                               context, "car.json: audio")
@@ -386,16 +386,35 @@ TEST_F(AudioTest, ClipFieldIsSetFromDataByName) {
     EXPECT_EQ(source.type().findField("clip")->read(source).text, "");
 }
 
+TEST_F(AudioTest, EachEngineHasItsOwnClipLibrary) {
+    const AudioClip& horn = clip("test.own.horn", 0.7f);
+    Engine other;
+    EXPECT_EQ(audioLibrary(other).find("test.own.horn"), nullptr);
+    EXPECT_NE(&audioLibrary(other), &audioLibrary(engine));
+    // A data file in the other engine cannot name this engine's clip, and a name resolves to the
+    // clip of the engine the file is applied in.
+    AudioSource& there = other.createObject("car").addComponent<AudioSource>();
+    const SettingsContext otherContext{{}, nullptr, &other};
+    EXPECT_FALSE(applySettings(there, nlohmann::json::parse(R"({"clip": "test.own.horn"})"), otherContext, "car.json").ok());
+    const AudioClip& theirs = audioLibrary(other).add(AudioClip("test.own.horn", 0.3f));
+    ASSERT_TRUE(applySettings(there, nlohmann::json::parse(R"({"clip": "test.own.horn"})"), otherContext, "car.json").ok());
+    EXPECT_EQ(there.clip.target, &theirs);
+    EXPECT_NE(&theirs, &horn);
+    EXPECT_FLOAT_EQ(horn.lengthSeconds(), 0.7f) << "adding in one engine replaces nothing in another";
+    // With no engine to look in, a named clip is refused rather than found somewhere.
+    EXPECT_FALSE(applySettings(there, nlohmann::json::parse(R"({"clip": "test.own.horn"})"), SettingsContext{}, "car.json").ok());
+}
+
 TEST_F(AudioTest, LibraryReplacesClipsInPlace) {
-    const AudioClip& first = audioLibrary().add(AudioClip("test.sweep", 2.0f));
+    const AudioClip& first = audioLibrary(engine).add(AudioClip("test.sweep", 2.0f));
     const std::uint32_t revision = first.revision();
-    const AudioClip& second = audioLibrary().add(AudioClip("test.sweep", std::vector<float>(22050, 0.0f), 44100));
+    const AudioClip& second = audioLibrary(engine).add(AudioClip("test.sweep", std::vector<float>(22050, 0.0f), 44100));
     EXPECT_EQ(&first, &second) << "references to the old clip must stay valid";
     EXPECT_EQ(second.revision(), revision + 1);
     EXPECT_FLOAT_EQ(second.lengthSeconds(), 0.5f);
     EXPECT_EQ(second.sampleRateHz(), 44100);
-    EXPECT_EQ(audioLibrary().find("test.sweep"), &second);
-    EXPECT_EQ(audioLibrary().find("test.missing"), nullptr);
+    EXPECT_EQ(audioLibrary(engine).find("test.sweep"), &second);
+    EXPECT_EQ(audioLibrary(engine).find("test.missing"), nullptr);
 }
 
 TEST_F(AudioTest, MadeClipMakesItsSamplesOnceWhenFirstAskedFor) {

@@ -84,6 +84,7 @@ protected:
         return levels;
     }
 
+    Engine engine;  // its clip library outlives the backend that plays them
     AudioClip tone{"test.al.tone", toneSamples(1.0f), kRate};
     std::unique_ptr<OpenAlBackend> backend;
 };
@@ -208,7 +209,7 @@ TEST_F(OpenAlBackendTest, ValuesOpenAlRefusesNeverReachIt) {
     EXPECT_EQ(backend->alErrorCount(), 0u);
 
     // A clip the library replaces while it plays: the old buffer goes, the voice plays the new one.
-    AudioLibrary& library = audioLibrary();
+    AudioLibrary& library = audioLibrary(engine);
     const AudioClip& replaced = library.add(AudioClip("test.al.replaced", toneSamples(0.5f), kRate));
     AudioVoice v = voice(100);
     v.clip = &replaced;
@@ -249,15 +250,15 @@ TEST_F(OpenAlBackendTest, TwoOneShotsOfASourceAreTwoVoices) {
     ASSERT_TRUE(owned.ok());
     OpenAlBackend& played = *owned.value();
     AudioSystem audio(std::move(owned).value());
-    Engine engine;  // goes first, while its system is still there
-    engine.addSystem(audio);
+    Engine game;  // goes first, while its system is still there
+    game.addSystem(audio);
     AudioSource* source = nullptr;
     {
-        Engine::ConstructionBatch batch(engine);
-        source = &engine.createObject("Buttons").addComponent<AudioSource>();
+        Engine::ConstructionBatch batch(game);
+        source = &game.createObject("Buttons").addComponent<AudioSource>();
         source->playOnAwake = false;
     }
-    const AudioClip& click = audioLibrary().add(AudioClip("test.al.click", toneSamples(0.05f), kRate));
+    const AudioClip& click = audioLibrary(game).add(AudioClip("test.al.click", toneSamples(0.05f), kRate));
     const auto peakOf = [&played](float seconds) {
         std::vector<float> out(static_cast<std::size_t>(seconds * kRate) * 2);
         played.render(out);
@@ -267,15 +268,15 @@ TEST_F(OpenAlBackendTest, TwoOneShotsOfASourceAreTwoVoices) {
     };
 
     source->playOneShot(AudioClipRef{&click});
-    engine.runFrame(1.0f / 60.0f);
+    game.runFrame(1.0f / 60.0f);
     const float single = peakOf(0.04f);
-    for (int i = 0; i < 6; ++i) engine.runFrame(1.0f / 60.0f);
+    for (int i = 0; i < 6; ++i) game.runFrame(1.0f / 60.0f);
     ASSERT_EQ(played.activeVoiceCount(), 0u);
 
     // Both start on the same sample, so two voices add up to twice the level.
     source->playOneShot(AudioClipRef{&click});
     source->playOneShot(AudioClipRef{&click});
-    engine.runFrame(1.0f / 60.0f);
+    game.runFrame(1.0f / 60.0f);
     EXPECT_EQ(played.activeVoiceCount(), 2u);
     EXPECT_EQ(played.sourceCount(), 2u);
     EXPECT_NEAR(peakOf(0.04f), 2.0f * single, 0.1f * single);

@@ -8,6 +8,7 @@
 #include "platform/render/PostProcessProfile.h"
 #include "platform/render/PostProcessVolume.h"
 #include "platform/render/RenderAssets.h"
+#include "platform/render/RenderImage.h"
 #include "platform/render/RenderSettings.h"
 
 namespace ds {
@@ -16,27 +17,64 @@ namespace {
 using ::testing::HasSubstr;
 
 TEST(PostProcessProfileTest, ReRegisteringANameKeepsReferencesAndTakesTheNewValues) {
+    Engine engine;
     PostProcessProfile first("EnvTest.Blur");
     first.motionBlurSampleCount = 4;
-    PostProcessProfile& registered = PostProcessProfile::add(std::move(first));
+    PostProcessProfile& registered = PostProcessProfile::add(engine, std::move(first));
     const PostProcessProfileRef held{&registered};
 
     PostProcessProfile second("EnvTest.Blur");
     second.motionBlur = true;
     second.motionBlurSampleCount = 16;
-    EXPECT_EQ(&PostProcessProfile::add(std::move(second)), held.target);
+    EXPECT_EQ(&PostProcessProfile::add(engine, std::move(second)), held.target);
     EXPECT_TRUE(held->motionBlur);
     EXPECT_EQ(held->motionBlurSampleCount, 16);
-    EXPECT_EQ(PostProcessProfile::find("EnvTest.Blur"), held.target);
-    EXPECT_EQ(PostProcessProfile::find("EnvTest.Missing"), nullptr);
+    EXPECT_EQ(PostProcessProfile::find(engine, "EnvTest.Blur"), held.target);
+    EXPECT_EQ(PostProcessProfile::find(engine, "EnvTest.Missing"), nullptr);
+}
+
+// Two engines in one process (tests, a restarted game) share no named asset: what one adds under a
+// name the other neither sees nor replaces, and a data file resolves names in its own engine.
+TEST(NamedAssetsTest, EachEngineHasItsOwnTables) {
+    Engine first, second;
+    Material& material = renderAssets(first).addMaterial(Material("EnvTest.Own", "Standard"));
+    const Texture2D& texture = renderAssets(first).addTexture(Texture2D("EnvTest.Own", 1, 1, {1, 2, 3, 4}));
+    Mesh mesh;
+    mesh.name = "EnvTest.Own";
+    renderAssets(first).addMesh(std::move(mesh));
+    PostProcessProfile& profile = PostProcessProfile::add(first, PostProcessProfile("EnvTest.Own"));
+    RenderImage& image = RenderImage::add(first, "EnvTest.Own", 8, 8);
+
+    EXPECT_EQ(renderAssets(second).findMaterial("EnvTest.Own"), nullptr);
+    EXPECT_EQ(renderAssets(second).findTexture("EnvTest.Own"), nullptr);
+    EXPECT_EQ(renderAssets(second).findMesh("EnvTest.Own"), nullptr);
+    EXPECT_EQ(PostProcessProfile::find(second, "EnvTest.Own"), nullptr);
+    EXPECT_EQ(RenderImage::find(second, "EnvTest.Own"), nullptr);
+
+    // The same names in the second engine are entries of its own; the first keeps its values.
+    renderAssets(second).addMaterial(Material("EnvTest.Own", "Unlit"));
+    PostProcessProfile blurred("EnvTest.Own");
+    blurred.motionBlur = true;
+    PostProcessProfile& theirs = PostProcessProfile::add(second, std::move(blurred));
+    RenderImage::add(second, "EnvTest.Own", 16, 16);
+    EXPECT_EQ(renderAssets(first).findMaterial("EnvTest.Own"), &material);
+    EXPECT_EQ(material.shaderName(), "Standard");
+    EXPECT_FALSE(profile.motionBlur);
+    EXPECT_EQ(image.width(), 8);
+    EXPECT_EQ(renderAssets(first).findTexture("EnvTest.Own"), &texture);
+
+    PostProcessVolume& volume = second.createObject("Camera").addComponent<PostProcessVolume>();
+    const SettingsContext context{{}, nullptr, &second};
+    ASSERT_TRUE(applySettings(volume, nlohmann::json::parse(R"({"profile": "EnvTest.Own"})"), context, "race.json").ok());
+    EXPECT_EQ(volume.profile.target, &theirs);
 }
 
 // Scene data names profiles and lights' kinds by name; a wrong name must be refused, not ignored.
 TEST(PostProcessVolumeTest, SettingsNameAProfileOrAreRefusedWithTheReason) {
     Engine engine;
-    PostProcessProfile& known = PostProcessProfile::add(PostProcessProfile("EnvTest.Known"));
+    PostProcessProfile& known = PostProcessProfile::add(engine, PostProcessProfile("EnvTest.Known"));
     PostProcessVolume& volume = engine.createObject("Camera").addComponent<PostProcessVolume>();
-    const SettingsContext context;
+    const SettingsContext context{{}, nullptr, &engine};
 
     ASSERT_TRUE(applySettings(volume, nlohmann::json::parse(R"({"profile": "EnvTest.Known"})"), context, "race.json").ok());
     EXPECT_EQ(volume.profile.target, &known);
@@ -66,8 +104,8 @@ TEST(PostProcessVolumeTest, MotionBlurIsActiveOnlyWithAnEnabledWeightedBlurProfi
     Engine engine;
     PostProcessProfile blurProfile("EnvTest.On");
     blurProfile.motionBlur = true;
-    const PostProcessProfileRef on{&PostProcessProfile::add(std::move(blurProfile))};
-    const PostProcessProfileRef off{&PostProcessProfile::add(PostProcessProfile("EnvTest.Off"))};
+    const PostProcessProfileRef on{&PostProcessProfile::add(engine, std::move(blurProfile))};
+    const PostProcessProfileRef off{&PostProcessProfile::add(engine, PostProcessProfile("EnvTest.Off"))};
     const struct {
         const char* name;
         PostProcessProfileRef profile;
@@ -95,7 +133,7 @@ TEST(LightTest, DataSetsTheKindByNameAndRefusesAnUnknownOne) {
     Engine engine;
     Light& light = engine.createObject("Lamp").addComponent<Light>();
     EXPECT_EQ(light.lightType, LightType::Directional);
-    const SettingsContext context;
+    const SettingsContext context{{}, nullptr, &engine};
     ASSERT_TRUE(applySettings(light,
                               nlohmann::json::parse(R"({"lightType": "Point", "intensity": 0.5, "shadows": false,
                                                         "color": [1, 0.5, 0.25, 1], "range": 30})"),
@@ -121,7 +159,7 @@ TEST(RenderSettingsTest, ANewSceneStartsFromTheDefaults) {
     engine.registerScene(1, "Next", [](Scene&) {});
     engine.loadScene(0);
     engine.runFrame(1.0f / 60.0f);
-    Material& nightSky = renderAssets().addMaterial(Material("EnvTest.NightSky", "Skybox"));
+    Material& nightSky = renderAssets(engine).addMaterial(Material("EnvTest.NightSky", "Skybox"));
     RenderSettings& night = engine.activeScene().service<RenderSettings>();
     night.skybox = MaterialRef{&nightSky};
     night.fog = true;

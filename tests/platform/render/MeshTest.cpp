@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Engine.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderAssets.h"
 
@@ -56,13 +57,15 @@ TEST(MeshTest, ValidateNamesTheFault) {
 }
 
 TEST(MeshTest, RendererFieldResolvesSharedMeshesByName) {
-    renderAssets().addMesh(floorTriangle());
+    Engine engine;
+    const SettingsContext context{{}, nullptr, &engine};
+    renderAssets(engine).addMesh(floorTriangle());
     MeshRef ref;
-    EXPECT_TRUE(FieldTraits<MeshRef>::apply(ref, nlohmann::json("tri"), {}).ok());
+    EXPECT_TRUE(FieldTraits<MeshRef>::apply(ref, nlohmann::json("tri"), context).ok());
     ASSERT_TRUE(ref);
     EXPECT_EQ(ref.target->triangleCount(), 1u);
-    EXPECT_FALSE(FieldTraits<MeshRef>::apply(ref, nlohmann::json("no such mesh"), {}).ok());
-    EXPECT_TRUE(FieldTraits<MeshRef>::apply(ref, nlohmann::json(nullptr), {}).ok());
+    EXPECT_FALSE(FieldTraits<MeshRef>::apply(ref, nlohmann::json("no such mesh"), context).ok());
+    EXPECT_TRUE(FieldTraits<MeshRef>::apply(ref, nlohmann::json(nullptr), context).ok());
     EXPECT_FALSE(ref);
 }
 

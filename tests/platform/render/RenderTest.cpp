@@ -126,7 +126,7 @@ TEST(MaterialTest, PropertiesReadBackByNameOrNumber) {
 
 TEST(RendererTest, OwnMaterialIsACopyOfTheShared) {
     Engine engine;
-    Material& shared = renderAssets().addMaterial(Material("Water", "Standard"));
+    Material& shared = renderAssets(engine).addMaterial(Material("Water", "Standard"));
     shared.setFloat("_Glossiness", 0.5f);
     Renderer& renderer = engine.createObject("Sea").addComponent<Renderer>();
     renderer.sharedMaterials = {MaterialRef{&shared}};
@@ -192,7 +192,7 @@ TEST(RenderSystemTest, ChainsEnabledEffectsFromTheCameraImageToTheScreen) {
 
 TEST(RenderSystemTest, FrameCamerasGoByDepthAndAFullScreenCameraHidesTheScreenCamerasBeforeIt) {
     Engine engine;
-    RenderImage& map = RenderImage::add("TestMap", 128, 64);
+    RenderImage& map = RenderImage::add(engine, "TestMap", 128, 64);
     Camera& race = engine.createObject("Race").addComponent<Camera>();
     Camera& miniMap = engine.createObject("MiniMap").addComponent<Camera>();
     miniMap.targetTexture.target = &map;
@@ -233,7 +233,7 @@ TEST(RenderSystemTest, TheVolumeAddsItsBlurPassOnlyWithABlurProfile) {
     Engine engine;
     RenderSystem render;
     engine.addSystem(render);
-    RenderImage& target = RenderImage::add("TestTarget", 64, 32);
+    RenderImage& target = RenderImage::add(engine, "TestTarget", 64, 32);
     SceneObject& cameraObject = engine.createObject("Camera");
     Camera& camera = cameraObject.addComponent<Camera>();
     camera.targetTexture.target = &target;
@@ -243,7 +243,7 @@ TEST(RenderSystemTest, TheVolumeAddsItsBlurPassOnlyWithABlurProfile) {
     on.motionBlurShutterAngle = 180.0f;
     on.motionBlurSampleCount = 99;  // more than the shader takes
     PostProcessVolume& volume = cameraObject.addComponent<PostProcessVolume>();
-    volume.profile.target = &PostProcessProfile::add(std::move(off));
+    volume.profile.target = &PostProcessProfile::add(engine, std::move(off));
     const auto frame = [&] {
         RenderRecorder::clear();
         engine.runFrame(kFrame);
@@ -252,7 +252,7 @@ TEST(RenderSystemTest, TheVolumeAddsItsBlurPassOnlyWithABlurProfile) {
     RenderRecorder::setRecording(true);
     EXPECT_TRUE(frame().empty());
 
-    volume.profile.target = &PostProcessProfile::add(std::move(on));
+    volume.profile.target = &PostProcessProfile::add(engine, std::move(on));
     const auto matrixOf = [](const std::vector<BlitRecord>& blits) {
         return blits.at(0).material->getMatrix("_CurrentToPreviousViewProjectionMatrix").value_or(Mat4(-1.0f));
     };

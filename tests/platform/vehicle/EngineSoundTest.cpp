@@ -39,7 +39,7 @@ TEST_F(EngineSoundTest, SetsTheSourcesPitchAndVolumeFromTheCar) {
 TEST_F(EngineSoundTest, PlaysTheLoopWhileEnabledAndFallsSilentWhenDisabled) {
     CarController& c = car();
     auto& source = c.object().addComponent<AudioSource>();
-    source.clip = AudioClipRef{&audioLibrary().add(AudioClip("test.engine", 0.5f))};
+    source.clip = AudioClipRef{&audioLibrary(engine).add(AudioClip("test.engine", 0.5f))};
     source.loop = true;
     source.playOnAwake = false;
     auto& sound = c.object().addComponent<EngineSound>();

@@ -24,7 +24,7 @@ TEST_F(ImpactSoundTest, KnocksOnHardHitsOnlyLouderTheHarderAndNotInARattle) {
     auto& source = c.object().addComponent<AudioSource>();
     source.playOnAwake = false;
     auto& knock = c.object().addComponent<ImpactSound>();
-    knock.clip = AudioClipRef{&audioLibrary().add(AudioClip("test.knock", 0.4f))};
+    knock.clip = AudioClipRef{&audioLibrary(engine).add(AudioClip("test.knock", 0.4f))};
     step();
     const Vec3 wall{0.0f, 0.0f, -1.0f};
 

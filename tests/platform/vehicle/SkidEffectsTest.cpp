@@ -58,7 +58,7 @@ struct SkidEffectsTest : VehicleFixture {
         c.object().addComponent<BodyPause>();
         SceneObject& sound = engine.createObject("SkidSound", &c.object());
         auto& source = sound.addComponent<AudioSource>();
-        source.clip = AudioClipRef{&audioLibrary().add(AudioClip("test.skid", 0.5f))};
+        source.clip = AudioClipRef{&audioLibrary(engine).add(AudioClip("test.skid", 0.5f))};
         source.loop = true;
         source.playOnAwake = false;
         auto& skids = sound.addComponent<SkidEffects>();

@@ -357,7 +357,7 @@ TEST(SceneArtTest, EachMapsSurfacesAndDustComeFromItsOwnFile) {
     for (int map = 0; map < 3; ++map) {
         SCOPED_TRACE("map " + std::to_string(map));
         const MapSettings& settings = content().map(map);
-        const auto* kerb = dynamic_cast<const ds::Texture2D*>(mapMaterials(map, settings.surfaces).kerb->getTexture("_MainTex"));
+        const auto* kerb = dynamic_cast<const ds::Texture2D*>(mapMaterials(engine, map, settings.surfaces).kerb->getTexture("_MainTex"));
         ASSERT_NE(kerb, nullptr);
         const std::vector<std::uint8_t>& texels = kerb->pixels();
         ASSERT_GE(texels.size(), 4u);

@@ -34,7 +34,7 @@ TEST_F(FramePipelineTest, ACameraDrawsIntoItsImageAndARawImageShowsItAmongTheUi)
     box.addComponent<BoxCollider>().size = Vec3(20.0f, 20.0f, 1.0f);
     box.transform().setPosition(Vec3(0.0f, 0.0f, 5.0f));
     Camera& camera = engine.createObject("MapCamera").addComponent<Camera>();
-    camera.targetTexture.target = &RenderImage::add("TestMapImage", 64, 64);
+    camera.targetTexture.target = &RenderImage::add(engine, "TestMapImage", 64, 64);
 
     SceneObject& canvas = engine.createObject("Canvas");
     canvas.addComponent<Canvas>().referenceResolution = Vec2(320.0f, 180.0f);
@@ -59,7 +59,7 @@ TEST_F(FramePipelineTest, AnImageCameraDrawsEverySecondFrameAtLowAndItsImageKeep
     box.addComponent<BoxCollider>().size = Vec3(20.0f, 20.0f, 1.0f);
     box.transform().setPosition(Vec3(0.0f, 0.0f, 5.0f));
     Camera& camera = engine.createObject("MapCamera").addComponent<Camera>();
-    camera.targetTexture.target = &RenderImage::add("TestIntervalImage", 32, 32);
+    camera.targetTexture.target = &RenderImage::add(engine, "TestIntervalImage", 32, 32);
     SceneObject& canvas = engine.createObject("Canvas");
     canvas.addComponent<Canvas>().referenceResolution = Vec2(160.0f, 90.0f);
     canvas.addComponent<RectTransform>();

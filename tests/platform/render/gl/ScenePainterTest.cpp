@@ -40,13 +40,13 @@ std::shared_ptr<const Mesh> cube() {
             }
             m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         }
-        return renderAssets().addMesh(std::move(m));
+        return std::make_shared<const Mesh>(std::move(m));
     }();
     return made;
 }
 
-Material& material(const std::string& name, const std::string& shader, Color color) {
-    Material& m = renderAssets().addMaterial(Material(name, shader));
+Material& material(Engine& engine, const std::string& name, const std::string& shader, Color color) {
+    Material& m = renderAssets(engine).addMaterial(Material(name, shader));
     m.setVector(Shader::propertyToID("_Color"), color);
     return m;
 }
@@ -151,7 +151,7 @@ struct ScenePainterTest : DisplayFixture {
 };
 
 TEST_F(ScenePainterTest, TheSunlitFaceIsBrighterAndAnObjectToTheRightIsDrawnOnTheRight) {
-    Material& grey = material("ScenePainterTest.grey", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
+    Material& grey = material(engine, "ScenePainterTest.grey", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
     sun({0.0f, -90.0f, 0.0f});  // shining along -x: the +x faces are lit
     SceneObject& b = box({0.0f, 0.0f, 4.0f}, &grey);
     b.transform().setEulerAngles({0.0f, 45.0f, 0.0f});  // the camera sees its +x face on the right, -z on the left
@@ -175,7 +175,7 @@ TEST_F(ScenePainterTest, TheSunlitFaceIsBrighterAndAnObjectToTheRightIsDrawnOnTh
 }
 
 TEST_F(ScenePainterTest, ABoxShadowsTheGroundUnderItOnlyWhileShadowsAreCast) {
-    Material& grey = material("ScenePainterTest.ground", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
+    Material& grey = material(engine, "ScenePainterTest.ground", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
     Light& light = sun({80.0f, 0.0f, 0.0f});  // nearly straight down
     box({0.0f, -0.5f, 0.0f}, &grey, {40.0f, 1.0f, 40.0f});
     SceneObject& caster = box({0.0f, 3.0f, 0.0f}, &grey, {2.0f, 1.0f, 2.0f});
@@ -211,7 +211,7 @@ TEST_F(ScenePainterTest, ABoxShadowsTheGroundUnderItOnlyWhileShadowsAreCast) {
 }
 
 TEST_F(ScenePainterTest, AtLowTheShadowMapIsDrawnEverySecondFrameAndServesTheFrameBetween) {
-    Material& grey = material("ScenePainterTest.interval", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
+    Material& grey = material(engine, "ScenePainterTest.interval", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
     sun({80.0f, 0.0f, 0.0f});
     box({0.0f, -0.5f, 0.0f}, &grey, {40.0f, 1.0f, 40.0f});
     box({0.0f, 3.0f, 0.0f}, &grey, {2.0f, 1.0f, 2.0f});
@@ -244,8 +244,8 @@ TEST_F(ScenePainterTest, AtLowTheShadowMapIsDrawnEverySecondFrameAndServesTheFra
 // A scene change deletes the shader variants the last scene drew with; the next frame builds
 // what it needs again and draws the same picture.
 TEST_F(ScenePainterTest, AfterASceneChangeOnlyTheVariantsInUseAreBuiltAgain) {
-    Material& lit = material("ScenePainterTest.variantLit", "Standard", Color(0.8f, 0.2f, 0.2f, 1.0f));
-    Material& unlit = material("ScenePainterTest.variantUnlit", "Unlit", Color(0.2f, 0.8f, 0.2f, 1.0f));
+    Material& lit = material(engine, "ScenePainterTest.variantLit", "Standard", Color(0.8f, 0.2f, 0.2f, 1.0f));
+    Material& unlit = material(engine, "ScenePainterTest.variantUnlit", "Unlit", Color(0.2f, 0.8f, 0.2f, 1.0f));
     sun({50.0f, 0.0f, 0.0f});
     box({-0.8f, 0.0f, 4.0f}, &lit);
     SceneObject& other = box({0.8f, 0.0f, 4.0f}, &unlit);
@@ -262,7 +262,7 @@ TEST_F(ScenePainterTest, AfterASceneChangeOnlyTheVariantsInUseAreBuiltAgain) {
 }
 
 TEST_F(ScenePainterTest, OnlyMeshesWhoseWorldBoundsMeetTheViewOrTheSunsBoxAreDrawn) {
-    Material& grey = material("ScenePainterTest.culled", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
+    Material& grey = material(engine, "ScenePainterTest.culled", "Standard", Color(0.8f, 0.8f, 0.8f, 1.0f));
     sun({60.0f, 0.0f, 0.0f});
     const struct {
         const char* name;
@@ -289,7 +289,7 @@ TEST_F(ScenePainterTest, OnlyMeshesWhoseWorldBoundsMeetTheViewOrTheSunsBoxAreDra
 }
 
 TEST_F(ScenePainterTest, AnOrthographicCameraShowsTheSameSizeFromAnyHeight) {
-    Material& white = material("ScenePainterTest.map", "Unlit", Color(1.0f));
+    Material& white = material(engine, "ScenePainterTest.map", "Unlit", Color(1.0f));
     box({0.0f, 0.0f, 0.0f}, &white, {4.0f, 0.1f, 4.0f});
     camera->orthographic = true;
     camera->orthographicSize = 4.0f;  // 8 m from the image's bottom edge to its top
@@ -306,7 +306,7 @@ TEST_F(ScenePainterTest, AnOrthographicCameraShowsTheSameSizeFromAnyHeight) {
 }
 
 TEST_F(ScenePainterTest, FogTintsFarObjectsTowardTheFogColour) {
-    Material& red = material("ScenePainterTest.red", "Unlit", Color(1.0f, 0.0f, 0.0f, 1.0f));
+    Material& red = material(engine, "ScenePainterTest.red", "Unlit", Color(1.0f, 0.0f, 0.0f, 1.0f));
     box({-0.6f, 0.0f, 4.0f}, &red);
     box({30.0f, 0.0f, 80.0f}, &red, Vec3(12.0f));
     RenderSettings& settings = engine.activeScene().service<RenderSettings>();
@@ -329,7 +329,7 @@ TEST_F(ScenePainterTest, FogTintsFarObjectsTowardTheFogColour) {
 }
 
 TEST_F(ScenePainterTest, DisabledRenderersInactiveObjectsAndCulledLayersDrawNothing) {
-    Material& white = material("ScenePainterTest.white", "Unlit", Color(1.0f));
+    Material& white = material(engine, "ScenePainterTest.white", "Unlit", Color(1.0f));
     SceneObject& b = box({0.0f, 0.0f, 4.0f}, &white);
     auto& renderer = *b.getComponent<MeshRenderer>();
     b.setLayer(5);
@@ -353,11 +353,11 @@ TEST_F(ScenePainterTest, DisabledRenderersInactiveObjectsAndCulledLayersDrawNoth
 
 TEST_F(ScenePainterTest, TheTextureOffsetMovesThePictureAndNewPixelsShow) {
     // Two texels: red on the left, green on the right, sampled as they are.
-    Texture2D& picture = renderAssets().addTexture(
+    Texture2D& picture = renderAssets(engine).addTexture(
         Texture2D("ScenePainterTest.halves", 2, 1, {255, 0, 0, 255, 0, 255, 0, 255}));
     picture.filter = TextureFilter::Nearest;
     picture.mipmaps = false;
-    Material& textured = material("ScenePainterTest.textured", "Unlit", Color(1.0f));
+    Material& textured = material(engine, "ScenePainterTest.textured", "Unlit", Color(1.0f));
     textured.setTexture("_MainTex", &picture);
     SceneObject& b = box({0.0f, 0.0f, 2.0f}, &textured);
     auto& renderer = *b.getComponent<MeshRenderer>();
@@ -383,11 +383,11 @@ TEST_F(ScenePainterTest, TheTextureOffsetMovesThePictureAndNewPixelsShow) {
 // freed once uploaded and painted anew only if someone asks for them again.
 TEST_F(ScenePainterTest, APaintedPictureIsUploadedOnceAndItsPixelsFreed) {
     int paints = 0;
-    Texture2D& picture = renderAssets().addTexture(Texture2D("ScenePainterTest.painted", 2, 2, [&paints] {
+    Texture2D& picture = renderAssets(engine).addTexture(Texture2D("ScenePainterTest.painted", 2, 2, [&paints] {
         ++paints;
         return std::vector<std::uint8_t>(16, 200);
     }));
-    Material& textured = material("ScenePainterTest.paintedMaterial", "Unlit", Color(1.0f));
+    Material& textured = material(engine, "ScenePainterTest.paintedMaterial", "Unlit", Color(1.0f));
     textured.setTexture("_MainTex", &picture);
     box({0.0f, 0.0f, 2.0f}, &textured);
     const auto first = render();

@@ -1,4 +1,4 @@
-#include "app/ScreenshotCommand.h"
+#include "app/window/ScreenshotCommand.h"
 
 #include <charconv>
 #include <cmath>
@@ -111,16 +111,18 @@ ds::Result<ScreenshotSession> prepareScreenshot(const RuntimeOptions& runtimeOpt
     if (!scene.raceMap && (options.motionBlur || options.boost)) {
         return ds::Error{fmt::format("--motion-blur and --boost: scene {} is not a race scene", options.scene)};
     }
+    std::unique_ptr<scenes::RaceContent> content;
     if (scene.raceMap) {
         // The data first: a refused file is bad input, reported before anything runs.
-        auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
-        if (!content.ok()) return content.error();
+        auto checked = GameRuntime::readContent(runtimeOptions.dataDir, *scene.raceMap);
+        if (!checked.ok()) return checked.error();
+        content = std::move(checked).value();
         scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
     }
 
     RuntimeOptions headless = runtimeOptions;
     headless.headless = true;  // simulated clock and frames: the same picture every run
-    auto created = GameRuntime::create(headless);
+    auto created = GameRuntime::create(headless, std::move(content));
     if (!created.ok()) return created.error();
     ScreenshotSession session;
     session.runtime = std::move(created.value());

@@ -1,4 +1,4 @@
-#include "app/PlayConfig.h"
+#include "app/window/PlayConfig.h"
 
 #include <charconv>
 #include <fstream>
@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "app/ScreenshotCommand.h"
+#include "app/window/ScreenshotCommand.h"
 #include "platform/input/Input.h"
 
 namespace app {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GameRuntime.h"
+#include "app/WindowCommands.h"
 
 namespace CLI {
 class App;
@@ -21,9 +22,6 @@ struct PlayOptions {
 };
 
 void addPlayOptions(CLI::App& play, PlayOptions& options);
-
-/// True when a display server is there to open a window on (DISPLAY or WAYLAND_DISPLAY is set).
-bool displayAvailable();
 
 /// Opens the window, loads scene 0 as the application start does and runs frames paced to the
 /// target frame rate (frame time capped at 0.1 s after a stall). The store is flushed on close,

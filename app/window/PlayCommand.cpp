@@ -1,4 +1,4 @@
-#include "app/PlayCommand.h"
+#include "app/window/PlayCommand.h"
 
 #include <algorithm>
 #include <chrono>
@@ -13,9 +13,9 @@
 #include <fmt/format.h>
 
 #include "app/Arguments.h"
-#include "app/PlayConfig.h"
+#include "app/window/PlayConfig.h"
 #include "app/SaveNotice.h"
-#include "app/ScreenshotCommand.h"
+#include "app/window/ScreenshotCommand.h"
 #include "app/UiTrace.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/al/OpenAlBackend.h"
@@ -34,11 +34,6 @@ constexpr double kMaxFrameSeconds = 0.1;
 /// Frame rate while the application is paused (minimised, focus lost): nothing is drawn.
 constexpr double kPausedFramesPerSecond = 10.0;
 
-bool hasEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-}
-
 }  // namespace
 
 void addPlayOptions(CLI::App& play, PlayOptions& options) {
@@ -48,8 +43,6 @@ void addPlayOptions(CLI::App& play, PlayOptions& options) {
     play.add_flag("--trace-ui", options.traceUi,
                   "print scene loads, clickable buttons with their screen rectangles, and presses (for tools)");
 }
-
-bool displayAvailable() { return hasEnvironment("DISPLAY") || hasEnvironment("WAYLAND_DISPLAY"); }
 
 int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, std::ostream& out, std::ostream& err,
             bool (*stopRequested)()) {
@@ -68,7 +61,7 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
         }
         windowSize = size.value();
     }
-    auto content = scenes::RaceContent::load(runtimeOptions.dataDir);
+    auto content = GameRuntime::readContent(runtimeOptions.dataDir);
     if (!content.ok()) {
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return kExitBadInput;
@@ -79,7 +72,7 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
     windowed.headless = false;  // the system clock; ads close by the player; links may open
     // Declared before the game, so the engine never outlives the notice it draws.
     std::unique_ptr<SaveNotice> saveNotice;
-    auto created = GameRuntime::create(windowed);
+    auto created = GameRuntime::create(windowed, std::move(content).value());
     if (!created.ok()) {
         err << fmt::format("dunestrike: {}\n", created.error().message);
         return kExitBadInput;

@@ -1,4 +1,4 @@
-#include "app/TrackPicture.h"
+#include "app/window/TrackPicture.h"
 
 #include <algorithm>
 #include <cmath>

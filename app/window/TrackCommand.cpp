@@ -1,4 +1,4 @@
-#include "app/TrackCommand.h"
+#include "app/window/TrackCommand.h"
 
 #include <ostream>
 
@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "app/Arguments.h"
-#include "app/TrackPicture.h"
+#include "app/window/TrackPicture.h"
 #include "platform/render/gl/PngFile.h"
 #include "scenes/RaceContent.h"
 

@@ -1,0 +1,78 @@
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include "app/Arguments.h"
+#include "app/WindowCommands.h"
+
+namespace app {
+
+namespace {
+
+bool hasEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// The window binary: $DUNESTRIKE_WINDOW_BINARY, else the one beside this program (built and
+// installed together).
+std::filesystem::path windowBinary() {
+    if (const char* fromEnvironment = std::getenv("DUNESTRIKE_WINDOW_BINARY"); fromEnvironment && *fromEnvironment) {
+        return fromEnvironment;
+    }
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return (ec ? std::filesystem::path() : self.parent_path()) / "dunestrike-window";
+}
+
+class HandedOff final : public WindowCommands {
+public:
+    Subcommands addTo(CLI::App& cli) override {
+        // Described as in the window binary; everything after the name is its to parse.
+        const auto add = [&cli](const char* name, const char* description) {
+            CLI::App* command = cli.add_subcommand(name, description);
+            command->allow_extras();
+            command->prefix_command();
+            return command;
+        };
+        return {add("play", "play in a window (the default when there is a display)"),
+                add("screenshot", "render a scene off-screen after some simulated seconds into a PNG"),
+                add("track", "look at a course")};
+    }
+    bool runHere() const override { return false; }
+    int handOff(int argc, char** argv, std::ostream& err) override {
+        const std::filesystem::path binary = windowBinary();
+        std::vector<std::string> storage{binary.string()};
+        for (int i = 1; i < argc; ++i) storage.emplace_back(argv[i]);
+        std::vector<char*> arguments;
+        for (std::string& a : storage) arguments.push_back(a.data());
+        arguments.push_back(nullptr);
+        err.flush();
+        ::execv(arguments[0], arguments.data());
+        err << fmt::format("dunestrike: cannot run the window binary {} (build the dunestrike-window target)\n",
+                           binary.string());
+        return kExitBadInput;
+    }
+    // Never called: every window command is handed off before it would run.
+    int play(const RuntimeOptions&, std::ostream&, std::ostream&, bool (*)()) override { return kExitBadInput; }
+    int screenshot(const RuntimeOptions&, std::ostream&, std::ostream&) override { return kExitBadInput; }
+    int track(std::ostream&, std::ostream&) override { return kExitBadInput; }
+};
+
+}  // namespace
+
+bool displayAvailable() { return hasEnvironment("DISPLAY") || hasEnvironment("WAYLAND_DISPLAY"); }
+
+WindowCommands& windowCommandsHandedOff() {
+    static HandedOff commands;
+    return commands;
+}
+
+}  // namespace app
