@@ -123,6 +123,8 @@ public:
         const float width = font.appendLine(utf8, {topLeft.x, up - baseline}, pixelSize, quads);
         for (const ds::GlyphQuad& q : quads) {
             const float top = up - q.max.y, bottom = up - q.min.y;
+            // A quad with no area covers no pixel, and its texture step would divide by zero.
+            if (!(q.max.x > q.min.x) || !(bottom > top)) continue;
             const int x0 = static_cast<int>(std::floor(q.min.x)), x1 = static_cast<int>(std::ceil(q.max.x));
             const int y0 = static_cast<int>(std::floor(top)), y1 = static_cast<int>(std::ceil(bottom));
             for (int y = y0; y < y1; ++y) {

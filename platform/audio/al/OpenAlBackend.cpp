@@ -74,12 +74,12 @@ float clipSeconds(const AudioVoice& voice) {
 /// Owns an OpenAL device and its context, closed in reverse order of opening.
 struct AlDevice {
     struct DeviceCloser {
-        void operator()(ALCdevice* device) const { alcCloseDevice(device); }
+        void operator()(ALCdevice* handle) const { alcCloseDevice(handle); }
     };
     struct ContextDestroyer {
-        void operator()(ALCcontext* context) const {
-            if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
-            alcDestroyContext(context);
+        void operator()(ALCcontext* handle) const {
+            if (alcGetCurrentContext() == handle) alcMakeContextCurrent(nullptr);
+            alcDestroyContext(handle);
         }
     };
 
