@@ -19,7 +19,14 @@ void RenderSystem::frameCameras(const Engine& engine, std::vector<Camera*>& out)
     for (Camera* camera : Camera::enabledCameras(engine)) {
         if (!camera->isDestroying()) out.push_back(camera);
     }
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // Stable by depth, by insertion: std::stable_sort takes a buffer from the heap on every
+    // frame, for the few cameras a scene has.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+        Camera* camera = out[i];
+        std::size_t j = i;
+        for (; j > 0 && camera->depth < out[j - 1]->depth; --j) out[j] = out[j - 1];
+        out[j] = camera;
+    }
     // A camera over the whole screen hides the screen cameras before it (the race camera under the
     // finish camera): they are not rendered at all.
     for (std::size_t i = out.size(); i-- > 0;) {

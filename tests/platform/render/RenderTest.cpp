@@ -17,6 +17,7 @@
 #include "platform/render/InterfaceSprites.h"
 #include "platform/render/SpriteAtlas.h"
 #include "tests/FrameStep.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace ds {
 namespace {
@@ -211,6 +212,10 @@ TEST(RenderSystemTest, FrameCamerasGoByDepthAndAFullScreenCameraHidesTheScreenCa
     finishObject.setActive(true);
     RenderSystem::frameCameras(engine, cameras);
     EXPECT_EQ(cameras, (std::vector<Camera*>{&miniMap, &finish}));
+    // Listed every frame: once the list has its room, listing again takes nothing from the heap.
+    const std::uint64_t before = test::allocationCount();
+    RenderSystem::frameCameras(engine, cameras);
+    EXPECT_EQ(test::allocationCount() - before, 0u);
 
     // Sizes and aspect come from the target, or from the camera's part of the screen.
     EXPECT_EQ(miniMap.pixelWidth(), 128);
