@@ -16,4 +16,8 @@ detail::ShapeSpec BoxCollider::shapeSpec() const {
     return desc;
 }
 
+bool BoxCollider::hasShape(const detail::ShapeSpec& built) const {
+    return built.kind == detail::ShapeSpec::Kind::Box && built.center == center && built.size == size;
+}
+
 }  // namespace ds

@@ -21,4 +21,9 @@ detail::ShapeSpec CapsuleCollider::shapeSpec() const {
     return desc;
 }
 
+bool CapsuleCollider::hasShape(const detail::ShapeSpec& built) const {
+    return built.kind == detail::ShapeSpec::Kind::Capsule && built.center == center && built.radius == radius &&
+           built.height == height && built.direction == direction;
+}
+
 }  // namespace ds

@@ -16,6 +16,7 @@ public:
 
     static void describe(TypeBuilder<CapsuleCollider>& t);
     detail::ShapeSpec shapeSpec() const override;
+    bool hasShape(const detail::ShapeSpec& built) const override;
 };
 
 }  // namespace ds

@@ -11,4 +11,8 @@ detail::ShapeSpec MeshCollider::shapeSpec() const {
     return desc;
 }
 
+bool MeshCollider::hasShape(const detail::ShapeSpec& built) const {
+    return built.kind == detail::ShapeSpec::Kind::Mesh && built.mesh == sharedMesh.get();
+}
+
 }  // namespace ds

@@ -17,6 +17,7 @@ public:
     std::shared_ptr<const TriangleMesh> sharedMesh;
 
     detail::ShapeSpec shapeSpec() const override;
+    bool hasShape(const detail::ShapeSpec& built) const override;
 };
 
 }  // namespace ds

@@ -22,7 +22,7 @@ void syncBeforeStep(WorldImpl& w) {
         const Collider& collider = *c->owner;
         if (collider.isTrigger != c->placedAsTrigger && c->placement != Placement::None) {
             w.structureDirty = true;
-        } else if (!c->built || !sameSpec(collider.shapeSpec(), c->builtSpec)) {
+        } else if (!c->built || !collider.hasShape(c->builtSpec)) {
             w.structureDirty = true;
         } else if (const Transform& t = collider.object().transform(); t.changeCount() != c->scaleSeen) {
             // Static scenery never moves, so its scale is read once, not every step.

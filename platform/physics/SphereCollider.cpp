@@ -16,4 +16,8 @@ detail::ShapeSpec SphereCollider::shapeSpec() const {
     return desc;
 }
 
+bool SphereCollider::hasShape(const detail::ShapeSpec& built) const {
+    return built.kind == detail::ShapeSpec::Kind::Sphere && built.center == center && built.radius == radius;
+}
+
 }  // namespace ds

@@ -14,6 +14,7 @@ public:
 
     static void describe(TypeBuilder<SphereCollider>& t);
     detail::ShapeSpec shapeSpec() const override;
+    bool hasShape(const detail::ShapeSpec& built) const override;
 };
 
 }  // namespace ds

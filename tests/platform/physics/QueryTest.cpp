@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "PhysicsFixture.h"
@@ -223,6 +224,73 @@ TEST_F(QueryTest, ARayStartingInsideAColliderDoesNotReportIt) {
     EXPECT_EQ(down.collider->object().name(), "Ground");
     EXPECT_NEAR(down.distance, 0.5f, 1e-3f);
     EXPECT_NEAR(down.normal.y, 1.0f, 1e-4f);
+}
+
+TEST_F(QueryTest, ShapeFieldsChangedBetweenStepsAreSeenAtTheNextStep) {
+    // One collider of each kind in its own lane; a ray along +x from x = -10 meets its near side.
+    auto& box = engine.createObject("Box").addComponent<BoxCollider>();
+    box.size = Vec3(2.0f);
+    SceneObject& ballObject = engine.createObject("Ball");
+    ballObject.transform().setPosition(Vec3(0.0f, 0.0f, 10.0f));
+    auto& ball = ballObject.addComponent<SphereCollider>();
+    ball.radius = 0.5f;
+    SceneObject& pillObject = engine.createObject("Pill");
+    pillObject.transform().setPosition(Vec3(0.0f, 0.0f, 20.0f));
+    auto& pill = pillObject.addComponent<CapsuleCollider>();
+    pill.radius = 0.3f;
+    pill.height = 4.0f;  // along y: its side faces the ray
+    const auto quadAt = [](float y) {
+        auto mesh = std::make_shared<TriangleMesh>();
+        mesh->positions = {{-5, y, -5}, {-5, y, 5}, {5, y, 5}, {5, y, -5}};
+        mesh->indices = {0, 1, 2, 0, 2, 3};
+        return mesh;
+    };
+    SceneObject& roadObject = engine.createObject("Road");
+    roadObject.transform().setPosition(Vec3(0.0f, 0.0f, 40.0f));
+    auto& road = roadObject.addComponent<MeshCollider>();
+    road.sharedMesh = quadAt(0.0f);
+
+    const auto distances = [&] {
+        std::array<float, 4> d{};
+        const float lanes[] = {0.0f, 10.0f, 20.0f};
+        for (std::size_t i = 0; i < 3; ++i) {
+            d[i] = Physics::raycast(engine, Vec3(-10.0f, 0.0f, lanes[i]), kRight, 20.0f).distance;
+        }
+        d[3] = Physics::raycast(engine, Vec3(1.0f, 5.0f, 41.0f), -kUp, 20.0f).distance;
+        return d;
+    };
+    step(1);
+    const std::array<float, 4> before = distances();
+    EXPECT_NEAR(before[0], 9.0f, 1e-3f);
+    EXPECT_NEAR(before[1], 9.5f, 1e-3f);
+    EXPECT_NEAR(before[2], 9.7f, 1e-3f);
+    EXPECT_NEAR(before[3], 5.0f, 1e-3f);
+
+    // One field at a time, each alone in its step: any change the world would miss stays missed
+    // (a change seen elsewhere would rebuild them all).
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::size_t lane;
+        float distance;
+    };
+    const Change changes[] = {
+        {"box size", [&] { box.size.x = 4.0f; }, 0, 8.0f},
+        {"box center", [&] { box.center = Vec3(-1.0f, 0.0f, 0.0f); }, 0, 7.0f},
+        {"sphere radius", [&] { ball.radius = 1.5f; }, 1, 8.5f},
+        {"sphere center", [&] { ball.center = Vec3(-1.0f, 0.0f, 0.0f); }, 1, 7.5f},
+        {"capsule radius", [&] { pill.radius = 0.6f; }, 2, 9.4f},
+        {"capsule direction", [&] { pill.direction = 0; }, 2, 8.0f},  // now end on to the ray
+        {"capsule height", [&] { pill.height = 3.0f; }, 2, 8.5f},
+        {"capsule center", [&] { pill.center = Vec3(-1.0f, 0.0f, 0.0f); }, 2, 7.5f},
+        {"mesh", [&] { road.sharedMesh = quadAt(1.0f); }, 3, 4.0f},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        change.make();
+        step(1);
+        EXPECT_NEAR(distances()[change.lane], change.distance, 1e-3f);
+    }
 }
 
 TEST_F(QueryTest, MeshRaysSeeFrontFacesAndReportTheBody) {
