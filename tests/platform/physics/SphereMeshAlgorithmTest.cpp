@@ -122,7 +122,9 @@ TEST(SphereMeshAlgorithmTest, RollingSpheresTouchTheMeshAsWithBulletsAlgorithms)
                 touching += bullet.dispatcher.getManifoldByIndexInternal(m)->getNumContacts();
             }
         }
-        EXPECT_GT(touching, 500);
+        // Enough points came and went to have compared something (about 470-760 here, by
+        // compiler and placement).
+        EXPECT_GT(touching, 300) << "touching " << touching;
     }
 }
 
