@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 
@@ -99,6 +100,27 @@ nlohmann::json shippedMap(const char* name) {
     return json.ok() ? json.value() : nlohmann::json::object();
 }
 
+/// One bad value planted in a map file, and the start of the refusal it must draw after the
+/// file's name.
+struct Refusal {
+    const char* name;
+    const char* path;
+    const char* value;
+    const char* expected;
+};
+
+void expectRefused(const nlohmann::json& good, std::initializer_list<Refusal> rows, const std::string& file) {
+    for (const Refusal& row : rows) {
+        SCOPED_TRACE(row.name);
+        nlohmann::json bad = good;
+        bad[nlohmann::json::json_pointer(row.path)] = nlohmann::json::parse(row.value);
+        auto parsed = parseMap(bad, file);
+        EXPECT_FALSE(parsed.ok());
+        if (parsed.ok()) continue;
+        EXPECT_THAT(parsed.error().message, ::testing::StartsWith(file + ": " + row.expected));
+    }
+}
+
 TEST(MapSettingsTest, RefusesBadValues) {
     nlohmann::json map = {{"schemaVersion", 1},
                           {"tracks", nlohmann::json::array()},
@@ -130,12 +152,7 @@ TEST(MapSettingsTest, RefusesBadValues) {
     EXPECT_EQ(good.ground.props[1].kind, art::props::Kind::Cactus);
     EXPECT_EQ(good.ground.props[1].share, 0.75f);
 
-    const struct {
-        const char* name;
-        const char* path;
-        const char* value;
-        const char* expected;
-    } rows[] = {
+    expectRefused(map, {
         {"rival times out of order", "/objectives/CPU_bestTime2", "40", "objectives.CPU_bestTime: must be > 0 and rising"},
         {"five tracks", "/tracks", "[{\"track\":\"a\"},{\"track\":\"a\"},{\"track\":\"a\"},{\"track\":\"a\"},{\"track\":\"a\"}]",
          "tracks: expected a list of 6 tracks"},
@@ -156,15 +173,7 @@ TEST(MapSettingsTest, RefusesBadValues) {
         {"a typo on the road", "/road/gripp", "1", "road: unknown key 'gripp'"},
         {"no grip at all", "/road/grip", "0", "road.grip: must be within 0..2"},
         {"grip as a word", "/road/grip", "\"good\"", "road.grip: expected a number"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        nlohmann::json bad = map;
-        bad[nlohmann::json::json_pointer(row.path)] = nlohmann::json::parse(row.value);
-        auto parsed = parseMap(bad, "m.json");
-        ASSERT_FALSE(parsed.ok());
-        EXPECT_THAT(parsed.error().message, HasSubstr(row.expected));
-    }
+    }, "m.json");
 }
 
 // Each map's painted surfaces come only from its file: every field is required (or, for a part
@@ -175,12 +184,7 @@ TEST(MapSettingsTest, RefusesBadSurfaces) {
         ASSERT_TRUE(shipped.ok()) << shipped.error().message;
     }
     const nlohmann::json forest = shippedMap("forest.json");
-    const struct {
-        const char* name;
-        const char* path;
-        const char* value;
-        const char* expected;
-    } rows[] = {
+    expectRefused(forest, {
         {"a typo in the ground", "/ground/texture/mottel", "0.5", "ground.texture: unknown key 'mottel'"},
         {"kerb colour left out", "/road/kerb", "{\"stripe\": [0.8, 0.1, 0.1]}", "road.kerb.between: missing"},
         {"no road texture", "/road/texture", "null", "road.texture: expected an object"},
@@ -203,16 +207,7 @@ TEST(MapSettingsTest, RefusesBadSurfaces) {
         {"a cap as a word", "/walls/texture/cap", "\"white\"", "walls.texture.cap: expected an object"},
         {"no bands", "/walls/texture/bands", "0", "walls.texture.bands: must be within 1..64"},
         {"ripples as a count", "/ground/texture/ripples", "24", "ground.texture.ripples: expected an object"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        nlohmann::json bad = forest;
-        bad[nlohmann::json::json_pointer(row.path)] = nlohmann::json::parse(row.value);
-        auto parsed = parseMap(bad, "maps/forest.json");
-        EXPECT_FALSE(parsed.ok());
-        if (parsed.ok()) continue;
-        EXPECT_THAT(parsed.error().message, ::testing::StartsWith(std::string("maps/forest.json: ") + row.expected));
-    }
+    }, "maps/forest.json");
 }
 
 TEST(RaceContentTest, TheShippedMapsAndTracksLoad) {

@@ -285,7 +285,7 @@ const GlBlitter::Pass* GlBlitter::scaledCopy() {
         auto built = build("scaled image copy shader", kScaledCopyFragment, kScaledCopyVertex);
         if (!built.ok()) {
             Log::error("render: {}; scaled copies take the general path", built.error().message);
-            m_scaledCopy.emplace();  // tried once
+            m_scaledCopy = Pass{};  // tried once
         } else {
             m_scaledCopy = std::move(built.value());
         }

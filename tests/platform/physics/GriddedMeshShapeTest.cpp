@@ -13,6 +13,7 @@
 
 #include "platform/core/Random.h"
 #include "platform/physics/GriddedMeshShape.h"
+#include "tests/platform/physics/IndexedMesh.h"
 
 namespace ds::test {
 namespace {
@@ -54,14 +55,7 @@ struct Terrain {
             triangle(a, a + 2, a + 1);
             triangle(a + 1, a + 2, a + 3);
         }
-        btIndexedMesh part;
-        part.m_numTriangles = static_cast<int>(indices.size() / 3);
-        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices.data());
-        part.m_triangleIndexStride = 3 * sizeof(int);
-        part.m_numVertices = static_cast<int>(positions.size() / 3);
-        part.m_vertexBase = reinterpret_cast<const unsigned char*>(positions.data());
-        part.m_vertexStride = 3 * sizeof(float);
-        mesh.addIndexedMesh(part, PHY_INTEGER);
+        addIndexedPart(mesh, positions, indices);
     }
     void add(float x, float y, float z) { positions.insert(positions.end(), {x, y, z}); }
     void triangle(int a, int b, int c) { indices.insert(indices.end(), {a, b, c}); }
