@@ -62,8 +62,8 @@ public:
 
     /// The shape as the world builds it; for the physics layer.
     virtual detail::ShapeSpec shapeSpec() const = 0;
-    /// True when shapeSpec() would give `built` (a spec this collider gave before), read from the
-    /// fields without making a spec: the world asks every collider at every step.
+    /// True when shapeSpec() would give `built` (a shape this collider described before), read from
+    /// the fields without describing it again: the world asks every collider at every step.
     virtual bool hasShape(const detail::ShapeSpec& built) const = 0;
 
 protected:
