@@ -11,6 +11,7 @@
 #include "app/Arguments.h"
 #include "app/CareerCommand.h"
 #include "app/GameRuntime.h"
+#include "app/ProcessHandOff.h"
 #include "app/PrefValue.h"
 #include "app/RaceCommand.h"
 #include "app/ScriptRunner.h"
@@ -145,27 +146,8 @@ int runScript(const GlobalOptions& options, const std::string& file, std::ostrea
 
 /// The benchmark binary is built beside this one (build/<preset>/bench/); it replaces this process.
 int runBench(const std::vector<std::string>& args, std::ostream& err) {
-    std::error_code error;
-    std::filesystem::path binary;
-    if (const char* fromEnvironment = std::getenv("DUNESTRIKE_BENCH_BINARY"); fromEnvironment && *fromEnvironment) {
-        binary = fromEnvironment;
-    } else {
-        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-        binary = self.parent_path().parent_path() / "bench" / "dunestrike_bench";
-    }
-    if (error || !std::filesystem::exists(binary, error)) {
-        err << fmt::format("dunestrike: no benchmark binary at {} (build the dunestrike_bench target)\n",
-                           binary.string());
-        return kExitBadInput;
-    }
-    std::vector<std::string> argvStorage{binary.string()};
-    argvStorage.insert(argvStorage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvStorage) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    err << fmt::format("dunestrike: cannot run {}\n", binary.string());
-    return kExitBadInput;
+    return replaceProcess(companionBinary("DUNESTRIKE_BENCH_BINARY", "../bench/dunestrike_bench"), args, err,
+                          "build the dunestrike_bench target");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "app/Arguments.h"
+#include "app/ProcessHandOff.h"
 #include "app/WindowCommands.h"
 
 namespace app {
@@ -19,17 +20,6 @@ namespace {
 bool hasEnvironment(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
-}
-
-// The window binary: $DUNESTRIKE_WINDOW_BINARY, else the one beside this program (built and
-// installed together).
-std::filesystem::path windowBinary() {
-    if (const char* fromEnvironment = std::getenv("DUNESTRIKE_WINDOW_BINARY"); fromEnvironment && *fromEnvironment) {
-        return fromEnvironment;
-    }
-    std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return (ec ? std::filesystem::path() : self.parent_path()) / "dunestrike-window";
 }
 
 class HandedOff final : public WindowCommands {
@@ -48,17 +38,10 @@ public:
     }
     bool runHere() const override { return false; }
     int handOff(int argc, char** argv, std::ostream& err) override {
-        const std::filesystem::path binary = windowBinary();
-        std::vector<std::string> storage{binary.string()};
-        for (int i = 1; i < argc; ++i) storage.emplace_back(argv[i]);
-        std::vector<char*> arguments;
-        for (std::string& a : storage) arguments.push_back(a.data());
-        arguments.push_back(nullptr);
-        err.flush();
-        ::execv(arguments[0], arguments.data());
-        err << fmt::format("dunestrike: cannot run the window binary {} (build the dunestrike-window target)\n",
-                           binary.string());
-        return kExitBadInput;
+        // The window binary is built and installed beside this one.
+        return replaceProcess(companionBinary("DUNESTRIKE_WINDOW_BINARY", "dunestrike-window"),
+                              std::vector<std::string>(argv + 1, argv + argc), err,
+                              "build the dunestrike-window target");
     }
     // Never called: every window command is handed off before it would run.
     int play(const RuntimeOptions&, std::ostream&, std::ostream&, bool (*)()) override { return kExitBadInput; }
