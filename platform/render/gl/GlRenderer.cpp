@@ -253,6 +253,11 @@ void GlRenderer::frameEnd(Engine& engine) {
         drawCamera(engine, camera);
     }
     markPass(&m_stats.sceneMs);
+    // The scene's pictures are handed to the rasteriser before the interface is drawn over them.
+    // Left in one submission with the interface, the software rasteriser sometimes blended the
+    // interface's translucent pieces (the minimap's frame) over the screen as it was before the
+    // scene's copy reached it, so the same frame came out differently from run to run.
+    glFlush();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, m_width, m_height);
     drawUi(engine);
