@@ -21,7 +21,6 @@ std::optional<HeadlessGame> openHeadlessGame(const RuntimeOptions& options, std:
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return std::nullopt;
     }
-    scenes::RaceContent::setDataDirectory(options.dataDir);
     auto created = GameRuntime::create(options, std::move(content).value());
     if (!created.ok()) {
         err << fmt::format("dunestrike: {}\n", created.error().message);
