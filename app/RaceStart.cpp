@@ -21,7 +21,6 @@ std::optional<HeadlessGame> openHeadlessGame(const RuntimeOptions& options, std:
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return std::nullopt;
     }
-    scenes::RaceContent::setDataDirectory(options.dataDir);
     // Nobody reads a headless race's pixels: its image effects would run for nothing.
     RuntimeOptions racing = options;
     racing.imageEffects = false;
