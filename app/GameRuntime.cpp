@@ -89,6 +89,7 @@ void GameRuntime::startSession() {
 
     // Image effects run every frame, headless too, so their logic is exercised without drawing.
     m_render = std::make_unique<ds::RenderSystem>();
+    m_render->setRunsPasses(m_options.imageEffects);
     m_engine->addSystem(*m_render);
 
     scenes::registerGameScenes(*m_engine, *m_settings);

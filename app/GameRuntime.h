@@ -34,6 +34,9 @@ struct RuntimeOptions {
     std::uint64_t seed = 0;
     bool developerMode = false;
     bool headless = true;
+    /// Headless: whether image effects run on every frame, exercising their logic without drawing.
+    /// A race or career that wants only its results leaves them off.
+    bool imageEffects = true;
     ds::NetworkReachability network = ds::NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 

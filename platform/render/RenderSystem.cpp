@@ -85,6 +85,7 @@ void RenderSystem::frameEnd(Engine& engine) {
     if (const GraphicsBackend* backend = GraphicsBackend::installed(); backend != nullptr && backend->drawsFrames()) {
         return;
     }
+    if (!m_runsPasses) return;
     frameCameras(engine, m_cameras);
     // By index: an effect may switch a camera off while it runs.
     for (std::size_t c = 0; c < m_cameras.size(); ++c) {

@@ -188,6 +188,11 @@ TEST(RenderSystemTest, ChainsEnabledEffectsFromTheCameraImageToTheScreen) {
     for (int i = 0; i < 10; ++i) engine.runFrame(kFrame);
     EXPECT_EQ(RenderImage::pooledCount(), pooled);  // no image made per frame
     EXPECT_EQ(last.frames, 11);
+    // A headless run that reads no pixels leaves the passes out; frames still count.
+    render.setRunsPasses(false);
+    engine.runFrame(kFrame);
+    EXPECT_EQ(last.frames, 11);
+    EXPECT_EQ(render.frames(), 12u);
     RenderRecorder::clear();
 }
 
