@@ -429,6 +429,16 @@ TEST_F(AudioTest, MadeClipMakesItsSamplesOnceWhenFirstAskedFor) {
     EXPECT_EQ(clip.samples().size(), 500u);
     EXPECT_EQ(clip.samples()[499], 0.25f);
     EXPECT_EQ(made, 1);
+
+    // Released once a backend has its copy, and made again should anyone ask.
+    clip.releaseMadeSamples();
+    EXPECT_TRUE(clip.hasSamples());
+    EXPECT_EQ(clip.samples().size(), 500u);
+    EXPECT_EQ(made, 2);
+
+    const AudioClip given("test.given", std::vector<float>(100, 0.5f), 1000);
+    given.releaseMadeSamples();
+    EXPECT_EQ(given.samples().size(), 100u) << "samples given, not made, have nothing to make them again";
 }
 
 TEST_F(AudioTest, SteadyStateFrameDoesNotAllocate) {
