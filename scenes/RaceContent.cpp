@@ -42,6 +42,20 @@ ds::Status RaceContent::loadCars() {
     return m_carsPart.status;
 }
 
+namespace {
+
+std::filesystem::path mapFile(const std::filesystem::path& dataDir, std::size_t map) {
+    return dataDir / "maps" / (std::string(RaceContent::kMapFiles[map]) + ".json");
+}
+
+ds::Result<MapSettings> readMapFile(const std::filesystem::path& file) {
+    auto json = JsonFields::readFile(file);
+    if (!json.ok()) return json.error();
+    return parseMap(json.value(), file.string());
+}
+
+}  // namespace
+
 ds::Status RaceContent::loadMap(int mapIndex) {
     DS_ASSERT(mapIndex >= 0 && mapIndex < static_cast<int>(kMapFiles.size()), "a map index is 0..2");
     const std::size_t m = static_cast<std::size_t>(mapIndex);
@@ -49,12 +63,15 @@ ds::Status RaceContent::loadMap(int mapIndex) {
     if (part.tried) return part.status;
     part.tried = true;
     const auto read = [&]() -> ds::Status {
-        const std::filesystem::path file = m_dataDir / "maps" / (std::string(kMapFiles[m]) + ".json");
-        auto json = JsonFields::readFile(file);
-        if (!json.ok()) return json.error();
-        auto map = parseMap(json.value(), file.string());
-        if (!map.ok()) return map.error();
-        MapSettings settings = std::move(map).value();
+        const std::filesystem::path file = mapFile(m_dataDir, m);
+        MapSettings settings;
+        if (m_mapFiles[m]) {
+            settings = *m_mapFiles[m];
+        } else {
+            auto map = readMapFile(file);
+            if (!map.ok()) return map.error();
+            settings = std::move(map).value();
+        }
         for (std::size_t t = 0; t < MapSettings::kTrackCount; ++t) {
             const MapSettings::TrackSlot& slot = settings.tracks[t];
             if (m_tracks.contains(slot.track)) continue;
@@ -100,6 +117,24 @@ const MapSettings* RaceContent::findMap(int mapIndex) {
         return nullptr;
     }
     return &m_maps[static_cast<std::size_t>(mapIndex)];
+}
+
+const MapSettings* RaceContent::findMapFile(int mapIndex) {
+    if (mapIndex < 0 || mapIndex >= static_cast<int>(kMapFiles.size())) return nullptr;
+    const std::size_t m = static_cast<std::size_t>(mapIndex);
+    if (m_mapParts[m].tried && m_mapParts[m].status.ok()) return &m_maps[m];
+    Part& part = m_mapFileParts[m];
+    if (!part.tried) {
+        part.tried = true;
+        auto map = readMapFile(mapFile(m_dataDir, m));
+        if (map.ok()) {
+            m_mapFiles[m] = std::move(map).value();
+        } else {
+            part.status = map.error();
+            ds::Log::error(part.status.error().message);
+        }
+    }
+    return m_mapFiles[m] ? &*m_mapFiles[m] : nullptr;
 }
 
 const CarRoster* RaceContent::findCars() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,10 @@ public:
 
     /// The map read on demand, or nullptr when its files are refused (logged once).
     const MapSettings* findMap(int mapIndex);
+    /// The map file alone, read and checked on demand without its tracks (the menu's map cards
+    /// need no course, and a race then holds only its own map's tracks), or nullptr when refused
+    /// (logged once). A map already read in full answers from that.
+    const MapSettings* findMapFile(int mapIndex);
     /// The cars read on demand, or nullptr when refused (logged once).
     const CarRoster* findCars();
 
@@ -80,6 +85,9 @@ private:
     std::map<std::string, TrackSettings, std::less<>> m_tracks;
     CarRoster m_cars;
     std::array<Part, 3> m_mapParts;
+    // Map files read alone (`findMapFile`), kept so that `loadMap` does not read them again.
+    std::array<std::optional<MapSettings>, 3> m_mapFiles;
+    std::array<Part, 3> m_mapFileParts;
     Part m_carsPart;
 };
 

@@ -288,6 +288,11 @@ TEST(RaceContentTest, ReadsAMapOnlyWhenAskedAndEachFileOnce) {
     ASSERT_FALSE(snow.ok());
     EXPECT_THAT(snow.error().message, HasSubstr("snow.json"));
     EXPECT_EQ(content.findMap(2), nullptr);
+    // The desert's map file alone reads without its broken track (the menu's card needs no
+    // course); its map in full is still refused, and the file is not read again for it.
+    ASSERT_NE(content.findMapFile(1), nullptr);
+    EXPECT_EQ(content.findMapFile(2), nullptr);
+    data.write("maps/desert.json", "{ broken");
     EXPECT_THAT(content.loadMap(1).error().message, HasSubstr("desert_mesa_ring.json"));
 
     // Read once: mending or breaking a file later changes nothing for this content...
