@@ -307,6 +307,7 @@ ds::Result<MapSettings> parseMapFields(const nlohmann::json& json, std::string_v
             if (slot.isObject()) {
                 slot.text("track", made.track, true);
                 slot.integer("rivals", made.rivals);
+                slot.number("rivalPace", made.rivalPace);
                 // The name becomes a file name under tracks/: a plain name, never a path.
                 const bool plain = !made.track.empty() && made.track.size() <= 64 &&
                                    std::all_of(made.track.begin(), made.track.end(), [](char c) {
@@ -316,6 +317,9 @@ ds::Result<MapSettings> parseMapFields(const nlohmann::json& json, std::string_v
                 slot.check(plain, "track", "a track name of letters, digits, '_' and '-'",
                            ds::jsonExcerpt(nlohmann::json(made.track)));
                 slot.check(made.rivals >= 0 && made.rivals <= 3, "rivals", "within 0..3", std::to_string(made.rivals));
+                // A few percent either way is tuning; more would be a different team.
+                slot.check(made.rivalPace >= 0.9f && made.rivalPace <= 1.1f, "rivalPace", "within 0.9..1.1",
+                           fmt::format("{}", made.rivalPace));
             }
             if (ds::Status s = slot.finish(); !s.ok()) return s.error();
         }

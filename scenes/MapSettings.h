@@ -38,11 +38,14 @@ struct MapSettings {
         std::array<std::int32_t, 5> credits{};  ///< and credits
     };
 
-    /// One of the map's six tracks: its file in data/tracks (no extension) and how many computer
-    /// cars race on it (up to the track's start slots).
+    /// One of the map's six tracks: its file in data/tracks (no extension), how many computer
+    /// cars race on it (up to the track's start slots) and how fast they go there.
     struct TrackSlot {
         std::string track;
         std::int32_t rivals = 0;
+        /// Scales the map's rivals' top and corner speeds on this track alone, so two levels of
+        /// one map can be paced apart (1: the team's own pace).
+        float rivalPace = 1.0f;
     };
 
     /// The map's sky, fog and light in the race (colours linear RGB, 0..1). The forest's night

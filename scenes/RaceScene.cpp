@@ -243,6 +243,7 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
         where.levelIndex = static_cast<std::int32_t>(t);
         where.rivals = slot.rivals;
         where.team = &roster->rivals[map];
+        where.rivalPace = slot.rivalPace;
         where.raceLevel = game::CarFinishLine::isRaceLevel(where.mapIndex, where.levelIndex);
         where.roadGrip = settings.road.grip;
         where.raced = static_cast<int>(t) == raced;

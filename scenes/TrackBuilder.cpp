@@ -208,15 +208,16 @@ std::shared_ptr<const Torvane::RoadWidth> roadWidth(const TrackPath& path) {
 
 /// The seed's touch on one rival: a little more or less top speed, a target that runs a little
 /// nearer or further ahead (so it turns in later or sooner), bends taken a little faster or
-/// slower (so it brakes later or sooner) and a line a little to one side.
-void varySkill(ds::Random& random, const RivalTeam::Rival& rival, const RivalTeam::Spread& spread, ds::SceneObject& car,
-               Torvane::CourseFollower& follower) {
-    const float speed = rival.topSpeed * (1.0f + random.range(-spread.topSpeed, spread.topSpeed));
+/// slower (so it brakes later or sooner) and a line a little to one side. The track's pace
+/// scales the drawn speeds after the draws, so a seed draws the same numbers at any pace.
+void varySkill(ds::Random& random, const RivalTeam::Rival& rival, const RivalTeam::Spread& spread, float pace,
+               ds::SceneObject& car, Torvane::CourseFollower& follower) {
+    const float speed = rival.topSpeed * (1.0f + random.range(-spread.topSpeed, spread.topSpeed)) * pace;
     AiCarTemplate::setTopSpeed(car, speed);
     follower.leadDistance = rival.leadDistance * (1.0f + random.range(-spread.leadDistance, spread.leadDistance));
     follower.sideOffset = random.range(-spread.lineOffsetM, spread.lineOffsetM);
     follower.cornerSpeedScale =
-        rival.cornerSpeedScale * (1.0f + random.range(-spread.cornerSpeedScale, spread.cornerSpeedScale));
+        rival.cornerSpeedScale * (1.0f + random.range(-spread.cornerSpeedScale, spread.cornerSpeedScale)) * pace;
 }
 
 }  // namespace
@@ -359,7 +360,7 @@ TrackBuilder::Built TrackBuilder::build(ds::Scene& scene, ds::SceneObject& paren
         follower.object().setParent(&root, true);
         AiCarTemplate::setDriving(follower, *slot.team, static_cast<std::size_t>(i));
         follower.roadWidth = road;
-        varySkill(scene.engine().random(), rival, slot.team->seedSpread, car, follower);
+        varySkill(scene.engine().random(), rival, slot.team->seedSpread, slot.rivalPace, car, follower);
         follower.follow();
         *carSlots[i] = car;
         built.rivals.push_back(&car);

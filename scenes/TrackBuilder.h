@@ -36,6 +36,7 @@ public:
         std::int32_t levelIndex = 0;
         std::int32_t rivals = 0;        ///< computer cars, at most the track's start slots
         const RivalTeam* team = nullptr;  ///< the map's computer cars; needed when there are rivals
+        float rivalPace = 1.0f;         ///< scales the rivals' top and corner speeds on this track
         bool raceLevel = false;         ///< the finish line ranks the cars
         float roadGrip = 1.0f;          ///< the map's road grip, given to the computer cars
         /// Whether the scene races this track next: its road and wall colliders are made at once.

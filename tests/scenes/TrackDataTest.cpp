@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include "ai/AiCarContrtoller.h"
+#include "ai/CourseFollower.h"
 
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
@@ -138,6 +140,7 @@ TEST(MapSettingsTest, RefusesBadValues) {
         map["objectives"]["CreditsLevel_" + std::to_string(pair) + "_Reward"] = 5;
     }
     for (int i = 0; i < 6; ++i) map["tracks"].push_back({{"track", "square"}, {"rivals", i == 5 ? 3 : 0}});
+    map["tracks"][5]["rivalPace"] = 0.97;
     // The look and the painted surfaces as a shipped map has them.
     const nlohmann::json forest = shippedMap("forest.json");
     map["look"] = forest["look"];
@@ -149,6 +152,8 @@ TEST(MapSettingsTest, RefusesBadValues) {
     ASSERT_TRUE(parseMap(map, "m.json").ok()) << parseMap(map, "m.json").error().message;
     const MapSettings good = parseMap(map, "m.json").value();
     EXPECT_EQ(good.road.grip, 0.8f);
+    EXPECT_EQ(good.tracks[5].rivalPace, 0.97f);
+    EXPECT_EQ(good.tracks[4].rivalPace, 1.0f);  // left out: the team's own pace
     EXPECT_EQ(good.ground.hills.size, 150.0f);
     EXPECT_EQ(good.ground.hills.hilltopTint, (ds::Color{1.05f, 1.0f, 1.0f, 1.0f}));
     ASSERT_EQ(good.ground.props.size(), 2u);
@@ -160,6 +165,8 @@ TEST(MapSettingsTest, RefusesBadValues) {
         {"five tracks", "/tracks", "[{\"track\":\"a\"},{\"track\":\"a\"},{\"track\":\"a\"},{\"track\":\"a\"},{\"track\":\"a\"}]",
          "tracks: expected a list of 6 tracks"},
         {"four rivals", "/tracks/2/rivals", "4", "tracks[2].rivals: must be within 0..3, got 4"},
+        {"rivals paced past tuning", "/tracks/5/rivalPace", "1.5", "tracks[5].rivalPace: must be within 0.9..1.1, got 1.5"},
+        {"pace as a word", "/tracks/5/rivalPace", "\"quick\"", "tracks[5].rivalPace: expected a number"},
         {"reward as text", "/objectives/coinsLevel_3_Reward", "\"many\"", "objectives.coinsLevel_3_Reward: expected an integer"},
         {"typo", "/objectives/timeTrailTime", "90", "objectives: unknown key 'timeTrailTime'"},
         {"fog colour past white", "/look/fog", "[0.5, 1.5, 0.5]", "look.fog: must be a colour within 0..1"},
@@ -384,6 +391,39 @@ TEST(TrackBuilderTest, MakesAnInactiveTrackWithEverythingTheRulesLookFor) {
     // The lap line lies behind the start: the finish opens on the third pass of the line.
     EXPECT_EQ(info->finishPasses, 3);
     EXPECT_NEAR(info->courseLength(), 3.0f * info->lapLength - info->spawnDistance, 1.0f);
+}
+
+// A track's rival pace scales the seeded top and corner speeds and nothing else: the seed
+// draws the same numbers at any pace, so the same seed still races the same rival.
+TEST(TrackBuilderTest, RivalPaceScalesTheSeededSpeeds) {
+    auto track = parseTrack(squareTrack(), "square.json");
+    ASSERT_TRUE(track.ok());
+    struct Drawn {
+        float topSpeed, cornerSpeedScale, sideOffset, leadDistance;
+    };
+    const auto drawn = [&track](float pace) {
+        ds::Engine engine;
+        engine.random().reseed(7);
+        TrackBuilder::Built built;
+        {
+            ds::Engine::ConstructionBatch batch(engine);
+            TrackBuilder::Slot slot;
+            slot.rivals = 1;
+            slot.team = &AiCarTemplate::shippedTeam(engine, 1);
+            slot.rivalPace = pace;
+            built = TrackBuilder::build(engine.activeScene(), engine.createObject("Tracks"), track.value(), slot);
+        }
+        const auto* follower = built.controller->object().getComponentInChildren<Torvane::CourseFollower>(true);
+        const auto* controller = built.rivals.at(0)->getComponent<Torvane::AiCarContrtoller>();
+        return Drawn{controller->accelerationCurve.keys().back().time * 100.0f, follower->cornerSpeedScale,
+                     follower->sideOffset, follower->leadDistance};
+    };
+    const Drawn own = drawn(1.0f);
+    const Drawn quick = drawn(1.04f);
+    EXPECT_NEAR(quick.topSpeed, own.topSpeed * 1.04f, 1e-3f);
+    EXPECT_NEAR(quick.cornerSpeedScale, own.cornerSpeedScale * 1.04f, 1e-5f);
+    EXPECT_EQ(quick.sideOffset, own.sideOffset);
+    EXPECT_EQ(quick.leadDistance, own.leadDistance);
 }
 
 // A track the scene does not race holds no road or wall mesh until it is shown; shown, the car
