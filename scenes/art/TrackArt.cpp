@@ -262,7 +262,7 @@ std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapInde
     art->apron = share(terrain.apron(name + "_Apron", 1500.0f));
     if (scenery) {
         art->placements = props::scatter(corridor, terrain, ground.props, seed);
-        for (ds::Mesh& chunk : props::merge(art->placements, terrain, name + "_Props")) {
+        for (ds::Mesh& chunk : props::merge(art->placements, name + "_Props")) {
             art->props.push_back(share(std::move(chunk)));
         }
     }

@@ -210,7 +210,7 @@ TEST(SceneArtTest, SplittingKeepsEveryTriangleOnceWithItsCornersAsTheyWere) {
     EXPECT_TRUE(barePieces[0].validate().ok());
 }
 
-TEST(SceneArtTest, TheRoadKerbsAndWallsComeInShortPiecesAlongTheCourse) {
+TEST(SceneArtTest, TheCoursesArtComesInPiecesACameraCanLeaveOut) {
     for (const auto& [map, name] : shippedTracks()) {
         SCOPED_TRACE(name + " on map " + std::to_string(map));
         const TrackSettings& track = content().track(name);
@@ -236,6 +236,12 @@ TEST(SceneArtTest, TheRoadKerbsAndWallsComeInShortPiecesAlongTheCourse) {
         check(art->road, 2);
         check(art->kerbs, 4);
         if (track.wallHeight > 0.0f) check(art->walls, 12);
+        // The props by squares of 50 m, each reaching past its square by at most a prop's width.
+        ASSERT_GT(art->props.size(), 10u);
+        for (const auto& piece : art->props) {
+            const ds::Vec3 size = piece->boundsMax() - piece->boundsMin();
+            EXPECT_LT(std::max(size.x, size.z), 50.0f + 2.0f * 3.5f * 1.35f) << piece->name;
+        }
     }
 }
 
@@ -324,7 +330,7 @@ TEST(SceneArtTest, TheSameSeedMakesTheSameArtAndAnotherSeedOtherArt) {
     const auto make = [&](std::uint32_t seed) {
         const Terrain terrain(corridor, content().map(1).ground.hills, seed, 300.0f);
         std::vector<ds::Mesh> meshes = terrain.chunks("Ground");
-        for (ds::Mesh& m : props::merge(props::scatter(corridor, terrain, content().map(1).ground.props, seed), terrain, "Props")) meshes.push_back(std::move(m));
+        for (ds::Mesh& m : props::merge(props::scatter(corridor, terrain, content().map(1).ground.props, seed), "Props")) meshes.push_back(std::move(m));
         return meshes;
     };
     const auto same = [](const std::vector<ds::Mesh>& a, const std::vector<ds::Mesh>& b) {
