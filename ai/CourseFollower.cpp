@@ -26,6 +26,9 @@ constexpr float kTurnedHeading = 0.7f;
 constexpr float kHeadOn = -0.95f;
 // Passing: a car's size and the room kept beside another car.
 constexpr float kPassGap = 3.6f;           // m between the centres when passing
+// m more beside the player's car: its driver holds its line whoever is beside it, and a touch at
+// speed costs the player the race.
+constexpr float kPlayerRoom = 1.0f;
 constexpr float kInTheWay = 2.8f;          // m: closer than this across, a car is in the way
 constexpr float kBrakeGap = 2.2f;          // m: closer than this across, the bodies overlap
 constexpr float kCarLength = 4.6f;          // m
@@ -114,6 +117,7 @@ void CourseFollower::refreshOthers() {
     for (AiCarContrtoller* ai : m_foundRivals) {
         if (&ai->object() != car.get()) m_others.emplace_back(ai->object());
     }
+    m_rivalCount = m_others.size();
     engine.findObjectsWithTag("Player", m_foundPlayers);
     for (ds::SceneObject* player : m_foundPlayers) m_others.emplace_back(*player);
     // Filled every step: room for all of them now, so the steps do not allocate.
@@ -295,8 +299,8 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
     const float own = m_tracker.offset;
     const float look = std::clamp(ownSpeed * ownSpeed / (2.0f * kBraking) + kMinLook, kMinLook, kMaxLook);
     m_seen.clear();
-    for (const ds::Ref<ds::SceneObject>& ref : m_others) {
-        ds::SceneObject* other = ref.get();
+    for (std::size_t i = 0; i < m_others.size(); ++i) {
+        ds::SceneObject* other = m_others[i].get();
         if (other == nullptr || !other->activeInHierarchy()) continue;
         const ds::Vec3 at = other->transform().position();
         const ds::RacingLine::Location there = m_course.nearest(at, m_tracker.lineDistance, look + 5.0f);
@@ -306,7 +310,7 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
         if (std::abs(offset) > 12.0f) continue;  // off the road
         const ds::RigidBody* otherBody = other->getComponent<ds::RigidBody>();
         const float speed = otherBody != nullptr ? glm::dot(otherBody->velocity(), there.direction) : 0.0f;
-        m_seen.push_back(Seen{other, gap, offset, speed});
+        m_seen.push_back(Seen{other, gap, offset, speed, i >= m_rivalCount ? kPassGap + kPlayerRoom : kPassGap});
     }
     // The room to either side: the narrower of the road here and a little ahead.
     const float half = std::min(halfWidthAt(m_tracker.lineDistance), halfWidthAt(m_tracker.lineDistance + kRoomAhead));
@@ -368,7 +372,7 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
         for (const float side : {near, -near}) {
             // Slow through a bend only on its inside: the outside car is pushed to the wall.
             if (side != near && (slowPass || blocking->gap < kCarLength + kCrossRoom)) continue;
-            if (!laneFree(*blocking, blocking->offset + side * kPassGap, edge)) continue;
+            if (!laneFree(*blocking, blocking->offset + side * blocking->room, edge)) continue;
             m_passing = blocking->car;
             m_passSide = side;
             passed = blocking;
@@ -378,16 +382,16 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
     }
     float wanted = sideOffset;
     if (passed != nullptr) {
-        wanted = std::clamp(passed->offset + m_passSide * kPassGap, -edge, edge);
-        if (std::abs(wanted - passed->offset) < kInTheWay) {
-            // The road narrows, or the other has drifted across: no room beside it. Drop back.
+        wanted = std::clamp(passed->offset + m_passSide * passed->room, -edge, edge);
+        if (std::abs(wanted - passed->offset) < kInTheWay && passed->gap > 0.0f) {
+            // The road narrows, or the other has drifted across: no room beside it. Drop back,
+            // unless already ahead: the other drops back then, and two cars each holding to the
+            // other's speed slow each other to a standstill.
             followSpeed = std::max(passed->speed - 2.0f, 0.0f);
-            if (passed->gap > 0.0f) {
-                m_passing.reset();
-                blocking = passed;
-                passed = nullptr;
-                wanted = sideOffset;
-            }
+            m_passing.reset();
+            blocking = passed;
+            passed = nullptr;
+            wanted = sideOffset;
         }
     }
     // A much faster car closing from behind in this car's lane is let by, over to this car's own
@@ -400,7 +404,7 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
             // Time to get across before it arrives.
             if (other.gap > -kCarLength || other.gap < -std::max(kYieldLook, kYieldTime * closing)) continue;
             const float side = own >= other.offset ? 1.0f : -1.0f;
-            const float aside = std::clamp(other.offset + side * kPassGap, -edge, edge);
+            const float aside = std::clamp(other.offset + side * other.room, -edge, edge);
             if (std::abs(aside - other.offset) >= kInTheWay) wanted = aside;
         }
     }
@@ -408,10 +412,11 @@ float CourseFollower::passingOffset(bool& brake, float& followSpeed, float& draf
     // a pass given up, this car drops back behind it.
     for (const Seen& other : m_seen) {
         if (&other == passed || std::abs(other.gap) > kAlongside) continue;
-        if (m_passRetry > 0.0f && other.gap > -kCarLength) followSpeed = std::min(followSpeed, std::max(other.speed - 2.0f, 0.0f));
-        if (std::abs(other.offset - wanted) >= kPassGap) continue;
+        // Only behind another: of two cars doing this side by side, one must go on.
+        if (m_passRetry > 0.0f && other.gap > 0.0f) followSpeed = std::min(followSpeed, std::max(other.speed - 2.0f, 0.0f));
+        if (std::abs(other.offset - wanted) >= other.room) continue;
         const float away = own < other.offset ? -1.0f : 1.0f;
-        wanted = std::clamp(other.offset + away * kPassGap, -edge, edge);
+        wanted = std::clamp(other.offset + away * other.room, -edge, edge);
     }
     // No room to pass: follow, never faster than the speed it can shed before the following gap.
     if (blocking != nullptr) {

@@ -108,6 +108,7 @@ private:
         float gap = 0.0f;     // m along the course, positive ahead
         float offset = 0.0f;  // m right of the line
         float speed = 0.0f;   // m/s along the course
+        float room = 0.0f;    // m between the centres when beside it
     };
     /// Where to hold the target now for the cars round this one: the offset line to pass a
     /// slower car, room given to a car alongside. Sets `brake` when only braking avoids a car and
@@ -143,7 +144,8 @@ private:
     float m_passRetry = 0.0f;            // s before another try after giving one up
     std::vector<Seen> m_seen;            // kept: refilled every step
     bool m_pullingOff = false;
-    std::vector<ds::Ref<ds::SceneObject>> m_others;
+    std::vector<ds::Ref<ds::SceneObject>> m_others;  // the other rivals first, then the players
+    std::size_t m_rivalCount = 0;                    // of m_others
     std::vector<AiCarContrtoller*> m_foundRivals;
     std::vector<ds::SceneObject*> m_foundPlayers;
     int m_othersAge = 0;

@@ -35,7 +35,8 @@ struct GlobalOptions {
     bool verbose = false;
 };
 
-std::filesystem::path dataDirectory() { return scenes::RaceContent::dataDirectory(); }
+// Looked up afresh by every command, as a program started anew would.
+std::filesystem::path dataDirectory() { return scenes::RaceContent::findDataDirectory(); }
 
 std::filesystem::path storePath(const GlobalOptions& options) {
     return options.store.empty() ? ds::PrefStore::defaultPath() : std::filesystem::path(options.store);
@@ -128,7 +129,6 @@ int runScript(const GlobalOptions& options, const std::string& file, std::ostrea
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return kExitBadInput;
     }
-    scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
     const auto lock = claimStore(runtimeOptions.storePath, err);
     if (!lock) return kExitNotSaved;
     auto runtime = GameRuntime::create(runtimeOptions, std::move(content).value());

@@ -41,7 +41,9 @@ ds::Result<std::unique_ptr<GameRuntime>> GameRuntime::create(const RuntimeOption
     runtime->m_content = content ? std::move(content) : std::make_unique<scenes::RaceContent>(options.dataDir);
     runtime->m_settings = std::make_unique<scenes::SceneSettings>(std::move(loaded.value()));
     runtime->m_prefs = options.storePath.empty() ? ds::PrefStore::inMemory() : ds::PrefStore::open(options.storePath);
-    ds::Network::setReachability(options.network);
+    runtime->m_network.setReachability(options.network);
+    // Links leave the game only from a window; headless runs just log them.
+    runtime->m_links.setLaunching(!options.headless);
 
     runtime->m_options = options;
     runtime->startSession();
@@ -84,11 +86,12 @@ void GameRuntime::startSession() {
     m_analytics =
         std::make_unique<ds::JsonLinesAnalytics>(ds::JsonLinesAnalytics::besideStore(*m_prefs), &m_engine->clock());
     ds::installAnalytics(*m_engine, m_analytics.get());
-    // Links leave the game only from a window; headless runs just log them.
-    ds::UrlOpener::setLaunching(!m_options.headless);
+    ds::installNetwork(*m_engine, &m_network);
+    ds::installUrlOpener(*m_engine, &m_links);
 
     // Image effects run every frame, headless too, so their logic is exercised without drawing.
     m_render = std::make_unique<ds::RenderSystem>();
+    m_render->setRunsPasses(m_options.imageEffects);
     m_engine->addSystem(*m_render);
 
     scenes::registerGameScenes(*m_engine, *m_settings);

@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Result.h"
 #include "platform/sdk/Network.h"
+#include "platform/sdk/UrlOpener.h"
 #include "scenes/RaceContent.h"
 
 namespace ds {
@@ -34,6 +35,9 @@ struct RuntimeOptions {
     std::uint64_t seed = 0;
     bool developerMode = false;
     bool headless = true;
+    /// Headless: whether image effects run on every frame, exercising their logic without drawing.
+    /// A race or career that wants only its results leaves them off.
+    bool imageEffects = true;
     ds::NetworkReachability network = ds::NetworkReachability::ReachableViaLocalAreaNetwork;
 };
 
@@ -65,6 +69,9 @@ public:
     ds::PrefStore& prefs() { return *m_prefs; }
     ds::OfflineAdService& ads() { return *m_ads; }
     scenes::RaceContent& content() { return *m_content; }
+    /// The device's network and its link opener: the runtime's own, kept across restarts.
+    ds::Network& network() { return m_network; }
+    ds::UrlOpener& links() { return m_links; }
     /// The first scene settings file refused while building a scene (one line naming file and
     /// field), or empty: the scene then runs on its builder's defaults, which no command accepts.
     const std::string& dataRefusal() const;
@@ -86,6 +93,8 @@ private:
     std::unique_ptr<scenes::RaceContent> m_content;    // the race data, read once for every session
     std::unique_ptr<scenes::SceneSettings> m_settings;  // scene builders read it on every load
     std::unique_ptr<ds::PrefStore> m_prefs;
+    ds::Network m_network;
+    ds::UrlOpener m_links;
     std::unique_ptr<ds::PrefsPauseFlush> m_pauseFlush;
     std::unique_ptr<ds::Input> m_input;
     std::unique_ptr<ds::AudioSystem> m_audio;

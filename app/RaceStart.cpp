@@ -21,8 +21,10 @@ std::optional<HeadlessGame> openHeadlessGame(const RuntimeOptions& options, std:
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return std::nullopt;
     }
-    scenes::RaceContent::setDataDirectory(options.dataDir);
-    auto created = GameRuntime::create(options, std::move(content).value());
+    // Nobody reads a headless race's pixels: its image effects would run for nothing.
+    RuntimeOptions racing = options;
+    racing.imageEffects = false;
+    auto created = GameRuntime::create(racing, std::move(content).value());
     if (!created.ok()) {
         err << fmt::format("dunestrike: {}\n", created.error().message);
         return std::nullopt;

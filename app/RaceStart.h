@@ -23,7 +23,8 @@ struct HeadlessGame {
 
 /// Reads the race data from `options.dataDir` first, the cars and `map` or every map (a refused
 /// file is reported before anything runs), then starts a runtime on it. Either failure is one line
-/// on `err` and an empty result: bad input.
+/// on `err` and an empty result: bad input. The runtime runs no image effects (see
+/// `RuntimeOptions::imageEffects`): a headless race reads no pixels.
 std::optional<HeadlessGame> openHeadlessGame(const RuntimeOptions& options, std::ostream& err,
                                              std::optional<int> map = std::nullopt);
 

@@ -63,7 +63,7 @@ Status ScriptRunner::cmdNetwork(const Line& line) {
     if (auto s = needWords(line.words, 2, "network reachable|none"); !s.ok()) return s;
     const auto reachability = ds::Network::parse(line.words[1]);
     if (!reachability) return scriptError(fmt::format("'{}' is neither reachable nor none", line.words[1]));
-    ds::Network::setReachability(*reachability);
+    m_runtime.network().setReachability(*reachability);
     return ds::okStatus();
 }
 

@@ -13,6 +13,14 @@ set(DUNESTRIKE_PCH_HEADERS
   <algorithm> <array> <cstdint> <functional> <memory> <optional> <string> <string_view>
   <unordered_map> <utility> <variant> <vector>
   <fmt/format.h> <glm/glm.hpp> <glm/gtc/quaternion.hpp>)
+# With GCC, the standard headers most of our files read besides: measured on a sample of 40
+# library files of the debug build, 7 % less CPU time (two jobs on two cores). Clang reads a
+# precompiled header lazily, so there the list stays short, and the sanitizer build still fails
+# on a file that forgets one of these.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND DUNESTRIKE_PCH_HEADERS <map> <span> <coroutine> <chrono> <sstream> <typeindex> <set> <cmath>
+       <filesystem> <tuple>)
+endif()
 
 # One donor target per set of headers; users take its compiled header (REUSE_FROM), so it is
 # built once. The donor compiles an empty file with the same flags as our other targets.

@@ -83,15 +83,15 @@ void CarBlurMask::onStart() {
     if (!follow) follow = getComponent<ds::FollowCamera>();
     // The boost's blur names the same texture and sets it again when it first starts; the
     // setting's blur composes under it from the race's first frame.
-    ds::Shader::setGlobalTexture("_MaskTex", &texture(engine()));
+    ds::Shader::setGlobalTexture(engine(), "_MaskTex", &texture(engine()));
     repaint();
 }
 
 void CarBlurMask::onDestroy() {
-    // The shader's global outlives the engine whose texture it names: let go of it with the mask.
+    // No one paints the mask any more: the shaders of a later scene must not sample it.
     const ds::Texture2D* mask = ds::renderAssets(engine()).findTexture(kTextureName);
-    if (mask != nullptr && ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")) == mask) {
-        ds::Shader::setGlobalTexture("_MaskTex", nullptr);
+    if (mask != nullptr && ds::Shader::globalTexture(engine(), ds::Shader::propertyToID("_MaskTex")) == mask) {
+        ds::Shader::setGlobalTexture(engine(), "_MaskTex", nullptr);
     }
 }
 

@@ -52,7 +52,7 @@ bool FastMotionBlur::takeCameraMotionBlur(float shutterShare) {
 void FastMotionBlur::onStart() {
     cam = getComponent<ds::Camera>();
     const ds::Texture2D* maskTexture = mask.target != nullptr ? mask.target : &ds::Texture2D::white();
-    ds::Shader::setGlobalTexture("_MaskTex", maskTexture);
+    ds::Shader::setGlobalTexture(engine(), "_MaskTex", maskTexture);
 }
 
 void FastMotionBlur::onRenderImage(ds::RenderImage& source, ds::RenderImage& destination) {
@@ -65,7 +65,7 @@ void FastMotionBlur::onRenderImage(ds::RenderImage& source, ds::RenderImage& des
         if (material == nullptr) {
             ds::Log::warningOnce("FastMotionBlur.material", "FastMotionBlur: no motionBlurMaterial; frames pass unblurred");
         }
-        ds::Graphics::blit(source, destination);
+        ds::Graphics::blit(engine(), source, destination);
         return;
     }
     if (FastFilter < 1) {
@@ -81,15 +81,15 @@ void FastMotionBlur::onRenderImage(ds::RenderImage& source, ds::RenderImage& des
     material->setFloat(ids.distance, taken > 0.0f ? combinedShare(1.0f - Distance, taken) : 1.0f - Distance);
     previousViewProjection = viewProj;
 
-    ds::RenderImage& blurred = ds::RenderImage::getTemporary(blurSide(source.width(), FastFilter),
+    ds::RenderImage& blurred = ds::RenderImage::getTemporary(engine(), blurSide(source.width(), FastFilter),
                                                              blurSide(source.height(), FastFilter), 0,
                                                              source.format());
-    ds::Graphics::blit(source, blurred, *material, 0);
+    ds::Graphics::blit(engine(), source, blurred, *material, 0);
     material->setTexture(ids.blurTex, &blurred);
     // Back to the pool before the composing pass, which still samples it: the pool keeps the image
     // and nothing asks for a temporary image in between.
     ds::RenderImage::releaseTemporary(blurred);
-    ds::Graphics::blit(source, destination, *material, 1);
+    ds::Graphics::blit(engine(), source, destination, *material, 1);
 }
 
 }  // namespace game

@@ -50,6 +50,6 @@ void MenuManager::ButtonSaveName() {
     if (ds::SceneObject* page = createNamePage.get()) page->setActive(false);
 }
 
-void MenuManager::Button_RateGame() { (void)ds::UrlOpener::openUrl(storePageUrl); }
+void MenuManager::Button_RateGame() { (void)ds::urlOpener(engine()).openUrl(storePageUrl); }
 
 }  // namespace game

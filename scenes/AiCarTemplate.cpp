@@ -141,6 +141,10 @@ ds::SceneObject& AiCarTemplate::build(ds::Scene& scene, const RivalTeam::Build& 
     controller.brakeForce = tuning.brakeForce;
     controller.frictionForce = tuning.frictionForce;
     controller.dragAmount = tuning.dragAmount;
+    // A hard landing at speed can kick a car onto two wheels, where its ground ray misses and it
+    // counts as airborne: without its grounded angular drag the roll then swings on undamped
+    // until the car goes over or into a wall. Kept in the air, the drag settles it.
+    controller.airDrag = true;
     controller.accelerationCurve = accelerationCurve(0.0f);
     controller.frictionCurve = frictionCurve();
     controller.turnCurve = turnCurve();

@@ -8,6 +8,8 @@
 #include "platform/core/AnimationCurve.h"
 #include "platform/core/JsonExcerpt.h"
 #include "platform/core/SceneObject.h"
+#include "platform/core/Time.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/vehicle/Autopilot.h"
@@ -169,6 +171,20 @@ ds::Result<RivalTeam> parseRivalTeam(const nlohmann::json& json, std::string_vie
         b.number("dragAmount", build.dragAmount, true);
         positive(b, "suspensionForce", build.suspensionForce);
         b.number("suspensionDamper", build.suspensionDamper, true);
+        // Each wheel hangs on a joint drive, which holds its spring and damper to what the solver
+        // carries for a wheel and body of these masses; a number past that would not be the one
+        // that drives.
+        if (build.bodyMassKg > 0.0f && build.wheelMassKg > 0.0f) {
+            const float inverseMass = 1.0f / build.bodyMassKg + 1.0f / build.wheelMassKg;
+            const float stiffest = ds::JointDrive::stiffestSpring(inverseMass, ds::Time::kFixedDeltaTime);
+            const float strongest = ds::JointDrive::strongestDamper(inverseMass, ds::Time::kFixedDeltaTime);
+            b.check(build.suspensionForce <= stiffest, "suspensionForce",
+                    fmt::format("at most {:.0f} N/m, the stiffest the wheel joints carry at these masses", stiffest),
+                    shown(build.suspensionForce));
+            b.check(build.suspensionDamper <= strongest, "suspensionDamper",
+                    fmt::format("at most {:.0f} N·s/m, the strongest the wheel joints carry at these masses", strongest),
+                    shown(build.suspensionDamper));
+        }
         b.number("wheelGap", build.wheelGap, true);
         b.number("groundRayReachM", build.groundRayReachM, true);
         b.check(build.groundRayReachM >= 0.0f && build.groundRayReachM <= 0.5f, "groundRayReachM", "within 0..0.5 m",

@@ -386,7 +386,7 @@ void buildMenuScene(ds::Scene& scene) {
     menu.collectablesGO = canvas.find("Collectables");
     menu.userNameText = UiKit::label(mainMenu, "userNameText", "", {640.0f, 680.0f}, {360.0f, 40.0f}, 28);
     // The store page is the one link the game opens; its address is the manager's setting.
-    ds::UrlOpener::setAllowedHosts({std::string(kStorePageHost)});
+    ds::urlOpener(scene.engine()).setAllowedHosts({std::string(kStorePageHost)});
     UiKit::portrait(menu.userNameText->object(), {360.0f, 1130.0f}, {300.0f, 40.0f});
     ds::Button& rate = UiKit::button(mainMenu, "Button_RateGame", "RATE US", {1170.0f, 460.0f}, {180.0f, 64.0f});
     UiKit::portrait(rate.object(), {620.0f, 990.0f}, {180.0f, 64.0f});

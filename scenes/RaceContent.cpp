@@ -14,11 +14,6 @@
 namespace scenes {
 
 namespace {
-std::optional<std::filesystem::path>& chosenDirectory() {
-    static std::optional<std::filesystem::path> directory;
-    return directory;
-}
-
 // The folder of the running program, or empty where the system does not say (the browser).
 std::filesystem::path programFolder() {
     std::error_code ec;
@@ -132,12 +127,7 @@ RaceContent& RaceContent::of(ds::Engine& engine) {
 
 void RaceContent::install(ds::Engine& engine, RaceContent* content) { engine.services().install<RaceContent>(content); }
 
-void RaceContent::setDataDirectory(std::filesystem::path dataDir) {
-    chosenDirectory() = std::move(dataDir);
-}
-
-std::filesystem::path RaceContent::dataDirectory() {
-    if (chosenDirectory()) return *chosenDirectory();
+std::filesystem::path RaceContent::findDataDirectory() {
     if (const char* fromEnvironment = std::getenv("DUNESTRIKE_DATA"); fromEnvironment && *fromEnvironment) {
         return fromEnvironment;
     }
@@ -150,6 +140,11 @@ std::filesystem::path RaceContent::dataDirectory() {
         if (std::filesystem::is_directory(candidate, ec)) return candidate;
     }
     return folder / "data";  // reported as missing by whoever reads it
+}
+
+const std::filesystem::path& RaceContent::dataDirectory() {
+    static const std::filesystem::path folder = findDataDirectory();
+    return folder;
 }
 
 }  // namespace scenes

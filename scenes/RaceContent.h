@@ -37,11 +37,14 @@ public:
     /// Makes `content` the content of `engine` (not owned; nullptr uninstalls).
     static void install(ds::Engine& engine, RaceContent* content);
 
-    static void setDataDirectory(std::filesystem::path dataDir);
-    /// The game's data folder, looked up here only: the folder of `setDataDirectory`, else
-    /// $DUNESTRIKE_DATA, else `data` beside the program, else `../share/dunestrike/data` from
-    /// the program's folder (an installed game).
-    static std::filesystem::path dataDirectory();
+    /// The game's data folder, looked up here only: $DUNESTRIKE_DATA, else `data` beside the
+    /// program, else `../share/dunestrike/data` from the program's folder (an installed game).
+    /// A command reads it once as it starts and hands it to its runtime (`RuntimeOptions::dataDir`).
+    static std::filesystem::path findDataDirectory();
+    /// The folder `findDataDirectory` gave at the first call, for what runs with no runtime to
+    /// name one (tests, benchmarks, an engine with no content installed). It belongs to the
+    /// process (the program's place and its environment), so it is read-only: nothing sets it.
+    static const std::filesystem::path& dataDirectory();
 
     const std::filesystem::path& folder() const { return m_dataDir; }
 

@@ -5,7 +5,8 @@ left or right; `ends` may set the height ("h", m) and the road width ("w", m; "w
 takes to get there) reached at the piece's end. The course starts at the origin heading +z.
 Placements are (metres along the course, metres right of the centre line); the computer cars'
 start slots ("slots") stand 8 m apart behind the player's start ("start", m); "playerStarts":
-"back" puts the player behind them, "rivalOrder": "reversed" their slowest in front.
+"back" puts the player behind them, a number in that row of the grid (0 the front),
+"rivalOrder": "reversed" their slowest in front.
 """
 
 def esses(radius, degrees):
@@ -79,7 +80,7 @@ FOREST = [
             ("L", 35, 100), ("R", 100, 80), ("S", None, {"h": 4}), ("R", 40, 90), ("L", 50, 45), ("R", 70, 110),
             ("S", None, {"h": 0}), ("R", 80, 55),
         ],
-        "slots": 2, "rivalOrder": "reversed",
+        "slots": 2, "playerStarts": "back",
         "boosts": [(800, 0), (1900, 0), (2800, 0)],
     },
 ]
@@ -169,7 +170,7 @@ SNOW = [
             *sweep(1200, 500, 15, {"h": 16}), ("R", 120, 90), *esses(200, 25), *sweep(1800, 450, 25, {"h": 10}), *chicane(60, 40),
             ("S", None), ("R", 150, 90, {"h": 0}), *sweep(1400, 500, 20), *chicane(80, 60), ("S", None), ("R", 100, 90),
         ],
-        "slots": 3,
+        "slots": 3, "playerStarts": 1, "rivalOrder": "reversed",
         "lapLine": "middle",
         "boosts": [(2000, 0), (5000, 0), (8000, 0), (11000, 0)],
     },
@@ -199,7 +200,7 @@ SNOW = [
             *sweep(1300, 500, 20, {"h": 10}), *chicane(50, 45), ("S", 600), ("R", 100, 90), ("S", None, {"h": 0}),
             ("R", 200, 45), ("L", 200, 45), *sweep(800, 300, 25), ("R", 120, 90), ("S", None), ("R", 100, 90),
         ],
-        "slots": 3,
+        "slots": 3, "playerStarts": 1, "rivalOrder": "reversed",
         "lapLine": "middle",
         "boosts": [(1500, 0), (4000, 0), (6500, 0), (9000, 0)],
     },

@@ -13,7 +13,7 @@ void CheckInternet::describe(ds::TypeBuilder<CheckInternet>& t) {
 
 void CheckInternet::onFrame() {
     ds::SceneObject* page = checkInternetPage.get();
-    switch (ds::Network::reachability()) {
+    switch (ds::network(engine()).reachability()) {
         case ds::NetworkReachability::NotReachable:
             engine().time().setTimeScale(0.0f);
             if (page != nullptr) page->setActive(true);

@@ -159,7 +159,6 @@ void start(bool saving) {
     }
     auto content = app::GameRuntime::readContent(kDataDir);
     if (!content.ok()) return fail(content.error().message);
-    scenes::RaceContent::setDataDirectory(kDataDir);
 
     app::RuntimeOptions options;
     options.dataDir = kDataDir;
@@ -197,7 +196,7 @@ void start(bool saving) {
         if (const auto quality = ds::parseRenderQuality(*level)) game->renderer->setQuality(*quality);
     }
     ds::Engine& engine = game->runtime->engine();
-    engine.addSystem(*game->renderer);
+    game->renderer->attach(engine);
     game->renderer->setViewportSize(game->canvas->pixelWidth(), game->canvas->pixelHeight());
     ds::Screen::setSize(game->canvas->pixelWidth(), game->canvas->pixelHeight());
     game->runtime->ui().setScreenSize(ds::Vec2(static_cast<float>(game->renderer->viewportWidth()),

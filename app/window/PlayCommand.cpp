@@ -66,7 +66,6 @@ int runPlay(const RuntimeOptions& runtimeOptions, const PlayOptions& options, st
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return kExitBadInput;
     }
-    scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
 
     RuntimeOptions windowed = runtimeOptions;
     windowed.headless = false;  // the system clock; ads close by the player; links may open

@@ -117,7 +117,6 @@ ds::Result<ScreenshotSession> prepareScreenshot(const RuntimeOptions& runtimeOpt
         auto checked = GameRuntime::readContent(runtimeOptions.dataDir, *scene.raceMap);
         if (!checked.ok()) return checked.error();
         content = std::move(checked).value();
-        scenes::RaceContent::setDataDirectory(runtimeOptions.dataDir);
     }
 
     RuntimeOptions headless = runtimeOptions;

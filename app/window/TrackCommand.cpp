@@ -28,7 +28,7 @@ CLI::App& addTrackOptions(CLI::App& track, TrackShowOptions& options) {
 }
 
 int runTrackShow(const TrackShowOptions& options, std::ostream& out, std::ostream& err) {
-    auto content = scenes::RaceContent::load(scenes::RaceContent::dataDirectory());
+    auto content = scenes::RaceContent::load(scenes::RaceContent::findDataDirectory());
     if (!content.ok()) {
         err << fmt::format("dunestrike: {}\n", content.error().message);
         return kExitBadInput;

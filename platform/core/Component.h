@@ -124,13 +124,24 @@ bool isComponentOf(const Component& c) {
         const std::type_info* type;
         bool is;
     };
+    // A few slots chosen by the type's address answer first: a search over the whole scene asks
+    // once per component, and walking every type seen so far each time was that search's cost.
+    constexpr std::size_t kSlots = 16;
+    thread_local Known recent[kSlots] = {};
     thread_local std::vector<Known> known;
     const std::type_info* type = &typeid(c);
+    const auto address = reinterpret_cast<std::uintptr_t>(type);
+    Known& slot = recent[((address >> 3) ^ (address >> 7)) % kSlots];
+    if (slot.type == type) return slot.is;
     for (const Known& k : known) {
-        if (k.type == type) return k.is;
+        if (k.type == type) {
+            slot = k;
+            return k.is;
+        }
     }
     const bool is = dynamic_cast<const T*>(&c) != nullptr;
     known.push_back(Known{type, is});
+    slot = known.back();
     return is;
 }
 

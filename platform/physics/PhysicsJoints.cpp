@@ -123,8 +123,7 @@ void applyDrives(JointState& j, float dt) {
                                      (j.connected && !j.connected->kinematic ? j.connected->body->getInvMass() : 0);
         float stiffness = k;
         if (inverseMass > 0) {
-            const float limit = static_cast<float>(kStiffestSpring * kStiffestSpring / (dt * dt * inverseMass));
-            stiffness = std::min(stiffness, limit);
+            stiffness = std::min(stiffness, JointDrive::stiffestSpring(inverseMass, dt));
         }
         const float offset = static_cast<float>((anchor - rest.getOrigin()).dot(axis));
         float equilibrium = joint.targetPosition[i];
@@ -142,7 +141,7 @@ void applyDrives(JointState& j, float dt) {
         const float speed = std::abs(static_cast<float>(
             (pointVelocity(j.own, anchor) - pointVelocity(j.connected, rest.getOrigin())).dot(axis)));
         // A damper past m / dt would reverse the motion within a step.
-        float damping = inverseMass > 0 ? std::min(c, static_cast<float>(1.0 / (dt * inverseMass))) : c;
+        float damping = inverseMass > 0 ? std::min(c, JointDrive::strongestDamper(inverseMass, dt)) : c;
         if (damping * speed > maxForce - springForce) damping = speed > 0.0f ? (maxForce - springForce) / speed : c;
         j.constraint->enableSpring(i, true);
         j.constraint->setStiffness(i, stiffness, false);
@@ -206,3 +205,13 @@ void refreshJointLinks(WorldImpl& w) {
 }
 
 }  // namespace ds::detail
+
+namespace ds {
+
+float JointDrive::stiffestSpring(float inverseMass, float dt) {
+    return static_cast<float>(detail::kStiffestSpring * detail::kStiffestSpring / (dt * dt * inverseMass));
+}
+
+float JointDrive::strongestDamper(float inverseMass, float dt) { return static_cast<float>(1.0 / (dt * inverseMass)); }
+
+}  // namespace ds

@@ -51,6 +51,12 @@ struct JointDrive {
     float positionSpring = 0.0f;  ///< N/m
     float positionDamper = 0.0f;  ///< N·s/m
     float maximumForce = std::numeric_limits<float>::max();  ///< N
+
+    /// The stiffest spring (N/m) and the strongest damper (N·s/m) a drive acts with between bodies
+    /// whose inverse masses add up to `inverseMass` (1/kg), at the fixed step `dt`: a drive authored
+    /// above either is held to it.
+    static float stiffestSpring(float inverseMass, float dt);
+    static float strongestDamper(float inverseMass, float dt);
 };
 
 /// Data files give a drive as [spring, damper, maximumForce] or as an object with those names.

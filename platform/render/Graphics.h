@@ -2,6 +2,7 @@
 
 namespace ds {
 
+class Engine;
 class Material;
 class RenderImage;
 class Texture;
@@ -11,9 +12,10 @@ class Graphics {
 public:
     /// Draws `source` into `destination` with `pass` of `material`, which samples the source as
     /// "_MainTex" (set on the material by this call). `pass` must be one of the material's passes.
-    static void blit(const Texture& source, RenderImage& destination, Material& material, int pass);
+    /// `engine`'s graphics backend, if it has one, runs the copy.
+    static void blit(Engine& engine, const Texture& source, RenderImage& destination, Material& material, int pass);
     /// A plain copy.
-    static void blit(const Texture& source, RenderImage& destination);
+    static void blit(Engine& engine, const Texture& source, RenderImage& destination);
     /// Copies run since the process started (cheap, always on).
     static unsigned long long blitCount();
 };

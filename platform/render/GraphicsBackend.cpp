@@ -1,12 +1,10 @@
 #include "platform/render/GraphicsBackend.h"
 
+#include "platform/core/Engine.h"
+
 namespace ds {
 
-namespace {
-GraphicsBackend* g_backend = nullptr;
-}
-
-void GraphicsBackend::install(GraphicsBackend* backend) { g_backend = backend; }
-GraphicsBackend* GraphicsBackend::installed() { return g_backend; }
+void GraphicsBackend::install(Engine& engine, GraphicsBackend* backend) { engine.services().install(backend); }
+GraphicsBackend* GraphicsBackend::installed(Engine& engine) { return engine.services().find<GraphicsBackend>(); }
 
 }  // namespace ds

@@ -2,6 +2,7 @@
 
 namespace ds {
 
+class Engine;
 class Material;
 class RenderImage;
 class Texture;
@@ -21,9 +22,11 @@ public:
     /// `image` is being destroyed: drop whatever the backend holds for it.
     virtual void forget(const RenderImage& image) = 0;
 
-    /// One backend at a time; nullptr uninstalls. The backend must outlive its installation.
-    static void install(GraphicsBackend* backend);
-    static GraphicsBackend* installed();
+    /// The backend that draws `engine`'s frames (a window's renderer, where it is attached);
+    /// nullptr uninstalls. The backend must outlive its installation.
+    static void install(Engine& engine, GraphicsBackend* backend);
+    /// The backend of `engine`, or nullptr: nothing draws it (headless).
+    static GraphicsBackend* installed(Engine& engine);
 };
 
 }  // namespace ds

@@ -75,14 +75,14 @@ void PostProcessVolume::renderMotionBlur(const Camera& camera, const Texture& so
     material.setFloat(ids.shutter, shutterShare());
     const std::int32_t samples = std::clamp(profile ? profile->motionBlurSampleCount : 1, 1, kMaxSamples);
     material.setFloat(ids.samples, static_cast<float>(samples));
-    RenderImage& smear = RenderImage::getTemporary(std::max(1, source.width() / kBlurDivisor),
+    RenderImage& smear = RenderImage::getTemporary(engine(), std::max(1, source.width() / kBlurDivisor),
                                                    std::max(1, source.height() / kBlurDivisor), 0,
                                                    destination.format());
-    Graphics::blit(source, smear, material, 0);
+    Graphics::blit(engine(), source, smear, material, 0);
     material.setTexture(ids.blur, &smear);
     // Released before the compose reads it, as the pool allows: nothing asks for an image between.
     RenderImage::releaseTemporary(smear);
-    Graphics::blit(source, destination, material, 1);
+    Graphics::blit(engine(), source, destination, material, 1);
 }
 
 }  // namespace ds

@@ -14,9 +14,12 @@
 namespace ds {
 
 namespace {
-std::vector<std::unique_ptr<RenderImage>>& pool() {
-    static std::vector<std::unique_ptr<RenderImage>> images;
-    return images;
+// The temporary images of one engine, held in its service slots.
+struct TemporaryImages {
+    std::vector<std::unique_ptr<RenderImage>> images;
+};
+std::vector<std::unique_ptr<RenderImage>>& pool(Engine& engine) {
+    return engine.services().findOrMake<TemporaryImages>().images;
 }
 // The named images of one engine, held in its service slots.
 struct NamedImages {
@@ -38,7 +41,7 @@ RenderImage::RenderImage(std::string name, int width, int height, int depthBits,
 }
 
 RenderImage::~RenderImage() {
-    if (GraphicsBackend* backend = GraphicsBackend::installed()) backend->forget(*this);
+    if (m_heldBy != nullptr) m_heldBy->forget(*this);
 }
 
 void RenderImage::setSize(int width, int height) {
@@ -47,9 +50,10 @@ void RenderImage::setSize(int width, int height) {
     resize(width, height);
 }
 
-RenderImage& RenderImage::getTemporary(int width, int height, int depthBits, RenderFormat format) {
+RenderImage& RenderImage::getTemporary(Engine& engine, int width, int height, int depthBits, RenderFormat format) {
     DS_ASSERT(width >= 1 && height >= 1, "a temporary image is at least 1×1 pixels");
-    for (auto& image : pool()) {
+    auto& images = pool(engine);
+    for (auto& image : images) {
         if (!image->m_inUse && image->width() == width && image->height() == height &&
             image->m_depthBits == depthBits && image->m_format == format) {
             image->m_inUse = true;
@@ -59,8 +63,8 @@ RenderImage& RenderImage::getTemporary(int width, int height, int depthBits, Ren
     auto made = std::make_unique<RenderImage>("TempImage", width, height, depthBits, format);
     made->m_temporary = true;
     made->m_inUse = true;
-    pool().push_back(std::move(made));
-    return *pool().back();
+    images.push_back(std::move(made));
+    return *images.back();
 }
 
 void RenderImage::releaseTemporary(RenderImage& image) {
@@ -69,16 +73,16 @@ void RenderImage::releaseTemporary(RenderImage& image) {
     image.m_inUse = false;
 }
 
-std::size_t RenderImage::pooledCount() { return pool().size(); }
+std::size_t RenderImage::pooledCount(Engine& engine) { return pool(engine).size(); }
 
-std::size_t RenderImage::temporariesInUse() {
+std::size_t RenderImage::temporariesInUse(Engine& engine) {
     std::size_t count = 0;
-    for (const auto& image : pool()) count += image->m_inUse ? 1u : 0u;
+    for (const auto& image : pool(engine)) count += image->m_inUse ? 1u : 0u;
     return count;
 }
 
-void RenderImage::releaseUnusedTemporaries() {
-    std::erase_if(pool(), [](const std::unique_ptr<RenderImage>& image) { return !image->m_inUse; });
+void RenderImage::releaseUnusedTemporaries(Engine& engine) {
+    std::erase_if(pool(engine), [](const std::unique_ptr<RenderImage>& image) { return !image->m_inUse; });
 }
 
 RenderImage& RenderImage::add(Engine& engine, const std::string& name, int width, int height, int depthBits,

@@ -10,15 +10,16 @@
 namespace ds {
 
 class Engine;
+class GraphicsBackend;
 
 /// The colour format of a render image.
 enum class RenderFormat { Rgba8, RgbaHalf };
 std::span<const std::string_view> enumNames(RenderFormat);
 
 /// An image the renderer draws into: a camera's frame, the screen, a camera's target (the
-/// minimap) or a temporary image of an image effect. Temporary images come from a process-wide
-/// pool keyed by size, depth bits and format, so effects that ask for the same image every frame
-/// create none after the first. Not copyable: a renderer keys its GPU copy by the image.
+/// minimap) or a temporary image of an image effect. Temporary images come from a pool of each
+/// engine, keyed by size, depth bits and format, so effects that ask for the same image every
+/// frame create none after the first. Not copyable: a renderer keys its GPU copy by the image.
 class RenderImage : public Texture {
 public:
     /// An image the caller owns (the screen, a camera target). Sides must be at least 1.
@@ -33,18 +34,25 @@ public:
     /// Changes the size of an owned image (the screen after a window resize).
     void setSize(int width, int height);
 
-    /// A pooled image of exactly this description, free until released. Sides must be >= 1.
-    /// The image stays alive after release (the pool keeps it), so a material may still sample it
-    /// until the next request of the same description hands it out again.
-    static RenderImage& getTemporary(int width, int height, int depthBits = 0, RenderFormat format = RenderFormat::Rgba8);
+    /// A pooled image of `engine`'s, of exactly this description, free until released. Sides
+    /// must be >= 1. The image stays alive after release (the pool keeps it, as long as the
+    /// engine lives), so a material may still sample it until the next request of the same
+    /// description hands it out again.
+    static RenderImage& getTemporary(Engine& engine, int width, int height, int depthBits = 0,
+                                     RenderFormat format = RenderFormat::Rgba8);
     /// Hands a temporary image back; releasing twice or releasing an owned image is a bug.
     static void releaseTemporary(RenderImage& image);
-    /// Images the pool holds (free or handed out).
-    static std::size_t pooledCount();
-    /// Images handed out and not released.
-    static std::size_t temporariesInUse();
-    /// Frees the images not handed out. Only where no material still names one (tests, scene loads).
-    static void releaseUnusedTemporaries();
+    /// Images `engine`'s pool holds (free or handed out).
+    static std::size_t pooledCount(Engine& engine);
+    /// Images of `engine`'s pool handed out and not released.
+    static std::size_t temporariesInUse(Engine& engine);
+    /// Frees the images of `engine`'s pool not handed out. Only where no material still names
+    /// one (tests, scene loads, a resize).
+    static void releaseUnusedTemporaries(Engine& engine);
+
+    /// The backend holding a GPU copy of this image, told when the image goes. Set by the
+    /// backend when it makes the copy, and cleared when it drops it.
+    void setHeldBy(GraphicsBackend* backend) const { m_heldBy = backend; }
 
     /// A named image of `engine` (a camera target a scene names, such as the minimap), living as
     /// long as the engine, so a `RenderImageRef` of its scenes never dangles. A name that exists
@@ -59,6 +67,7 @@ private:
     RenderFormat m_format = RenderFormat::Rgba8;
     bool m_temporary = false;
     bool m_inUse = false;
+    mutable GraphicsBackend* m_heldBy = nullptr;
 };
 
 /// A named render image in a component field (a camera's target).

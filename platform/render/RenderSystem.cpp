@@ -66,7 +66,7 @@ void RenderSystem::runPasses(const Camera& camera, std::span<ImageEffect* const>
     RenderImage* source = &rendered;
     for (std::size_t i = 0; i < passes; ++i) {
         const bool last = i + 1 == passes;
-        RenderImage& target = last ? destination : RenderImage::getTemporary(width, height, 0, RenderFormat::Rgba8);
+        RenderImage& target = last ? destination : RenderImage::getTemporary(camera.engine(), width, height, 0, RenderFormat::Rgba8);
         if (i < effects.size()) {
             HookDispatch::renderImage(*effects[i], *source, target);
         } else {
@@ -82,9 +82,10 @@ void RenderSystem::frameEnd(Engine& engine) {
     if (m_screen->width() != Screen::width() || m_screen->height() != Screen::height()) {
         m_screen->setSize(Screen::width(), Screen::height());
     }
-    if (const GraphicsBackend* backend = GraphicsBackend::installed(); backend != nullptr && backend->drawsFrames()) {
+    if (const GraphicsBackend* backend = GraphicsBackend::installed(engine); backend != nullptr && backend->drawsFrames()) {
         return;
     }
+    if (!m_runsPasses) return;
     frameCameras(engine, m_cameras);
     // By index: an effect may switch a camera off while it runs.
     for (std::size_t c = 0; c < m_cameras.size(); ++c) {
@@ -92,7 +93,7 @@ void RenderSystem::frameEnd(Engine& engine) {
         if (camera->isDestroying()) continue;
         PostProcessVolume* volume = cameraPasses(*camera, m_effects);
         if (m_effects.empty() && volume == nullptr) continue;
-        RenderImage& rendered = RenderImage::getTemporary(camera->pixelWidth(), camera->pixelHeight(), 24,
+        RenderImage& rendered = RenderImage::getTemporary(engine, camera->pixelWidth(), camera->pixelHeight(), 24,
                                                           RenderFormat::Rgba8);
         RenderImage& destination = camera->targetTexture ? *camera->targetTexture.target : *m_screen;
         runPasses(*camera, m_effects, volume, rendered, destination);

@@ -27,6 +27,11 @@ public:
     const RenderImage& screen() const { return *m_screen; }
     /// Frames rendered.
     unsigned long long frames() const { return m_frames; }
+    /// Whether frames with no graphics backend drawing them run the cameras' passes (the
+    /// default). A headless run that reads no pixels turns them off: they would only feed images
+    /// nobody looks at.
+    void setRunsPasses(bool runs) { m_runsPasses = runs; }
+    bool runsPasses() const { return m_runsPasses; }
 
     /// The cameras a frame renders, in the order it renders them: the enabled cameras of `engine`
     /// by increasing depth (equal depths in creation order), without the screen cameras that a
@@ -46,6 +51,7 @@ private:
     std::vector<ImageEffect*> m_effects;  // reused every frame
     std::vector<Camera*> m_cameras;       // reused every frame
     unsigned long long m_frames = 0;
+    bool m_runsPasses = true;
 };
 
 }  // namespace ds

@@ -6,13 +6,11 @@
 #include <sstream>
 #include <string>
 
+#include "platform/core/Engine.h"
+
 namespace ds {
 
 namespace {
-NetworkReachability g_reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
-bool g_followSystem = false;
-std::chrono::steady_clock::time_point g_nextSystemRead{};
-
 constexpr auto kSystemReadInterval = std::chrono::seconds(1);
 constexpr unsigned kRouteUp = 0x1;  // RTF_UP
 
@@ -39,19 +37,19 @@ NetworkReachability readSystem() {
 }  // namespace
 
 NetworkReachability Network::reachability() {
-    if (g_followSystem) {
+    if (m_followSystem) {
         const auto now = std::chrono::steady_clock::now();
-        if (now >= g_nextSystemRead) {
-            g_reachability = readSystem();
-            g_nextSystemRead = now + kSystemReadInterval;
+        if (now >= m_nextSystemRead) {
+            m_reachability = readSystem();
+            m_nextSystemRead = now + kSystemReadInterval;
         }
     }
-    return g_reachability;
+    return m_reachability;
 }
 
 void Network::setReachability(NetworkReachability reachability) {
-    g_followSystem = false;
-    g_reachability = reachability;
+    m_followSystem = false;
+    m_reachability = reachability;
 }
 
 std::optional<NetworkReachability> Network::parse(std::string_view text) {
@@ -61,11 +59,9 @@ std::optional<NetworkReachability> Network::parse(std::string_view text) {
 }
 
 void Network::followSystem(bool follow) {
-    g_followSystem = follow;
-    g_nextSystemRead = {};
+    m_followSystem = follow;
+    m_nextSystemRead = {};
 }
-
-bool Network::followingSystem() { return g_followSystem; }
 
 NetworkReachability Network::fromRouteTable(std::string_view table) {
     // Columns: Iface Destination Gateway Flags ...; the first line is the header.
@@ -90,5 +86,9 @@ NetworkReachability Network::fromRouteTable(std::string_view table) {
     }
     return NetworkReachability::NotReachable;
 }
+
+Network& network(Engine& engine) { return engine.services().findOrMake<Network>(); }
+
+void installNetwork(Engine& engine, Network* network) { engine.services().install(network); }
 
 }  // namespace ds

@@ -23,7 +23,7 @@ Task<DependencyStatus> OfflineRemoteConfig::checkAndFixDependenciesAsync() {
 }
 
 Task<TaskDone> OfflineRemoteConfig::fetchAsync(std::chrono::seconds /*cacheExpiration*/) {
-    const bool online = Network::reachability() != NetworkReachability::NotReachable;
+    const bool online = network(*m_engine).reachability() != NetworkReachability::NotReachable;
     const TaskStatus task = m_outcome.fetchTask.value_or(online ? TaskStatus::Completed : TaskStatus::Faulted);
     const LastFetchStatus status = m_outcome.fetchStatus.value_or(online ? LastFetchStatus::Success : LastFetchStatus::Failure);
     // The information changes when the fetch ends; as nothing reads it before the continuation,
@@ -50,7 +50,7 @@ Task<bool> OfflineRemoteConfig::activateAsync() {
 
 RemoteConfig& remoteConfig(Engine& engine) {
     if (RemoteConfig* installed = engine.services().find<RemoteConfig>()) return *installed;
-    return engine.services().own<RemoteConfig>(std::make_unique<OfflineRemoteConfig>());
+    return engine.services().own<RemoteConfig>(std::make_unique<OfflineRemoteConfig>(engine));
 }
 
 void installRemoteConfig(Engine& engine, RemoteConfig* config) { engine.services().install(config); }

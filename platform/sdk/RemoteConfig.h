@@ -52,6 +52,9 @@ public:
 /// outcome. Results arrive `delayFrames` frames after the call.
 class OfflineRemoteConfig final : public RemoteConfig {
 public:
+    /// Reads the reachability of `engine`'s network at each fetch.
+    explicit OfflineRemoteConfig(Engine& engine) : m_engine(&engine) {}
+
     struct Outcome {
         DependencyStatus dependencies = DependencyStatus::Available;
         /// Task outcome and last-fetch status of a fetch; empty: follow the network reachability.
@@ -72,6 +75,7 @@ public:
     Task<bool> activateAsync() override;
 
 private:
+    Engine* m_engine;
     Outcome m_outcome;
     ConfigInfo m_info;
     int m_activateCount = 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 #if defined(__EMSCRIPTEN__)
@@ -24,13 +25,6 @@ namespace {
 constexpr std::size_t kMaxUrlLength = 2048;
 constexpr std::string_view kScheme = "https://";
 
-std::vector<std::string>& allowedHosts() {
-    static std::vector<std::string> hosts;
-    return hosts;
-}
-bool g_launching = false;
-std::vector<pid_t> g_children;
-
 bool hostChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
 // RFC 3986 unreserved, reserved and '%': nothing a shell or a desktop launcher would treat specially
@@ -40,21 +34,19 @@ bool urlChar(char c) {
     return std::string_view("-._~:/?#[]@!$&()*+,;=%").find(c) != std::string_view::npos;
 }
 
+}  // namespace
+
+UrlOpener::~UrlOpener() { reapChildren(); }
+
 // Children that have finished are collected at the next call, so none is left a zombie for long.
-void reapChildren() {
-    std::erase_if(g_children, [](pid_t pid) {
+void UrlOpener::reapChildren() {
+    std::erase_if(m_children, [](pid_t pid) {
         int status = 0;
         return waitpid(pid, &status, WNOHANG) != 0;
     });
 }
 
-}  // namespace
-
-void UrlOpener::setAllowedHosts(std::vector<std::string> hosts) { allowedHosts() = std::move(hosts); }
-
-void UrlOpener::setLaunching(bool launching) { g_launching = launching; }
-
-Result<std::string> UrlOpener::check(std::string_view url) {
+Result<std::string> UrlOpener::check(std::string_view url) const {
     if (url.size() > kMaxUrlLength) return Error{"link longer than 2048 characters"};
     if (!url.starts_with(kScheme)) return Error{"only https:// links are opened"};
     for (char c : url) {
@@ -66,8 +58,7 @@ Result<std::string> UrlOpener::check(std::string_view url) {
     if (host.empty() || !std::all_of(host.begin(), host.end(), hostChar)) {
         return Error{"link has no plain host name (user names and ports are not accepted)"};
     }
-    const auto& hosts = allowedHosts();
-    if (std::find(hosts.begin(), hosts.end(), host) == hosts.end()) {
+    if (std::find(m_allowedHosts.begin(), m_allowedHosts.end(), host) == m_allowedHosts.end()) {
         return Error{"host " + std::string(host) + " is not one the game links to"};
     }
     return std::string(host);
@@ -79,7 +70,7 @@ Status UrlOpener::openUrl(std::string_view url) {
         Log::warning("open link refused: {}", checked.error().message);
         return checked.error();
     }
-    if (!g_launching) {
+    if (!m_launching) {
         Log::info("open link: {}", url);
         return okStatus();
     }
@@ -98,10 +89,14 @@ Status UrlOpener::openUrl(std::string_view url) {
         Log::warning("open link: cannot start xdg-open: {}", std::strerror(error));
         return Error{std::string("cannot start xdg-open: ") + std::strerror(error)};
     }
-    g_children.push_back(pid);
+    m_children.push_back(pid);
     Log::info("open link: {}", url);
     return okStatus();
 #endif
 }
+
+UrlOpener& urlOpener(Engine& engine) { return engine.services().findOrMake<UrlOpener>(); }
+
+void installUrlOpener(Engine& engine, UrlOpener* opener) { engine.services().install(opener); }
 
 }  // namespace ds

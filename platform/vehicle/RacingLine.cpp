@@ -40,6 +40,11 @@ RacingLine::RacingLine(std::vector<RacingLinePoint> points, bool closed)
     }
     m_start[m_points.size()] = sum;
     m_length = sum;
+    m_shortestSegment = std::numeric_limits<float>::max();
+    for (std::size_t i = 0; i < segmentCount(); ++i) {
+        m_longestSegment = std::max(m_longestSegment, m_start[i + 1] - m_start[i]);
+        m_shortestSegment = std::min(m_shortestSegment, m_start[i + 1] - m_start[i]);
+    }
 
     const std::size_t segments = segmentCount();
     for (std::size_t first = 0; first < segments; first += kBlockSegments) {
@@ -85,6 +90,17 @@ void RacingLine::forEachRun(std::size_t segment, std::size_t count, Visit&& visi
         segment += take;
         if (segment == segmentCount()) segment = 0;
     }
+}
+
+// Inlined into the searches' loops: a call per segment measured cost as much as the arithmetic.
+[[gnu::always_inline]] inline float RacingLine::nearestOnSegment(std::size_t segment, const Vec3& position, float& t) const {
+    // The same arithmetic as onSegment's position, so the winner's location matches its distance.
+    const Vec3& a = m_points[segment].position;
+    const Vec3& b = m_points[(segment + 1) % m_points.size()].position;
+    const Vec3 ab = b - a;
+    t = std::clamp(glm::dot(position - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+    const Vec3 offset = position - (a + ab * t);
+    return glm::dot(offset, offset);
 }
 
 RacingLine::Location RacingLine::nearestAmong(std::size_t first, std::size_t count, const Vec3& position) const {
@@ -183,16 +199,6 @@ RacingLine::Location RacingLine::at(float distance) const {
     return onSegment(segment, std::clamp((d - m_start[segment]) / segmentLength, 0.0f, 1.0f));
 }
 
-float RacingLine::nearestOnSegment(std::size_t segment, const Vec3& position, float& t) const {
-    // The same arithmetic as onSegment's position, so the winner's location matches its distance.
-    const Vec3& a = m_points[segment].position;
-    const Vec3& b = m_points[(segment + 1) % m_points.size()].position;
-    const Vec3 ab = b - a;
-    t = std::clamp(glm::dot(position - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
-    const Vec3 offset = position - (a + ab * t);
-    return glm::dot(offset, offset);
-}
-
 RacingLine::Location RacingLine::nearest(const Vec3& position) const {
     if (segmentCount() == 0) return {};
     return nearestAmong(0, segmentCount(), position);
@@ -201,6 +207,11 @@ RacingLine::Location RacingLine::nearest(const Vec3& position) const {
 RacingLine::Location RacingLine::nearest(const Vec3& position, float hintDistance, float window) const {
     if (segmentCount() == 0) return {};
     if (window * 2.0f >= m_length) return nearest(position);
+    const Window segments = windowAround(hintDistance, window);
+    return nearestAmong(segments.first, segments.count, position);
+}
+
+RacingLine::Window RacingLine::windowByWalk(float hintDistance, float window) const {
     // The segments that overlap [hint - window, hint + window], wrapping on a loop.
     const float from = hintDistance - window;
     const std::size_t first = segmentAt(wrap(from));
@@ -217,7 +228,52 @@ RacingLine::Location RacingLine::nearest(const Vec3& position, float hintDistanc
             break;
         }
     }
-    return nearestAmong(first, count, position);
+    return {first, count};
+}
+
+RacingLine::Window RacingLine::windowAround(float hintDistance, float window) const {
+    // The walk's count, found by a binary search of the arc lengths instead of a walk over a
+    // hundred segments. The walk adds up the lengths in float; its sum after k segments differs
+    // from the exact arc (in double) by at most about 2^-24 of each term and partial sum, bounded
+    // here four times over. Where the window's end falls within that bound of a segment's end the
+    // two could disagree, and the walk decides.
+    const float span = 2.0f * window;
+    const std::size_t segments = segmentCount();
+    if (segments == 0 || !(span >= 0.0f) || !std::isfinite(hintDistance)) return windowByWalk(hintDistance, window);
+    const float from = wrap(hintDistance - window);
+    const std::size_t first = segmentAt(from);
+    const std::size_t most = m_closed ? segments : segments - first;
+    const auto covered = [&](std::size_t k) {
+        const std::size_t end = first + k;
+        const double arc = end <= segments ? static_cast<double>(m_start[end])
+                                           : static_cast<double>(m_start[segments]) + static_cast<double>(m_start[end - segments]);
+        return arc - static_cast<double>(from);
+    };
+    // The fewest segments that cover more than the span, or all there are: searched among the
+    // few that even the shortest segments would need.
+    std::size_t low = 1;
+    std::size_t high = most;
+    if (const double fill = static_cast<double>(span) / static_cast<double>(m_shortestSegment) + 3.0;
+        fill < static_cast<double>(most)) {
+        high = static_cast<std::size_t>(fill);
+    }
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (covered(mid) > static_cast<double>(span)) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    const std::size_t count = low;
+    const double rounding = 4.0 * 0x1p-24 * static_cast<double>(count + 2) *
+                            (static_cast<double>(span) + static_cast<double>(m_longestSegment) + 1.0);
+    // The walk took every segment before the last (its sum never above the span), and stopped
+    // after the last (its sum above the span, or no segment left).
+    const bool before = count == 1 || covered(count - 1) <= static_cast<double>(span) - rounding;
+    const bool after = count == most || covered(count) > static_cast<double>(span) + rounding;
+    if (!before || !after) return windowByWalk(hintDistance, window);
+    return {first, count};
 }
 
 float RacingLine::forwardDistance(float from, float to) const {

@@ -83,6 +83,16 @@ public:
     Location nearest(const Vec3& position, float hintDistance, float window) const;
     /// Metres from `from` forward to `to`: on a closed line in [0, length), on an open one `to - from`.
     float forwardDistance(float from, float to) const;
+    /// The segments a windowed search measures: `count` of them from `first` on (wrapping on a
+    /// loop), those that overlap [hint - window, hint + window].
+    struct Window {
+        std::size_t first = 0;
+        std::size_t count = 0;
+    };
+    Window windowAround(float hintDistance, float window) const;
+    /// The same, found by walking the segments one by one and adding up their lengths: the
+    /// reference `windowAround` must agree with.
+    Window windowByWalk(float hintDistance, float window) const;
     /// The lowest target speed over the stretch [distance, distance + span] (m/s).
     float lowestTargetSpeed(float distance, float span) const;
     /// The fastest a car at `distance` may go and still slow, braking at `deceleration` (m/s²), to
@@ -115,7 +125,7 @@ private:
 
     // A sphere round each run of kBlockSegments segments, so the nearest-point searches pass
     // most of a long course by without measuring each segment.
-    static constexpr std::size_t kBlockSegments = 16;
+    static constexpr std::size_t kBlockSegments = 8;
     struct Block {
         Vec3 centre{0.0f};
         float radius = 0.0f;
@@ -125,6 +135,8 @@ private:
     detail::SharedVector<Block> m_blocks;
     detail::SharedVector<float> m_start;  // arc length at each point
     float m_length = 0.0f;
+    float m_longestSegment = 0.0f;   // m, the longest difference of consecutive arc lengths
+    float m_shortestSegment = 0.0f;  // m, the shortest
     bool m_closed = false;
 };
 

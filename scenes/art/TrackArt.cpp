@@ -369,7 +369,7 @@ void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, in
     if (built.controller == nullptr) return;
     ds::SceneObject& root = built.controller->object();
     const MapMaterials& look = mapMaterials(root.scene().engine(), mapIndex, surfaces);
-    const bool drawn = scenery == Scenery::Always || ds::GraphicsBackend::installed() != nullptr;
+    const bool drawn = scenery == Scenery::Always || ds::GraphicsBackend::installed(root.scene().engine()) != nullptr;
     // The course's surfaces are the bulk of a race's memory (a long course's road, walls and
     // ground come to tens of megabytes): a run that draws nothing goes without them.
     if (drawn) {

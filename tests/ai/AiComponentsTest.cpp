@@ -178,14 +178,17 @@ TEST_F(AiFixture, DisabledControllerPushesNothingAndReleasedOneDrives) {
     EXPECT_LT(glm::length(controller->lastStep().drive->point - controller->groundCheck->transform().position()),
               controller->carVelocity.z * kStep * 1.5f);
 
-    // Lifted off the ground it is airborne: no pushes, air drag, the airborne centre of mass.
+    // Lifted off the ground it is airborne: no pushes, the airborne centre of mass, and the
+    // angular drag it had on the ground, which settles a car kicked onto two wheels.
+    const float groundedDrag = body->angularDrag;
+    ASSERT_GT(groundedDrag, 1.0f);
     body->isKinematic = true;
     car.transform().setPosition({0.0f, 30.0f, 0.0f});
     body->isKinematic = false;
     step(2);
     EXPECT_FALSE(controller->grounded);
     EXPECT_FALSE(controller->lastStep().drive.has_value());
-    EXPECT_FLOAT_EQ(body->angularDrag, 0.1f);
+    EXPECT_FLOAT_EQ(body->angularDrag, groundedDrag);
     EXPECT_EQ(body->centerOfMass, controller->CenterOfMass->transform().localPosition());
 }
 

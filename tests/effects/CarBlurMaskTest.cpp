@@ -47,7 +47,7 @@ TEST(CarBlurMaskTest, SetAtStartAndRepaintedOnlyWhenTheScreenChangesShape) {
     cameraObject.addComponent<CarBlurMask>();
     engine.runFrame(1.0f / 60.0f);
     const ds::Texture2D& mask = CarBlurMask::texture(engine);
-    EXPECT_EQ(ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")), &mask);
+    EXPECT_EQ(ds::Shader::globalTexture(engine, ds::Shader::propertyToID("_MaskTex")), &mask);
     const std::uint64_t landscape = mask.revision();
     ds::Screen::setSize(1920, 1080);  // the same shape
     engine.runFrame(1.0f / 60.0f);
@@ -63,18 +63,23 @@ TEST(CarBlurMaskTest, SetAtStartAndRepaintedOnlyWhenTheScreenChangesShape) {
     ASSERT_LT(region.x + 0.01f, wide.x);
     EXPECT_EQ(maskAt(mask.pixels(), region.x + 0.01f, (region.y + region.w) * 0.5f), 0);
     ds::Screen::setSize(1280, 720);
-    ds::Shader::setGlobalTexture("_MaskTex", nullptr);
 }
 
-// The mask lives with its engine; the shader's global that names it must not outlive it.
-TEST(CarBlurMaskTest, TheGlobalMaskGoesWithItsEngine) {
-    {
-        ds::Engine engine;
-        engine.createObject("RaceCamera").addComponent<CarBlurMask>();
-        engine.runFrame(1.0f / 60.0f);
-        ASSERT_EQ(ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")), &CarBlurMask::texture(engine));
-    }
-    EXPECT_EQ(ds::Shader::globalTexture(ds::Shader::propertyToID("_MaskTex")), nullptr);
+// The mask is its engine's, and so is the shader's global that names it.
+TEST(CarBlurMaskTest, EachEngineSamplesItsOwnMask) {
+    const int maskId = ds::Shader::propertyToID("_MaskTex");
+    ds::Engine race;
+    ds::Engine other;
+    ds::SceneObject& camera = race.createObject("RaceCamera");
+    camera.addComponent<CarBlurMask>();
+    race.runFrame(1.0f / 60.0f);
+    other.runFrame(1.0f / 60.0f);
+    EXPECT_EQ(ds::Shader::globalTexture(race, maskId), &CarBlurMask::texture(race));
+    EXPECT_EQ(ds::Shader::globalTexture(other, maskId), nullptr);
+    // The mask's camera gone, no later scene's shader samples it.
+    race.destroy(camera);
+    race.runFrame(1.0f / 60.0f);
+    EXPECT_EQ(ds::Shader::globalTexture(race, maskId), nullptr);
 }
 
 }  // namespace

@@ -89,10 +89,10 @@ TEST_F(BlurFixture, TwoPassesThroughAReducedImage) {
         EXPECT_EQ(composePass.material->getTexture("_BlurTex"), blurPass.destination);
         EXPECT_EQ(composePass.material->getTexture("_MainTex"), composePass.source);
     }
-    EXPECT_EQ(ds::RenderImage::temporariesInUse(), 0u);
-    const std::size_t pooled = ds::RenderImage::pooledCount();
+    EXPECT_EQ(ds::RenderImage::temporariesInUse(engine), 0u);
+    const std::size_t pooled = ds::RenderImage::pooledCount(engine);
     for (int i = 0; i < 5; ++i) frame();
-    EXPECT_EQ(ds::RenderImage::pooledCount(), pooled);
+    EXPECT_EQ(ds::RenderImage::pooledCount(engine), pooled);
 }
 
 TEST_F(BlurFixture, DistanceReachesTheShaderInverted) {
@@ -141,13 +141,13 @@ TEST_F(BlurFixture, SwitchedOffItSkipsFramesAndKeepsItsLastMatrix) {
 TEST_F(BlurFixture, MaskIsSetGloballyAtStart) {
     const int maskId = ds::Shader::propertyToID("_MaskTex");
     engine.runFrame(kFrame);
-    EXPECT_EQ(ds::Shader::globalTexture(maskId), &ds::Texture2D::white());
+    EXPECT_EQ(ds::Shader::globalTexture(engine, maskId), &ds::Texture2D::white());
 
     const ds::Texture2D& mask = ds::renderAssets(engine).addTexture(ds::Texture2D("BlurMask", 256, 256));
     FastMotionBlur& second = engine.createObject("Other").addComponent<FastMotionBlur>();
     second.mask.target = &mask;
     engine.runFrame(kFrame);
-    EXPECT_EQ(ds::Shader::globalTexture(maskId), &mask);
+    EXPECT_EQ(ds::Shader::globalTexture(engine, maskId), &mask);
 }
 
 TEST_F(BlurFixture, FilterBelowOneBlursAtFullSizeAndWarnsOnce) {

@@ -175,7 +175,7 @@ TEST_F(MotionBlurDisplayTest, NeitherBlurReachesWhereTheMaskIsBlack) {
     mask.mipmaps = false;
     // As the race's mask sets it at start, for the setting's blur before any boost has started.
     boost->mask.target = &mask;
-    ds::Shader::setGlobalTexture("_MaskTex", &mask);
+    ds::Shader::setGlobalTexture(engine, "_MaskTex", &mask);
     volume->setEnabled(false);
     const Pixels unblurred = stepWith(false, false);
     volume->setEnabled(true);
@@ -199,7 +199,6 @@ TEST_F(MotionBlurDisplayTest, NeitherBlurReachesWhereTheMaskIsBlack) {
         EXPECT_LE(halfDifference(blurred, unblurred, true), 1);
         EXPECT_GT(halfDifference(blurred, unblurred, false), 40);
     }
-    ds::Shader::setGlobalTexture("_MaskTex", nullptr);
 }
 
 TEST_F(MotionBlurDisplayTest, SteadyFramesAllocateNoTexture) {
@@ -208,29 +207,29 @@ TEST_F(MotionBlurDisplayTest, SteadyFramesAllocateNoTexture) {
     frameAt(here);
     frameAt(there);
     const std::uint64_t allocations = window->renderer().images().textureAllocations();
-    const std::size_t pooled = ds::RenderImage::pooledCount();
+    const std::size_t pooled = ds::RenderImage::pooledCount(engine);
     ds::RenderRecorder::setRecording(false);
     for (int i = 0; i < 600; ++i) {
         cameraObject->transform().setPosition(i % 2 == 0 ? here : there);
         frame();
     }
     EXPECT_EQ(window->renderer().images().textureAllocations(), allocations);
-    EXPECT_EQ(ds::RenderImage::pooledCount(), pooled);
-    EXPECT_EQ(ds::RenderImage::temporariesInUse(), 0u);
+    EXPECT_EQ(ds::RenderImage::pooledCount(engine), pooled);
+    EXPECT_EQ(ds::RenderImage::temporariesInUse(engine), 0u);
 }
 
 TEST_F(MotionBlurDisplayTest, AResizeDropsTheImagesOfTheOldSize) {
     volume->profile = on;
     boost->setEnabled(true);
     frameAt(here);
-    const std::size_t pooled = ds::RenderImage::pooledCount();
+    const std::size_t pooled = ds::RenderImage::pooledCount(engine);
     const std::size_t gpuImages = window->renderer().images().targetCount();
 
     window->window().resize(1920, 1080);
     window->syncSize();
     frameAt(there);
     // The same images, made again at the new size; none of the old size left over.
-    EXPECT_EQ(ds::RenderImage::pooledCount(), pooled);
+    EXPECT_EQ(ds::RenderImage::pooledCount(engine), pooled);
     EXPECT_EQ(window->renderer().images().targetCount(), gpuImages);
     const auto& blits = ds::RenderRecorder::blits();
     ASSERT_FALSE(blits.empty());

@@ -127,6 +127,14 @@ TEST(CarRosterTest, RefusesABadCarOrRivalFileNamingTheFileAndTheField) {
          "rivals_desert.json: seedSpread.topSpeed: must be within 0..0.03"},
         {"ground ray reaching far under the car", true, [](nlohmann::json& j) { j["build"]["groundRayReachM"] = 2.0; },
          "rivals_desert.json: build.groundRayReachM: must be within 0..0.5 m"},
+        // The wheel joints would hold these to 48,780 N/m and 975 N·s/m: the file would not say
+        // what drives. Heavier wheels carry more.
+        {"spring stiffer than the wheel joints carry", true,
+         [](nlohmann::json& j) { j["build"]["suspensionForce"] = 60000; },
+         "rivals_desert.json: build.suspensionForce: must be at most 48780 N/m"},
+        {"damper stronger than the wheel joints carry", true,
+         [](nlohmann::json& j) { j["build"]["suspensionDamper"] = 4000; },
+         "rivals_desert.json: build.suspensionDamper: must be at most 976 N·s/m"},
     };
     for (const Case& c : cases) {
         nlohmann::json json = shipped(c.rival ? "rivals_desert.json" : "car2.json");

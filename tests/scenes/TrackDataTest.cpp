@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -393,6 +394,50 @@ TEST(TrackBuilderTest, ATrackNotRacedMakesItsRoadWhenFirstShown) {
     }
     EXPECT_GT(heights[0], -1000.0f);
     EXPECT_EQ(heights[1], heights[0]);
+}
+
+// The windowed nearest-point search finds its segments by a binary search of the arc lengths;
+// it must pick exactly the segments the walk along them picks, or a race would change. Checked on
+// every shipped course, at hints all round it and where a window's end falls within a rounding of
+// a segment's end (there the float walk and the exact arcs can disagree).
+TEST(TrackPathTest, WindowedSearchesMeasureTheSegmentsTheWalkMeasures) {
+    auto content = RaceContent::load(DUNESTRIKE_DATA_DIR);
+    ASSERT_TRUE(content.ok()) << content.error().message;
+    int checked = 0;
+    for (int map = 0; map < 3; ++map) {
+        for (const MapSettings::TrackSlot& slot : content.value().map(map).tracks) {
+            SCOPED_TRACE(slot.track);
+            const TrackSettings& track = content.value().track(slot.track);
+            const ds::RacingLine line = TrackPath::make(track).racingLine(track.maxSpeed, track.cornerGrip);
+            const auto points = line.points();
+            const auto same = [&](float hint, float window) {
+                const ds::RacingLine::Window fast = line.windowAround(hint, window);
+                const ds::RacingLine::Window walk = line.windowByWalk(hint, window);
+                ++checked;
+                return fast.first == walk.first && fast.count == walk.count;
+            };
+            for (const float window : {15.0f, 40.0f, 95.0f}) {
+                for (float hint = -50.0f; hint < line.length() + 50.0f; hint += 7.3f) {
+                    ASSERT_TRUE(same(hint, window)) << "hint " << hint << ", window " << window;
+                }
+                // Windows ending on a segment's end, and a few roundings either side of it (on
+                // every third segment: the walk is slow in a debug build).
+                if (window > 50.0f) continue;
+                float arc = 0.0f;
+                const std::size_t segments = line.closed() ? points.size() : points.size() - 1;
+                for (std::size_t i = 0; i < segments; ++i) {
+                    arc += glm::length(points[(i + 1) % points.size()].position - points[i].position);
+                    if (i % 3 != 0) continue;
+                    float hint = arc - window;
+                    for (int k = 0; k < 2; ++k) hint = std::nextafter(hint, -1e9f);
+                    for (int k = 0; k < 5; ++k, hint = std::nextafter(hint, 1e9f)) {
+                        ASSERT_TRUE(same(hint, window)) << "segment " << i << ", window " << window;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 50000);
 }
 
 }  // namespace

@@ -20,9 +20,8 @@ struct ServicesFixture : FrontendFixture {
     ~ServicesFixture() override {
         ds::installRemoteConfig(engine, nullptr);
         ds::installMessaging(engine, nullptr);
-        ds::Network::setReachability(ds::NetworkReachability::ReachableViaLocalAreaNetwork);
     }
-    ds::OfflineRemoteConfig config;
+    ds::OfflineRemoteConfig config{engine};
     ds::OfflineMessaging messages;
 };
 
@@ -57,7 +56,7 @@ TEST_F(ServicesFixture, RemoteConfigurationReportsEveryOutcome) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         config.setOutcome(row.outcome);
-        ds::Network::setReachability(row.online ? ds::NetworkReachability::ReachableViaLocalAreaNetwork
+        ds::network(engine).setReachability(row.online ? ds::NetworkReachability::ReachableViaLocalAreaNetwork
                                                 : ds::NetworkReachability::NotReachable);
         const auto mark = ds::Log::mark();
         ds::SceneObject& holder = object("RemoteConfig");
@@ -102,16 +101,16 @@ TEST_F(ServicesFixture, NoNetworkFreezesTimeBehindThePageUntilItReturns) {
     ds::SceneObject& holder = object("Check");
     holder.addComponent<CheckInternet>().checkInternetPage = page;
     frame();
-    ds::Network::setReachability(ds::NetworkReachability::NotReachable);
+    ds::network(engine).setReachability(ds::NetworkReachability::NotReachable);
     frame();
     EXPECT_TRUE(page.activeSelf());
     EXPECT_EQ(engine.time().timeScale(), 0.0f);
-    ds::Network::setReachability(ds::NetworkReachability::ReachableViaCarrierDataNetwork);
+    ds::network(engine).setReachability(ds::NetworkReachability::ReachableViaCarrierDataNetwork);
     frame();
     EXPECT_FALSE(page.activeSelf());
     EXPECT_EQ(engine.time().timeScale(), 1.0f);
     // Leaving the scene while frozen gives the time scale back.
-    ds::Network::setReachability(ds::NetworkReachability::NotReachable);
+    ds::network(engine).setReachability(ds::NetworkReachability::NotReachable);
     frame();
     engine.destroy(holder);
     frame();

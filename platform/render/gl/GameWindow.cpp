@@ -18,7 +18,7 @@ Result<std::unique_ptr<GameWindow>> GameWindow::open(Engine& engine, Input& inpu
     if (!renderer.ok()) return renderer.error();
     game->m_renderer = std::move(renderer.value());
     game->m_feed = std::make_unique<SdlInputFeed>(engine, input, *game->m_window);
-    engine.addSystem(*game->m_renderer);
+    game->m_renderer->attach(engine);
     game->syncSize();
     return game;
 }
@@ -26,7 +26,7 @@ Result<std::unique_ptr<GameWindow>> GameWindow::open(Engine& engine, Input& inpu
 GameWindow::GameWindow(Engine& engine, UiSystem& ui) : m_engine(&engine), m_ui(&ui) {}
 
 GameWindow::~GameWindow() {
-    if (m_renderer) m_engine->removeSystem(*m_renderer);
+    if (m_renderer) m_renderer->detach(*m_engine);
 }
 
 void GameWindow::present() { m_window->swapBuffers(); }

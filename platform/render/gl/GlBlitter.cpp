@@ -320,7 +320,7 @@ void GlBlitter::blit(GlImageCache& images, const Texture& source, RenderImage& d
             texture = m_cameraDepth;
         } else {
             const Texture* bound = material != nullptr ? material->getTexture(slot.id) : nullptr;
-            if (bound == nullptr) bound = Shader::globalTexture(slot.id);
+            if (bound == nullptr && m_globals != nullptr) bound = m_globals->texture(slot.id);
             texture = images.sampled(bound != nullptr ? *bound : Texture2D::white());
         }
     }

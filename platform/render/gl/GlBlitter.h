@@ -17,6 +17,7 @@ namespace ds {
 
 class Material;
 class RenderImage;
+class ShaderGlobals;
 class Texture;
 
 /// Runs image copies on the GPU: a full-screen triangle per blit, with the program of the
@@ -41,6 +42,8 @@ public:
     void setScreenViewport(int x, int y, int width, int height) { m_screenViewport = {x, y, width, height}; }
     /// The depth texture effects read as "_CameraDepthTexture" (0: none, reads as far away).
     void setCameraDepth(GLuint depthTexture) { m_cameraDepth = depthTexture; }
+    /// The global textures of the engine whose frame is drawn (nullptr: none).
+    void setGlobals(const ShaderGlobals* globals) { m_globals = globals; }
 
     void blit(GlImageCache& images, const Texture& source, RenderImage& destination, const Material* material, int pass);
     /// Draws `texture` (its `uv` part: x, y, width, height) tinted into `pixels` (x, y, width,
@@ -85,6 +88,7 @@ private:
         int x = 0, y = 0, width = 1, height = 1;
     } m_screenViewport;
     GLuint m_cameraDepth = 0;
+    const ShaderGlobals* m_globals = nullptr;
 };
 
 }  // namespace ds

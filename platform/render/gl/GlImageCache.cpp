@@ -47,6 +47,7 @@ GlTexture GlImageCache::allocate(GLint internalFormat, int width, int height, GL
 
 GlImageCache::Target& GlImageCache::targetOf(const RenderImage& image) {
     Target& target = m_targets[&image];
+    image.setHeldBy(m_owner);
     if (target.color && target.width == image.width() && target.height == image.height()) return target;
     // Made mid-frame (an effect asks for a new image): the caller's framebuffer stays bound.
     GLint bound = 0;
@@ -147,6 +148,7 @@ GLuint GlImageCache::sampled(const Texture& texture) {
 }
 
 void GlImageCache::clear() {
+    for (const auto& [image, target] : m_targets) image->setHeldBy(nullptr);
     m_targets.clear();
     m_pictures.clear();
 }

@@ -7,6 +7,7 @@
 
 namespace ds {
 
+class GraphicsBackend;
 class RenderImage;
 class Texture;
 class Texture2D;
@@ -32,6 +33,13 @@ public:
         int height = 0;
     };
 
+    GlImageCache() = default;
+    ~GlImageCache() { clear(); }
+    GlImageCache(const GlImageCache&) = delete;
+    GlImageCache& operator=(const GlImageCache&) = delete;
+
+    /// The backend the images are told hold their GPU copies, so that one going tells it.
+    void setOwner(GraphicsBackend* owner) { m_owner = owner; }
     /// The image the default framebuffer stands for (never given textures); nullptr: none.
     void setScreen(const RenderImage* screen) { m_screen = screen; }
     bool isScreen(const RenderImage& image) const { return &image == m_screen; }
@@ -65,6 +73,7 @@ private:
     Target& targetOf(const RenderImage& image);
     GLuint upload(const Texture2D& picture);
 
+    GraphicsBackend* m_owner = nullptr;
     const RenderImage* m_screen = nullptr;
     std::unordered_map<const RenderImage*, Target> m_targets;
     std::unordered_map<const Texture2D*, Picture> m_pictures;  // pictures live for the process

@@ -14,6 +14,7 @@
 #include "platform/render/PostProcessVolume.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Shader.h"
 #include "platform/ui/RawImage.h"
 
 namespace ds {
@@ -83,10 +84,22 @@ GlRenderer::GlRenderer(FontAtlas font)
       m_sprites(InterfaceSprites::build()),
       m_screen(std::make_unique<RenderImage>("Screen", 1280, 720, 24, RenderFormat::Rgba8)) {
     m_images.setScreen(m_screen.get());
+    m_images.setOwner(this);
 }
 
 GlRenderer::~GlRenderer() {
-    if (GraphicsBackend::installed() == this) GraphicsBackend::install(nullptr);
+    // First, so that none of the images this renderer's members own tells it of going.
+    m_images.clear();
+}
+
+void GlRenderer::attach(Engine& engine) {
+    engine.addSystem(*this);
+    GraphicsBackend::install(engine, this);
+}
+
+void GlRenderer::detach(Engine& engine) {
+    if (GraphicsBackend::installed(engine) == this) GraphicsBackend::install(engine, nullptr);
+    engine.removeSystem(*this);
 }
 
 Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
@@ -163,7 +176,6 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     // As with the font: the GPU has the texels, the painter needs only the frames.
     renderer->m_sprites.releasePixels();
     renderer->applyInterfaceFilter();
-    GraphicsBackend::install(renderer.get());
     return renderer;
 }
 
@@ -213,12 +225,13 @@ void GlRenderer::frameEnd(Engine& engine) {
         // Images of the old size are of no more use: their GPU copies go, and so do the pooled
         // images nobody holds (effects ask for ones of the new size).
         m_images.clear();
-        RenderImage::releaseUnusedTemporaries();
+        RenderImage::releaseUnusedTemporaries(engine);
         m_screen->setSize(m_width, m_height);
         m_framedWidth = m_width;
         m_framedHeight = m_height;
     }
     m_inFrame = true;
+    m_blitter.setGlobals(&Shader::globals(engine));
     m_stats = FrameStats{};
     markPass(nullptr);
     m_scene.beginFrame(engine);
@@ -263,6 +276,7 @@ void GlRenderer::frameEnd(Engine& engine) {
     drawUi(engine);
     markPass(&m_stats.interfaceMs);
     m_inFrame = false;
+    m_blitter.setGlobals(nullptr);
     ++m_framesDrawn;
 }
 
@@ -317,7 +331,7 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
     // target is the screen (the window has no depth buffer: a full-size one would sit unused
     // whenever the scene is drawn smaller), else straight into its target image.
     RenderImage* rendered = passes || scaled || target == nullptr
-                                ? &RenderImage::getTemporary(drawWidth, drawHeight, 24, RenderFormat::Rgba8)
+                                ? &RenderImage::getTemporary(camera.engine(), drawWidth, drawHeight, 24, RenderFormat::Rgba8)
                                 : target;
     auto [x, y] = rendered == target ? corner(target->width(), target->height()) : std::pair<int, int>(0, 0);
     glBindFramebuffer(GL_FRAMEBUFFER, m_images.framebuffer(*rendered, true));
@@ -344,7 +358,7 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
     if (passes && scaled) {
         // The passes at the smaller size, then one filtered copy up to the screen: cheaper than a
         // last pass reading its several images filtered at every screen pixel.
-        RenderImage& composed = RenderImage::getTemporary(drawWidth, drawHeight, 0, RenderFormat::Rgba8);
+        RenderImage& composed = RenderImage::getTemporary(camera.engine(), drawWidth, drawHeight, 0, RenderFormat::Rgba8);
         RenderSystem::runPasses(camera, m_effects, volume, *rendered, composed);
         m_blitter.blit(m_images, composed, passesInto, nullptr, 0);
         RenderImage::releaseTemporary(composed);

@@ -32,13 +32,16 @@ class ImageEffect;
 /// into an image with depth, and its passes run as in the headless `RenderSystem`, the last one
 /// into the screen or the target; as the installed graphics backend it runs their blits on the
 /// GPU. Made and destroyed while its context is current (GameWindow owns both, in that order).
-/// Add it to the engine after the systems whose frameEnd changes what is drawn (UI).
+/// Attach it to the engine after the systems whose frameEnd changes what is drawn (UI).
 class GlRenderer final : public EngineSystem, public GraphicsBackend {
 public:
     /// Compiles the shaders and uploads the font; the error names the shader that failed.
-    /// Installs itself as the graphics backend until it is destroyed.
     static Result<std::unique_ptr<GlRenderer>> create(FontAtlas font);
     ~GlRenderer() override;
+    /// Draws `engine`'s frames from now on: added as its system and installed as its graphics
+    /// backend. `detach` before the renderer goes.
+    void attach(Engine& engine);
+    void detach(Engine& engine);
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 

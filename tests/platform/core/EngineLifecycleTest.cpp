@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "Recorder.h"
 #include "tests/FrameStep.h"
@@ -225,6 +226,35 @@ TEST_F(LifecycleFixture, TypeLookupsFindBasesAndSkipOtherTypesInAnyOrder) {
         EXPECT_EQ(engine.findObjectOfType<Truck>(), &lorry);
         EXPECT_EQ(engine.findObjectsOfType<Vehicle>().size(), 2u);
     }
+}
+
+// Kinds enough that the type checks' few quick slots are shared: every answer must still be the
+// one the cast gives, asked in any order and again.
+template <int N>
+struct VehicleKind : Vehicle {};
+template <int N>
+struct SignKind : Signpost {};
+
+template <int... N>
+void expectTypeChecksOfManyKinds(std::integer_sequence<int, N...>) {
+    const Vehicle* vehicles[] = {new VehicleKind<N>()...};
+    const Signpost* signs[] = {new SignKind<N>()...};
+    for (int pass = 0; pass < 3; ++pass) {
+        for (std::size_t i = 0; i < sizeof...(N); ++i) {
+            const std::size_t k = pass == 1 ? sizeof...(N) - 1 - i : (i * 7) % sizeof...(N);
+            EXPECT_TRUE(isComponentOf<Vehicle>(*vehicles[k])) << k;
+            EXPECT_FALSE(isComponentOf<Signpost>(*vehicles[k])) << k;
+            EXPECT_FALSE(isComponentOf<Truck>(*vehicles[k])) << k;
+            EXPECT_TRUE(isComponentOf<Signpost>(*signs[k])) << k;
+            EXPECT_FALSE(isComponentOf<Vehicle>(*signs[k])) << k;
+        }
+    }
+    for (const auto* v : vehicles) delete v;
+    for (const auto* s : signs) delete s;
+}
+
+TEST(TypeCheckTest, ManyKindsAnswerAsTheCastDoes) {
+    expectTypeChecksOfManyKinds(std::make_integer_sequence<int, 40>{});
 }
 
 TEST_F(LifecycleFixture, TeardownMayDestroyMore) {

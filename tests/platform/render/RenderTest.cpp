@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/GraphicsBackend.h"
 #include "platform/render/ImageEffect.h"
 #include "platform/render/Material.h"
 #include "platform/render/PostProcessVolume.h"
@@ -87,23 +88,68 @@ TEST(CameraTest, MainPrefersTheTaggedCameraOfItsOwnEngine) {
 }
 
 TEST(RenderImageTest, ThePoolHandsBackImagesOfTheSameDescription) {
-    RenderImage::releaseUnusedTemporaries();
-    const std::size_t before = RenderImage::pooledCount();
-    RenderImage& a = RenderImage::getTemporary(480, 270, 0, RenderFormat::Rgba8);
-    RenderImage& b = RenderImage::getTemporary(480, 270, 0, RenderFormat::Rgba8);
+    Engine engine;
+    Engine other;
+    RenderImage& a = RenderImage::getTemporary(engine, 480, 270, 0, RenderFormat::Rgba8);
+    RenderImage& b = RenderImage::getTemporary(engine, 480, 270, 0, RenderFormat::Rgba8);
     EXPECT_NE(&a, &b);  // both in use
-    RenderImage& half = RenderImage::getTemporary(480, 270, 0, RenderFormat::RgbaHalf);
+    RenderImage& half = RenderImage::getTemporary(engine, 480, 270, 0, RenderFormat::RgbaHalf);
     EXPECT_EQ(half.format(), RenderFormat::RgbaHalf);
     RenderImage::releaseTemporary(a);
-    RenderImage& again = RenderImage::getTemporary(480, 270, 0, RenderFormat::Rgba8);
+    // Another engine's pool never hands out this engine's free image.
+    RenderImage& elsewhere = RenderImage::getTemporary(other, 480, 270, 0, RenderFormat::Rgba8);
+    EXPECT_NE(&elsewhere, &a);
+    RenderImage& again = RenderImage::getTemporary(engine, 480, 270, 0, RenderFormat::Rgba8);
     EXPECT_EQ(&again, &a);
-    EXPECT_EQ(RenderImage::pooledCount(), before + 3);
+    EXPECT_EQ(RenderImage::pooledCount(engine), 3u);
+    EXPECT_EQ(RenderImage::pooledCount(other), 1u);
     EXPECT_EQ(again.width(), 480);
     EXPECT_EQ(again.height(), 270);
     RenderImage::releaseTemporary(again);
     RenderImage::releaseTemporary(b);
     RenderImage::releaseTemporary(half);
-    EXPECT_EQ(RenderImage::temporariesInUse(), 0u);
+    EXPECT_EQ(RenderImage::temporariesInUse(engine), 0u);
+    EXPECT_EQ(RenderImage::temporariesInUse(other), 1u);
+    RenderImage::releaseTemporary(elsewhere);
+}
+
+/// A backend that counts what reaches it.
+class CountingBackend final : public GraphicsBackend {
+public:
+    bool drawsFrames() const override { return false; }
+    void blit(const Texture&, RenderImage&, const Material*, int) override { ++blits; }
+    void forget(const RenderImage& image) override { forgotten.push_back(image.name()); }
+    int blits = 0;
+    std::vector<std::string> forgotten;
+};
+
+TEST(GraphicsBackendTest, OnlyTheEngineItIsInstalledInReachesIt) {
+    Engine drawn;
+    Engine headless;
+    CountingBackend backend;
+    GraphicsBackend::install(drawn, &backend);
+    EXPECT_EQ(GraphicsBackend::installed(drawn), &backend);
+    EXPECT_EQ(GraphicsBackend::installed(headless), nullptr);
+    RenderImage source("Source", 4, 4, 0, RenderFormat::Rgba8);
+    RenderImage destination("Destination", 4, 4, 0, RenderFormat::Rgba8);
+    Graphics::blit(headless, source, destination);
+    EXPECT_EQ(backend.blits, 0);
+    Graphics::blit(drawn, source, destination);
+    EXPECT_EQ(backend.blits, 1);
+    GraphicsBackend::install(drawn, nullptr);
+    EXPECT_EQ(GraphicsBackend::installed(drawn), nullptr);
+}
+
+TEST(GraphicsBackendTest, AnImageTellsTheBackendThatHoldsItWhenItGoes) {
+    CountingBackend backend;
+    {
+        RenderImage image("Held", 4, 4, 0, RenderFormat::Rgba8);
+        image.setHeldBy(&backend);
+        RenderImage dropped("Dropped", 4, 4, 0, RenderFormat::Rgba8);
+        dropped.setHeldBy(&backend);
+        dropped.setHeldBy(nullptr);  // the backend let go of its copy first
+    }
+    EXPECT_EQ(backend.forgotten, std::vector<std::string>{"Held"});
 }
 
 TEST(MaterialTest, PropertiesReadBackByNameOrNumber) {
@@ -150,7 +196,7 @@ protected:
         source = &src;
         destination = &dst;
         ++frames;
-        Graphics::blit(src, dst, material, 0);
+        Graphics::blit(engine(), src, dst, material, 0);
     }
 };
 DS_DEFINE_COMPONENT(CopyEffect, ImageEffect)
@@ -182,12 +228,17 @@ TEST(RenderSystemTest, ChainsEnabledEffectsFromTheCameraImageToTheScreen) {
     EXPECT_EQ(render.screen().width(), Screen::width());
     ASSERT_EQ(RenderRecorder::blits().size(), 2u);
     EXPECT_EQ(RenderRecorder::blits()[1].destination, &render.screen());
-    EXPECT_EQ(RenderImage::temporariesInUse(), 0u);
+    EXPECT_EQ(RenderImage::temporariesInUse(engine), 0u);
 
-    const std::size_t pooled = RenderImage::pooledCount();
+    const std::size_t pooled = RenderImage::pooledCount(engine);
     for (int i = 0; i < 10; ++i) engine.runFrame(kFrame);
-    EXPECT_EQ(RenderImage::pooledCount(), pooled);  // no image made per frame
+    EXPECT_EQ(RenderImage::pooledCount(engine), pooled);  // no image made per frame
     EXPECT_EQ(last.frames, 11);
+    // A headless run that reads no pixels leaves the passes out; frames still count.
+    render.setRunsPasses(false);
+    engine.runFrame(kFrame);
+    EXPECT_EQ(last.frames, 11);
+    EXPECT_EQ(render.frames(), 12u);
     RenderRecorder::clear();
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/core/Engine.h"
 #include "platform/sdk/Network.h"
 
 namespace ds {
@@ -29,12 +30,27 @@ TEST(NetworkTest, DefaultRouteThatIsUpMeansReachable) {
 }
 
 TEST(NetworkTest, AFixedValueStopsFollowingTheSystem) {
-    Network::followSystem(true);
-    EXPECT_TRUE(Network::followingSystem());
-    Network::setReachability(NetworkReachability::NotReachable);
-    EXPECT_FALSE(Network::followingSystem());
-    EXPECT_EQ(Network::reachability(), NetworkReachability::NotReachable);
-    Network::setReachability(NetworkReachability::ReachableViaLocalAreaNetwork);
+    Network network;
+    network.followSystem(true);
+    EXPECT_TRUE(network.followingSystem());
+    network.setReachability(NetworkReachability::NotReachable);
+    EXPECT_FALSE(network.followingSystem());
+    EXPECT_EQ(network.reachability(), NetworkReachability::NotReachable);
+}
+
+TEST(NetworkTest, EachEngineReadsItsOwnNetwork) {
+    Engine first;
+    Engine second;
+    network(first).setReachability(NetworkReachability::NotReachable);
+    EXPECT_EQ(network(second).reachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
+    // An installed network replaces the engine's own, and uninstalling brings a fresh one back.
+    Network installed;
+    installed.setReachability(NetworkReachability::ReachableViaCarrierDataNetwork);
+    installNetwork(second, &installed);
+    EXPECT_EQ(&network(second), &installed);
+    EXPECT_EQ(network(first).reachability(), NetworkReachability::NotReachable);
+    installNetwork(second, nullptr);
+    EXPECT_EQ(network(second).reachability(), NetworkReachability::ReachableViaLocalAreaNetwork);
 }
 
 }  // namespace

@@ -475,9 +475,9 @@ TEST(SceneArtTest, WithNothingToDrawItATrackLeavesOutItsHillsAndProps) {
 TEST(SceneArtTest, ARunThatDrawsNothingGoesWithoutTheCourseSurfaces) {
     // Headless races keep their memory small: no road, wall or ground meshes without a renderer,
     // while the small pieces the race itself switches on and off (the finish strip) stay.
-    ASSERT_EQ(ds::GraphicsBackend::installed(), nullptr);
     const auto [map, name] = shippedTracks().front();
     ds::Engine engine;
+    ASSERT_EQ(ds::GraphicsBackend::installed(engine), nullptr);
     const TrackSettings& track = content().track(name);
     TrackBuilder::Slot slot;
     slot.mapIndex = map;
