@@ -34,7 +34,7 @@ TEST_F(RenderImageFitTest, ACamerasImageTakesTheSizeItIsShownAtAndFollowsTheScre
     EXPECT_EQ(image.width(), 258);
     EXPECT_EQ(image.height(), 150);
     // A picture that is not one of the engine's render images is left alone, as is a temporary.
-    RenderImage& temporary = RenderImage::getTemporary(64, 64);
+    RenderImage& temporary = RenderImage::getTemporary(engine, 64, 64);
     shown.texture.target = &temporary;
     frame();
     EXPECT_EQ(temporary.width(), 64);
