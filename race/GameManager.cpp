@@ -40,6 +40,8 @@ void GameManager::describe(ds::TypeBuilder<GameManager>& t) {
     t.field("directionLight", &GameManager::directionLight)
         .field("dayLightskyBox", &GameManager::dayLightskyBox)
         .field("nightSkyBox", &GameManager::nightSkyBox)
+        .field("dayAmbientIntensity", &GameManager::dayAmbientIntensity)
+        .field("dayLightIntensity", &GameManager::dayLightIntensity)
         .field("countsRoot", &GameManager::countsRoot)
         .field("totalCarsText", &GameManager::totalCarsText)
         .field("coinManager", &GameManager::coinManager)
@@ -288,9 +290,10 @@ void GameManager::ChnageSkyBox() {
     ds::RenderSettings& sky = object().scene().service<ds::RenderSettings>();
     sky.skybox = night ? nightSkyBox : dayLightskyBox;
     sky.fog = !night;
-    sky.ambientIntensity = night ? 0.2f : 1.24f;
+    // The night is the race manager's own; the day's light is the map's (the scene's fields).
+    sky.ambientIntensity = night ? 0.2f : dayAmbientIntensity;
     sky.reflectionIntensity = night ? 0.1f : 1.0f;
-    if (ds::Light* sun = directionLight.get()) sun->intensity = night ? 0.41f : 1.25f;
+    if (ds::Light* sun = directionLight.get()) sun->intensity = night ? 0.41f : dayLightIntensity;
 }
 
 void GameManager::setLookBehind(bool behind) {

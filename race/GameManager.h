@@ -43,6 +43,10 @@ public:
     ds::Ref<ds::Light> directionLight;
     ds::MaterialRef dayLightskyBox;
     ds::MaterialRef nightSkyBox;
+    /// The ambient and sun intensities of map 0's day, given by the scene from its map file: a
+    /// day track after a night one gets them back.
+    float dayAmbientIntensity = 1.0f;
+    float dayLightIntensity = 1.0f;
     ds::Ref<ds::CountdownDisplay> countsRoot;
     ds::Ref<ds::Text> totalCarsText;
     ds::Ref<CoinsManager> coinManager;

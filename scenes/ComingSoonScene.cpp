@@ -13,7 +13,7 @@ namespace scenes {
 void buildComingSoonScene(ds::Scene& scene) {
     ds::SceneObject& canvas = UiKit::canvas(scene, "Canvas");
     // The map still to come has its own page colour, as each map does.
-    UiKit::panel(canvas, "Backdrop", {640.0f, 360.0f}, {1280.0f, 720.0f}, MapColours::backdrop(3))
+    UiKit::panel(canvas, "Backdrop", {640.0f, 360.0f}, {1280.0f, 720.0f}, MapColours::shade(MapColours::kComingSoon))
         .getComponent<ds::Image>()->raycastTarget = false;
     UiKit::portrait(UiKit::label(canvas, "Message", "A new map is on its way", {640.0f, 420.0f}, {900.0f, 80.0f}, 44).object(),
                     {360.0f, 700.0f}, {900.0f, 80.0f}, 0.72f);

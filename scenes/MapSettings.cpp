@@ -346,14 +346,22 @@ ds::Result<MapSettings> parseMapFields(const nlohmann::json& json, std::string_v
         }
         if (ds::Status s = fields.finish(); !s.ok()) return s.error();
     }
-    if (const nlohmann::json* gauge = top.child("speedometer")) {
+    if (const nlohmann::json* gauge = top.child("speedometer", true)) {
         JsonFields fields(*gauge, file, "speedometer");
         if (fields.isObject()) {
-            fields.number("topSpeed", map.speedometerTopSpeed);
-            fields.number("maintainSpeed", map.maintainSpeed);
+            fields.number("topSpeed", map.speedometerTopSpeed, true);
+            fields.number("maintainSpeed", map.maintainSpeed, true);
             fields.check(map.speedometerTopSpeed > 0.0f, "topSpeed", "> 0 km/h", fmt::format("{}", map.speedometerTopSpeed));
+            fields.check(map.maintainSpeed > 0.0f, "maintainSpeed", "> 0 km/h", fmt::format("{}", map.maintainSpeed));
         }
         if (ds::Status s = fields.finish(); !s.ok()) return s.error();
+    }
+    if (ds::Status s = part(top, "menu", true, [&map](JsonFields& menu) {
+            colour(menu, "card", map.menuCard);
+            return ds::okStatus();
+        });
+        !s.ok()) {
+        return s.error();
     }
     if (const nlohmann::json* look = top.child("look", true)) {
         JsonFields fields(*look, file, "look");

@@ -81,8 +81,10 @@ struct MapSettings {
     /// The painted ground, road, kerbs, walls and prop atlas (from the `ground`, `road` and
     /// `walls` sections).
     art::MapSurfaces surfaces;
-    float speedometerTopSpeed = 120.0f;  ///< km/h: exceeding it passes the top-speed objective
-    float maintainSpeed = 80.0f;         ///< km/h
+    float speedometerTopSpeed = 0.0f;  ///< km/h: exceeding it passes the top-speed objective
+    float maintainSpeed = 0.0f;        ///< km/h
+    /// The map's card in the menu (linear RGB); the pages shown for the map take a darker shade.
+    ds::Vec3 menuCard{0.0f};
 };
 
 ds::Result<MapSettings> parseMap(const nlohmann::json& json, std::string_view file);

@@ -101,7 +101,7 @@ void addRaceChoice(MenuContext& context) {
         map.onClick.bind(choice, &game::TrackSelectionController::Button_OnMapSelect, m);
         MenuBindings::sound(map, *context.sound, 1);
         // Each map's card in the map's own colours, its name low and its lock above it.
-        map.getComponent<ds::Image>()->color = MapColours::plate(m);
+        map.getComponent<ds::Image>()->color = MapColours::plate(scene.engine(), m);
         if (auto* caption = map.object().find("Text")) {
             auto* rect = caption->getComponent<ds::RectTransform>();
             rect->anchorMin = {0.0f, 0.0f};

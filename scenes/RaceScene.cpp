@@ -193,6 +193,8 @@ void buildRaceScene(ds::Scene& scene, int mapIndex) {
     manager.directionLight = sun;
     manager.dayLightskyBox = skies.day;
     manager.nightSkyBox = skies.night;
+    manager.dayAmbientIntensity = look.ambient;
+    manager.dayLightIntensity = look.sunIntensity;
     manager.vehicleCameraController = follow;
     manager.carPrefabs = cars;
     manager.coinManager = wallet;

@@ -2,27 +2,25 @@
 
 #include "platform/core/Math.h"
 
+namespace ds {
+class Engine;
+}
+
 namespace scenes {
 
 /// Colours shared by every scene's interface.
 inline constexpr ds::Color kPanelColor{0.08f, 0.09f, 0.12f, 0.85f};
 
-/// Each map's own colours (forest, desert, snow, the map still to come): its card in the menu and
-/// the pages shown for it. Deep enough for white text over them.
+/// Each map's own colours: its card in the menu and the pages shown for it, deep enough for white
+/// text over them. A map's come from its map file (`menu.card`); the map still to come has no
+/// file and keeps the menu's own grey, as does a map whose files are refused.
 struct MapColours {
-    static constexpr ds::Color plate(int map) {
-        switch (map) {
-            case 0: return {0.10f, 0.42f, 0.18f, 1.0f};
-            case 1: return {0.62f, 0.36f, 0.08f, 1.0f};
-            case 2: return {0.16f, 0.38f, 0.62f, 1.0f};
-            default: return {0.30f, 0.30f, 0.36f, 1.0f};
-        }
-    }
+    static constexpr ds::Color kComingSoon{0.30f, 0.30f, 0.36f, 1.0f};
+
+    static ds::Color plate(ds::Engine& engine, int map);
     /// A whole page: darker than the card.
-    static constexpr ds::Color backdrop(int map) {
-        const ds::Color c = plate(map);
-        return {c.r * 0.45f, c.g * 0.45f, c.b * 0.45f, 1.0f};
-    }
+    static ds::Color backdrop(ds::Engine& engine, int map) { return shade(plate(engine, map)); }
+    static constexpr ds::Color shade(const ds::Color& c) { return {c.r * 0.45f, c.g * 0.45f, c.b * 0.45f, 1.0f}; }
 };
 
 }  // namespace scenes

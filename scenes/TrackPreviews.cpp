@@ -18,10 +18,10 @@ void TrackPreviews::onEnable() {
     const int map = ds::prefs(engine()).getInt(game::SavedKeys::kSelectedMap, 0);
     const MapSettings* shown = RaceContent::of(engine()).findMap(map);
     for (ds::Ref<ds::Image>& card : cards) {
-        if (ds::Image* image = card.get()) image->color = MapColours::plate(map);
+        if (ds::Image* image = card.get()) image->color = MapColours::plate(engine(), map);
     }
     if (ds::Image* image = page.get()) {
-        const ds::Color shade = MapColours::backdrop(map);
+        const ds::Color shade = MapColours::backdrop(engine(), map);
         image->color = {shade.r, shade.g, shade.b, 0.94f};
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -43,7 +43,7 @@ void MapPageColour::describe(ds::TypeBuilder<MapPageColour>&) {}
 void MapPageColour::onEnable() {
     ds::Image* image = getComponent<ds::Image>();
     if (image == nullptr) return;
-    const ds::Color shade = MapColours::backdrop(ds::prefs(engine()).getInt(game::SavedKeys::kSelectedMap, 0));
+    const ds::Color shade = MapColours::backdrop(engine(), ds::prefs(engine()).getInt(game::SavedKeys::kSelectedMap, 0));
     image->color = {shade.r, shade.g, shade.b, image->color.a};
 }
 

@@ -35,10 +35,8 @@ AudioClip::AudioClip(std::string name, float lengthSeconds, int sampleRateHz, Sa
 }
 
 std::span<const float> AudioClip::samples() const {
-    if (m_make != nullptr) {
-        SampleMaker make = std::move(m_make);
-        m_make = nullptr;
-        m_samples = make();
+    if (m_make != nullptr && m_samples.empty()) {
+        m_samples = m_make();
         const double expected = static_cast<double>(m_lengthSeconds) * m_sampleRateHz;
         DS_ASSERT(std::abs(static_cast<double>(m_samples.size()) - expected) <= 1.0,
                   "a clip's sample maker must make as many samples as its length says");

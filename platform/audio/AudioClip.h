@@ -31,8 +31,13 @@ public:
     float lengthSeconds() const { return m_lengthSeconds; }
     bool hasSamples() const { return !m_samples.empty() || m_make != nullptr; }
     /// Mono samples in -1..1; empty for a clip made from a length alone. Main thread only (a clip
-    /// with a sample maker makes them here, once).
+    /// with a sample maker makes them here, and again after `releaseMadeSamples`).
     std::span<const float> samples() const;
+    /// A made clip's samples go once a backend holds its own copy (it asks again only when the
+    /// revision changes); a later `samples()` makes them anew. Samples given, not made, stay.
+    void releaseMadeSamples() const {
+        if (m_make) std::vector<float>().swap(m_samples);
+    }
     /// 0 for a clip without samples.
     int sampleRateHz() const { return m_sampleRateHz; }
     /// Counts replacements of this clip in the library, so a backend can tell its copy is stale.
@@ -44,7 +49,7 @@ private:
     std::string m_name;
     float m_lengthSeconds = 0.0f;
     mutable std::vector<float> m_samples;
-    mutable SampleMaker m_make;  // cleared once it has run
+    mutable SampleMaker m_make;  // kept: released samples are made again
     int m_sampleRateHz = 0;
     std::uint32_t m_revision = 0;
 };

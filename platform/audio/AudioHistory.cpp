@@ -6,18 +6,36 @@
 
 namespace ds {
 
-void AudioHistory::record(Engine& engine, StartedSound sound) {
-    auto& entries = detail::audioState(engine).history;
-    if (entries.size() >= kCapacity) {
-        // Drop the older half at once, so a long run trims rarely and never grows.
-        entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(kCapacity / 2));
+void AudioHistory::record(Engine& engine, std::string_view clip, std::string_view source, float volume,
+                          float effectiveVolume, bool oneShot, std::uint64_t frame) {
+    detail::AudioState& state = detail::audioState(engine);
+    auto& slots = state.history;
+    if (state.historySize >= kCapacity) {
+        // Drop the older half at once, so a long run trims rarely and never grows; the dropped
+        // entries move behind the kept ones as slots for the next sounds.
+        std::rotate(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(kCapacity / 2),
+                    slots.begin() + static_cast<std::ptrdiff_t>(state.historySize));
+        state.historySize -= kCapacity / 2;
     }
-    entries.push_back(std::move(sound));
+    if (state.historySize == slots.size()) {
+        // The whole history's slots at the first sound, before the names scatter among the
+        // pages of whatever scene is running.
+        slots.reserve(kCapacity);
+        slots.emplace_back();
+    }
+    StartedSound& sound = slots[state.historySize++];
+    sound.clip.assign(clip);
+    sound.source.assign(source);
+    sound.volume = volume;
+    sound.effectiveVolume = effectiveVolume;
+    sound.oneShot = oneShot;
+    sound.frame = frame;
 }
 
 std::span<const StartedSound> AudioHistory::entries(const Engine& engine) {
     const detail::AudioState* state = detail::findAudioState(engine);
-    return state != nullptr ? std::span<const StartedSound>(state->history) : std::span<const StartedSound>();
+    return state != nullptr ? std::span<const StartedSound>(state->history.data(), state->historySize)
+                            : std::span<const StartedSound>();
 }
 
 std::size_t AudioHistory::countOf(const Engine& engine, std::string_view clip) {
@@ -26,6 +44,6 @@ std::size_t AudioHistory::countOf(const Engine& engine, std::string_view clip) {
         std::count_if(entries.begin(), entries.end(), [clip](const StartedSound& s) { return s.clip == clip; }));
 }
 
-void AudioHistory::clear(Engine& engine) { detail::audioState(engine).history.clear(); }
+void AudioHistory::clear(Engine& engine) { detail::audioState(engine).historySize = 0; }
 
 }  // namespace ds

@@ -27,7 +27,10 @@ public:
     /// A stretch of play's worth for a test to read back; little to hold over a long run.
     static constexpr std::size_t kCapacity = 256;
 
-    static void record(Engine& engine, StartedSound sound);
+    /// Records a sound; the names are copied into a slot that keeps its buffers, so a long run
+    /// records without allocating (a name longer than the slot's held before grows it once).
+    static void record(Engine& engine, std::string_view clip, std::string_view source, float volume,
+                       float effectiveVolume, bool oneShot, std::uint64_t frame);
     /// Valid until the next record or clear.
     static std::span<const StartedSound> entries(const Engine& engine);
     /// How many kept entries played the clip named `clip`.

@@ -117,14 +117,8 @@ float AudioSource::effectiveVolume(float volumeScale) const {
 float AudioSource::effectivePitch() const { return std::max(pitch, 0.0f); }
 
 void AudioSource::record(const AudioClip& played, float volumeScale, bool oneShot) const {
-    StartedSound sound;
-    sound.clip = played.name();
-    sound.source = name();
-    sound.volume = std::clamp(std::clamp(volume, 0.0f, 1.0f) * volumeScale, 0.0f, 1.0f);
-    sound.effectiveVolume = effectiveVolume(volumeScale);
-    sound.oneShot = oneShot;
-    sound.frame = engine().time().frameCount();
-    AudioHistory::record(engine(), std::move(sound));
+    AudioHistory::record(engine(), played.name(), name(), std::clamp(std::clamp(volume, 0.0f, 1.0f) * volumeScale, 0.0f, 1.0f),
+                         effectiveVolume(volumeScale), oneShot, engine().time().frameCount());
 }
 
 void AudioSource::stopAll() {

@@ -21,7 +21,10 @@ struct AudioState {
     bool paused = false;
     std::vector<const AudioListener*> listeners;  // enable order
     std::vector<AudioSource*> sources;            // enable order
-    std::vector<StartedSound> history;            // oldest first
+    // The sounds started, oldest first: the first historySize entries. The rest are dropped
+    // entries kept as slots, so recording reuses their names' buffers instead of allocating.
+    std::vector<StartedSound> history;
+    std::size_t historySize = 0;
 };
 
 /// `engine`'s state, made on first use.

@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/audio/AudioHistory.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Light.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefStore.h"
 #include "scenes/GameScenes.h"
@@ -68,6 +77,39 @@ TEST(GameRuntimeTest, TwoRuntimesInOneProcessShareNothing) {
     ASSERT_TRUE(third);
     EXPECT_TRUE(runToMenu(*third));
     EXPECT_EQ(&ds::prefs(third->engine()), &third->prefs());
+}
+
+// The forest's day light is its map file's: an edited file reaches the race, and the race
+// manager's sky switch on a day track does not put numbers of its own over it.
+TEST(GameRuntimeTest, TheForestsDayLightComesFromItsMapFile) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dunestrike-daylight-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(DUNESTRIKE_DATA_DIR, folder / "data", std::filesystem::copy_options::recursive);
+    nlohmann::json forest = nlohmann::json::parse(std::ifstream(folder / "data/maps/forest.json"));
+    forest["look"]["ambient"] = 0.9;
+    forest["look"]["sunIntensity"] = 1.6;
+    std::ofstream(folder / "data/maps/forest.json") << forest.dump(2);
+
+    RuntimeOptions options;
+    options.dataDir = folder / "data";
+    options.storePath = folder / "store.sqlite";
+    auto created = GameRuntime::create(options);
+    ASSERT_TRUE(created.ok()) << created.error().message;
+    GameRuntime& runtime = *created.value();
+    runtime.prefs().setInt("SELECTED_MAP", 0);
+    runtime.prefs().setInt("SELECTED_TRACK", 3);
+    ASSERT_TRUE(runtime.engine().loadScene(scenes::SceneList::kForest));
+    for (int frame = 0; frame < 3; ++frame) runtime.runFrame();
+    ASSERT_EQ(runtime.engine().activeScene().buildIndex(), scenes::SceneList::kForest);
+    ds::Scene& scene = runtime.engine().activeScene();
+    const ds::RenderSettings& sky = scene.service<ds::RenderSettings>();
+    const ds::Light* sun = runtime.engine().findActiveObject("Sun")->getComponent<ds::Light>();
+    EXPECT_FLOAT_EQ(sky.ambientIntensity, 0.9f);
+    EXPECT_FLOAT_EQ(sun->intensity, 1.6f);
+    created.value().reset();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST(LayoutCheckTest, GaragesLoadingCoverInTheMapsColour) {
     // The cover while the next scene loads takes the chosen map's page colour, not plain black.
     menu.show("Canvas/Loading");
     const ds::Color cover = menu.engine().findActiveObject("Loading")->getComponent<ds::Image>()->color;
-    EXPECT_NEAR(cover.g, scenes::MapColours::backdrop(0).g, 1e-4f);
+    EXPECT_NEAR(cover.g, scenes::MapColours::backdrop(menu.engine(), 0).g, 1e-4f);
     EXPECT_GT(cover.g, 0.1f);
     menu.check("loading cover");
 }

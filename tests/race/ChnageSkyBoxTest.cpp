@@ -16,6 +16,9 @@ struct SkyFixture : RaceFixture {
             m.dayLightskyBox = ds::MaterialRef{&day};
             m.nightSkyBox = ds::MaterialRef{&night};
             m.directionLight = engine.createObject("Sun").addComponent<ds::Light>();
+            // The map's day light, as the scene gives it from the map file.
+            m.dayAmbientIntensity = 1.3f;
+            m.dayLightIntensity = 1.15f;
         };
     }
     ds::RenderSettings& sky() { return engine.activeScene().service<ds::RenderSettings>(); }
@@ -44,9 +47,9 @@ TEST_F(SkyFixture, EachMapAndTrackGetsItsSkyFogAmbientReflectionAndSun) {
         float reflection;
         float light;
     } rows[] = {
-        {0, 0, Day, true, 1.24f, 1.0f, 1.25f},   {0, 1, Day, true, 1.24f, 1.0f, 1.25f},
-        {0, 2, Night, false, 0.2f, 0.1f, 0.41f}, {0, 3, Day, true, 1.24f, 1.0f, 1.25f},
-        {0, 4, Night, false, 0.2f, 0.1f, 0.41f}, {0, 5, Day, true, 1.24f, 1.0f, 1.25f},
+        {0, 0, Day, true, 1.3f, 1.0f, 1.15f},   {0, 1, Day, true, 1.3f, 1.0f, 1.15f},
+        {0, 2, Night, false, 0.2f, 0.1f, 0.41f}, {0, 3, Day, true, 1.3f, 1.0f, 1.15f},
+        {0, 4, Night, false, 0.2f, 0.1f, 0.41f}, {0, 5, Day, true, 1.3f, 1.0f, 1.15f},
         // The desert and the snow keep whatever their scene set.
         {1, 2, Own, true, 0.7f, 0.6f, 0.9f},     {1, 0, Own, true, 0.7f, 0.6f, 0.9f},
         {2, 4, Own, true, 0.7f, 0.6f, 0.9f},
@@ -77,7 +80,8 @@ TEST_F(SkyFixture, ReadsTheSelectionAtEachCallAndSwitchesBothWays) {
     m.ChnageSkyBox();
     EXPECT_EQ(sky().skybox.target, &day);
     EXPECT_TRUE(sky().fog);
-    EXPECT_FLOAT_EQ(m.directionLight->intensity, 1.25f);
+    EXPECT_FLOAT_EQ(m.directionLight->intensity, 1.15f);
+    EXPECT_FLOAT_EQ(sky().ambientIntensity, 1.3f);
 }
 
 }  // namespace

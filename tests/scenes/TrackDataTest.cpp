@@ -141,6 +141,8 @@ TEST(MapSettingsTest, RefusesBadValues) {
     // The look and the painted surfaces as a shipped map has them.
     const nlohmann::json forest = shippedMap("forest.json");
     map["look"] = forest["look"];
+    map["speedometer"] = forest["speedometer"];
+    map["menu"] = forest["menu"];
     map["walls"] = forest["walls"];
     for (const char* key : {"planColour", "texture", "propTexture", "dust"}) map["ground"][key] = forest["ground"][key];
     for (const char* key : {"texture", "kerb"}) map["road"][key] = forest["road"][key];
@@ -174,7 +176,20 @@ TEST(MapSettingsTest, RefusesBadValues) {
         {"a typo on the road", "/road/gripp", "1", "road: unknown key 'gripp'"},
         {"no grip at all", "/road/grip", "0", "road.grip: must be within 0..2"},
         {"grip as a word", "/road/grip", "\"good\"", "road.grip: expected a number"},
+        {"top speed left out", "/speedometer", "{\"maintainSpeed\": 80}", "speedometer.topSpeed: missing"},
+        {"maintain speed left out", "/speedometer", "{\"topSpeed\": 120}", "speedometer.maintainSpeed: missing"},
+        {"no maintain speed at all", "/speedometer/maintainSpeed", "0", "speedometer.maintainSpeed: must be > 0 km/h"},
+        {"no menu card", "/menu", "{}", "menu.card: missing"},
+        {"menu card past white", "/menu/card", "[1.2, 0.4, 0.1]", "menu.card: must be a colour within 0..1"},
     }, "m.json");
+    // A map file without the gauge's speeds or its menu card at all is refused too.
+    for (const char* section : {"speedometer", "menu"}) {
+        nlohmann::json without = map;
+        without.erase(section);
+        auto parsed = parseMap(without, "m.json");
+        ASSERT_FALSE(parsed.ok()) << section;
+        EXPECT_THAT(parsed.error().message, ::testing::StartsWith(std::string("m.json: ") + section + ": missing"));
+    }
 }
 
 // Each map's painted surfaces come only from its file: every field is required (or, for a part
@@ -222,6 +237,7 @@ TEST(RaceContentTest, TheShippedMapsAndTracksLoad) {
         for (int other = 0; other < map; ++other) {
             EXPECT_NE(content.value().map(map).look.fog, content.value().map(other).look.fog) << map << " and " << other;
             EXPECT_NE(content.value().map(map).look.sky, content.value().map(other).look.sky) << map << " and " << other;
+            EXPECT_NE(content.value().map(map).menuCard, content.value().map(other).menuCard) << map << " and " << other;
         }
     }
 }

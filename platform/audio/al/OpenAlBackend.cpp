@@ -266,6 +266,9 @@ unsigned OpenAlBackend::bufferFor(const AudioClip& clip) {
     alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(), static_cast<ALsizei>(pcm.size() * sizeof(ALshort)),
                  clip.sampleRateHz());
     m_buffers.emplace(&clip, ClipBuffer{buffer, clip.revision()});
+    // OpenAL holds the clip in 16 bits now; the float samples (twice the size) are not needed
+    // while the buffer lives.
+    clip.releaseMadeSamples();
     return buffer;
 }
 

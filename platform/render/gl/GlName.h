@@ -41,10 +41,12 @@ inline void deleteVertexArray(GLuint name) { glDeleteVertexArrays(1, &name); }
 inline void deleteTexture(GLuint name) { glDeleteTextures(1, &name); }
 inline void deleteProgram(GLuint name) { glDeleteProgram(name); }
 inline void deleteShader(GLuint name) { glDeleteShader(name); }
+inline void deleteSampler(GLuint name) { glDeleteSamplers(1, &name); }
 
 inline GLuint genBuffer() { GLuint n = 0; glGenBuffers(1, &n); return n; }
 inline GLuint genVertexArray() { GLuint n = 0; glGenVertexArrays(1, &n); return n; }
 inline GLuint genTexture() { GLuint n = 0; glGenTextures(1, &n); return n; }
+inline GLuint genSampler() { GLuint n = 0; glGenSamplers(1, &n); return n; }
 }  // namespace gl
 
 using GlBuffer = GlName<&gl::deleteBuffer>;
@@ -52,5 +54,6 @@ using GlVertexArray = GlName<&gl::deleteVertexArray>;
 using GlTexture = GlName<&gl::deleteTexture>;
 using GlProgramName = GlName<&gl::deleteProgram>;
 using GlShaderName = GlName<&gl::deleteShader>;
+using GlSampler = GlName<&gl::deleteSampler>;
 
 }  // namespace ds

@@ -175,6 +175,12 @@ Result<std::unique_ptr<GlRenderer>> GlRenderer::create(FontAtlas font) {
     glBindTexture(GL_TEXTURE_2D, 0);
     // As with the font: the GPU has the texels, the painter needs only the frames.
     renderer->m_sprites.releasePixels();
+    renderer->m_fullSizeSprites = GlSampler(gl::genSampler());
+    const GLuint fullSize = renderer->m_fullSizeSprites.get();
+    glSamplerParameteri(fullSize, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(fullSize, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(fullSize, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(fullSize, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     renderer->applyInterfaceFilter();
     return renderer;
 }
@@ -377,6 +383,32 @@ void GlRenderer::drawCamera(const Engine& engine, const Camera& camera) {
     markPass(&m_stats.effectsMs);
 }
 
+void GlRenderer::markFullSizeSprites() {
+    // A sprite drawn at its painted size or larger reads only the atlas's full-size level: the
+    // mip filter would pick it anyway (the nearest level up to √2 texels a pixel; with levels
+    // blended, only up to one). Read through a sampler without mip levels, the software
+    // renderer skips the level-of-detail work on those pixels (most of the interface's), and
+    // the pixels are the same.
+    const float fullSizeLimit = m_settings.trilinear ? 1.0001f : 1.25f;
+    const Vec2 atlas(static_cast<float>(m_sprites.width()), static_cast<float>(m_sprites.height()));
+    m_uiRunKeys.resize(m_uiTriangles.size() / 3 + 1);
+    for (std::size_t t = 0; t < m_uiRunKeys.size(); ++t) {
+        const std::size_t first = t * 3;
+        if (first >= m_uiTriangles.size()) {
+            m_uiRunKeys[t] = 0;
+            continue;
+        }
+        const int page = std::clamp(static_cast<int>(std::lround(m_uiTriangles[first].page)), 0, kUiPages - 1);
+        bool fullSize = false;
+        if (page == static_cast<int>(UiPage::Sprites) && first + 2 < m_uiTriangles.size()) {
+            const float texels =
+                uiTexelsPerPixel(m_uiTriangles[first], m_uiTriangles[first + 1], m_uiTriangles[first + 2], atlas);
+            fullSize = texels > 0.0f && texels <= fullSizeLimit;
+        }
+        m_uiRunKeys[t] = static_cast<std::uint8_t>(page + (fullSize ? kUiPages : 0));
+    }
+}
+
 void GlRenderer::drawUi(const Engine& engine) {
     const Vec2 screen(static_cast<float>(m_width), static_cast<float>(m_height));
     m_uiPainter.paint(engine, screen, m_uiTriangles);
@@ -390,6 +422,7 @@ void GlRenderer::drawUi(const Engine& engine) {
     glBindBuffer(GL_ARRAY_BUFFER, m_uiVertices.get());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_uiTriangles.size() * sizeof(UiVertex)),
                  m_uiTriangles.data(), GL_STREAM_DRAW);
+    markFullSizeSprites();
     std::size_t drawn = 0;
     const auto drawTrianglesUpTo = [&](std::size_t end) {
         if (end > drawn) {
@@ -399,21 +432,22 @@ void GlRenderer::drawUi(const Engine& engine) {
             glBindTexture(GL_TEXTURE_2D, m_atlas.get());
             glBindVertexArray(m_uiVertexArray.get());
         }
-        // In runs of one page (an element's corners share theirs), each with that page's program.
-        const auto pageOf = [this](std::size_t vertex) {
-            return std::clamp(static_cast<int>(std::lround(m_uiTriangles[vertex].page)), 0, kUiPages - 1);
-        };
+        // In runs of one page (an element's corners share theirs) and one way of reading the
+        // sprites, each with that page's program.
+        const auto keyOf = [this](std::size_t vertex) { return m_uiRunKeys[vertex / 3]; };
         while (drawn < end) {
-            const int page = pageOf(drawn);
+            const std::uint8_t key = keyOf(drawn);
             std::size_t runEnd = drawn;
-            while (runEnd < end && pageOf(runEnd) == page) ++runEnd;
-            const UiProgram& program = m_uiPrograms[page];
+            while (runEnd < end && keyOf(runEnd) == key) ++runEnd;
+            const UiProgram& program = m_uiPrograms[key % kUiPages];
             glUseProgram(program.program.id());
             glUniform2f(program.screenSize, screen.x, screen.y);
+            glBindSampler(1, key >= kUiPages ? m_fullSizeSprites.get() : 0);
             glDrawArrays(GL_TRIANGLES, static_cast<GLint>(drawn), static_cast<GLsizei>(runEnd - drawn));
             ++m_stats.drawCalls;
             drawn = runEnd;
         }
+        glBindSampler(1, 0);
         glBindVertexArray(0);
     };
     // Each RawImage between the elements under it and those over it.

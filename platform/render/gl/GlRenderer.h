@@ -106,6 +106,9 @@ private:
     void applyInterfaceFilter();
     void drawCamera(const Engine& engine, const Camera& camera);
     void drawUi(const Engine& engine);
+    /// Sets m_uiRunKeys for this frame's triangles: the page, plus kUiPages for sprites that
+    /// read only the atlas's full-size level.
+    void markFullSizeSprites();
     /// With pass timing on: waits for the GPU and adds the milliseconds since the last mark to
     /// `into` (nullptr: only sets the mark).
     void markPass(double* into);
@@ -124,6 +127,8 @@ private:
     GlBuffer m_uiVertices;
     GlTexture m_atlas;
     GlTexture m_spriteTexture;
+    GlSampler m_fullSizeSprites;          // the sprite atlas's full-size level alone
+    std::vector<std::uint8_t> m_uiRunKeys;  // per triangle, reused every frame
     std::vector<UiVertex> m_uiTriangles;  // reused every frame
     std::vector<Camera*> m_cameras;       // reused every frame
     std::vector<ImageEffect*> m_effects;  // reused every frame

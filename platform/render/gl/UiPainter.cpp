@@ -64,6 +64,19 @@ Color times(const Color& a, const Color& b) { return a * b; }
 
 }  // namespace
 
+float uiTexelsPerPixel(const UiVertex& a, const UiVertex& b, const UiVertex& c, Vec2 atlasTexels) {
+    const Vec2 p1 = b.position - a.position;
+    const Vec2 p2 = c.position - a.position;
+    const float det = p1.x * p2.y - p2.x * p1.y;
+    if (std::abs(det) < 1e-6f) return 0.0f;
+    // The texture coordinates are affine in the position: solve for their change per pixel.
+    const Vec2 t1 = (b.uv - a.uv) * atlasTexels;
+    const Vec2 t2 = (c.uv - a.uv) * atlasTexels;
+    const Vec2 perX = (t1 * p2.y - t2 * p1.y) / det;
+    const Vec2 perY = (t2 * p1.x - t1 * p2.x) / det;
+    return std::max(std::sqrt(perX.x * perX.x + perX.y * perX.y), std::sqrt(perY.x * perY.x + perY.y * perY.y));
+}
+
 bool showsFocusRing(const Selectable& control) {
     if (control.hasNavigationFocus()) return true;
     const auto* field = dynamic_cast<const InputField*>(&control);

@@ -119,6 +119,12 @@ private:
     std::vector<UiTextureQuad> m_textureQuads;      // reused every frame
 };
 
+/// How many atlas texels one screen pixel of the triangle a-b-c spans at most, along the screen's
+/// x or y (the figure a sampler takes its mip level from: up to 1 the atlas is magnified, and only
+/// its full-size level is read). 0 for a triangle with no area; the uvs are fractions of an atlas
+/// of `atlasTexels`.
+float uiTexelsPerPixel(const UiVertex& a, const UiVertex& b, const UiVertex& c, Vec2 atlasTexels);
+
 /// Whether `control` shows the focus ring: it has the keyboard/gamepad focus, or it is an input
 /// field being edited.
 bool showsFocusRing(const Selectable& control);

@@ -429,6 +429,16 @@ TEST_F(AudioTest, MadeClipMakesItsSamplesOnceWhenFirstAskedFor) {
     EXPECT_EQ(clip.samples().size(), 500u);
     EXPECT_EQ(clip.samples()[499], 0.25f);
     EXPECT_EQ(made, 1);
+
+    // Released once a backend has its copy, and made again should anyone ask.
+    clip.releaseMadeSamples();
+    EXPECT_TRUE(clip.hasSamples());
+    EXPECT_EQ(clip.samples().size(), 500u);
+    EXPECT_EQ(made, 2);
+
+    const AudioClip given("test.given", std::vector<float>(100, 0.5f), 1000);
+    given.releaseMadeSamples();
+    EXPECT_EQ(given.samples().size(), 100u) << "samples given, not made, have nothing to make them again";
 }
 
 TEST_F(AudioTest, SteadyStateFrameDoesNotAllocate) {
@@ -455,6 +465,38 @@ TEST_F(AudioTest, SteadyStateFrameDoesNotAllocate) {
     EXPECT_FALSE(ending.isPlaying());
     EXPECT_EQ(sources[0]->activeOneShotCount(), 0u);
     EXPECT_EQ(backend->voices.size(), 8u);
+}
+
+// The history keeps the newest sounds in order across its trims, and once its slots have held
+// their names it records without allocating (a long run's names would otherwise scatter over
+// the heap as they come and go).
+TEST_F(AudioTest, HistoryKeepsTheNewestInOrderAndStopsAllocating) {
+    const std::string clipName = "test.a-clip-name-past-short-strings";
+    const std::string sourceName = "a-source-name-past-short-strings";
+    const auto recordMany = [&](std::uint64_t from, std::uint64_t count) {
+        for (std::uint64_t f = from; f < from + count; ++f) {
+            AudioHistory::record(engine, clipName, sourceName, 0.5f, 0.5f, true, f);
+        }
+    };
+    constexpr std::uint64_t kCapacity = AudioHistory::kCapacity;
+    recordMany(0, kCapacity + 1);
+    const std::uint64_t before = allocationCount();
+    recordMany(kCapacity + 1, 3 * kCapacity);
+    EXPECT_EQ(allocationCount() - before, 0u);
+
+    const auto history = AudioHistory::entries(engine);
+    ASSERT_GE(history.size(), kCapacity / 2);
+    ASSERT_LE(history.size(), kCapacity);
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        EXPECT_EQ(history[i].frame, 4 * kCapacity + 1 - history.size() + i);
+        EXPECT_EQ(history[i].clip, clipName);
+        EXPECT_EQ(history[i].source, sourceName);
+    }
+    AudioHistory::clear(engine);
+    EXPECT_TRUE(AudioHistory::entries(engine).empty());
+    AudioHistory::record(engine, "test.after", "car", 1.0f, 1.0f, false, 7);
+    ASSERT_EQ(AudioHistory::entries(engine).size(), 1u);
+    EXPECT_EQ(AudioHistory::entries(engine)[0].clip, "test.after");
 }
 
 }  // namespace ds::test

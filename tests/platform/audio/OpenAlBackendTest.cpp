@@ -232,6 +232,24 @@ TEST_F(OpenAlBackendTest, ValuesOpenAlRefusesNeverReachIt) {
     EXPECT_EQ(backend->alErrorCount(), 0u);
 }
 
+TEST_F(OpenAlBackendTest, AMadeClipIsHeardFromOpenAlsCopyOnceItsSamplesAreReleased) {
+    int made = 0;
+    const AudioClip madeTone("test.al.made", 1.0f, kRate, [&made] {
+        ++made;
+        return toneSamples(1.0f);
+    });
+    AudioVoice v = voice(1);
+    v.clip = &madeTone;
+    submit({v});
+    ASSERT_EQ(made, 1);
+    render(0.05f);
+    EXPECT_GT(render(0.2f).left, 0.1) << "heard from the buffer";
+    submit({v});
+    EXPECT_EQ(made, 1) << "the buffer is kept: the clip is not made again";
+    EXPECT_EQ(madeTone.samples().size(), static_cast<std::size_t>(kRate));
+    EXPECT_EQ(made, 2) << "the float samples went once OpenAL had its copy";
+}
+
 TEST_F(OpenAlBackendTest, ZeroGainIsSilent) {
     AudioVoice quiet = voice(1, {3.0f, 0.0f, 0.0f}, 1.0f);
     quiet.gain = 0.0f;

@@ -84,6 +84,38 @@ float areaOf(const std::vector<UiVertex>& vertices) {
     return area;
 }
 
+TEST(UiTexelsPerPixelTest, FollowsTheScreensAxesTurnedOrNot) {
+    const Vec2 atlas(256.0f, 128.0f);
+    // A triangle from (0,0) along x and y, given the texel offsets of its two far corners.
+    const auto texels = [&atlas](Vec2 alongX, Vec2 alongY, Vec2 texX, Vec2 texY) {
+        UiVertex a, b, c;
+        a.position = Vec2(100.0f, 50.0f);
+        b.position = a.position + alongX;
+        c.position = a.position + alongY;
+        a.uv = Vec2(0.25f, 0.5f);
+        b.uv = a.uv + texX / atlas;
+        c.uv = a.uv + texY / atlas;
+        return uiTexelsPerPixel(a, b, c, atlas);
+    };
+    const float turn = std::sqrt(0.5f) * 40.0f;
+    const struct {
+        const char* name;
+        Vec2 alongX, alongY, texX, texY;
+        float expected;
+    } rows[] = {
+        {"one texel a pixel", {40, 0}, {0, 30}, {40, 0}, {0, 30}, 1.0f},
+        {"magnified twice (the atlas's width and height count apart)", {80, 0}, {0, 60}, {40, 0}, {0, 30}, 0.5f},
+        {"squeezed along x only: the larger axis counts", {20, 0}, {0, 60}, {40, 0}, {0, 30}, 2.0f},
+        {"v running down the screen", {40, 0}, {0, 30}, {40, 0}, {0, -30}, 1.0f},
+        {"turned 45 degrees at one texel a pixel", {turn, turn}, {-turn, turn}, {40, 0}, {0, 40}, 1.0f},
+        {"no area", {40, 0}, {80, 0}, {40, 0}, {0, 30}, 0.0f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(texels(row.alongX, row.alongY, row.texX, row.texY), row.expected, 1e-4f);
+    }
+}
+
 TEST_F(PainterFixture, AButtonsDrawnCentreHitsItAtEveryWindowSizeAndOnHiDpi) {
     const struct {
         const char* name;
