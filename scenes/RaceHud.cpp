@@ -12,6 +12,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/RenderImageFit.h"
 #include "platform/ui/SteeringWheel.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiPulse.h"
@@ -61,6 +62,8 @@ RaceHud buildRaceHud(ds::SceneObject& canvas, game::GameManager& manager, ds::Fo
         auto& shown = mapView.addComponent<ds::RawImage>();
         shown.texture.target = &miniMapImage;
         shown.raycastTarget = false;
+        // The map camera draws only the pixels the screen shows (at 720p, under half of 256²).
+        mapView.addComponent<ds::RenderImageFit>();
     }
 
     // Right of the pause button, so neither covers the other.

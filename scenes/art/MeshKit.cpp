@@ -1,6 +1,9 @@
 #include "scenes/art/MeshKit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -41,6 +44,44 @@ ds::Vec3 unitOr(const ds::Vec3& v, const ds::Vec3& fallback) {
 
 ds::Mat4 placement(const ds::Vec3& position, const ds::Quat& rotation, const ds::Vec3& scale) {
     return glm::translate(ds::Mat4(1.0f), position) * glm::mat4_cast(rotation) * glm::scale(ds::Mat4(1.0f), scale);
+}
+
+std::vector<ds::Mesh> split(const ds::Mesh& whole, std::span<const std::uint32_t> pieceOf) {
+    const std::size_t triangles = whole.triangleCount();
+    const auto pieceOfTriangle = [&pieceOf](std::size_t t) { return t < pieceOf.size() ? pieceOf[t] : 0u; };
+    // The triangles by piece, each piece's in their own order.
+    std::vector<std::uint32_t> order(triangles);
+    for (std::size_t t = 0; t < triangles; ++t) order[t] = static_cast<std::uint32_t>(t);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return pieceOfTriangle(a) < pieceOfTriangle(b); });
+    constexpr std::uint32_t kUnused = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> local(whole.positions.size(), kUnused);  // whole's vertex in the piece being made
+    std::vector<std::uint32_t> used;
+    std::vector<ds::Mesh> out;
+    for (std::size_t first = 0; first < order.size();) {
+        const std::uint32_t piece = pieceOfTriangle(order[first]);
+        ds::Mesh& m = out.emplace_back();
+        m.name = whole.name + "_" + std::to_string(piece);
+        std::size_t next = first;
+        for (; next < order.size() && pieceOfTriangle(order[next]) == piece; ++next) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::uint32_t v = whole.indices[3 * order[next] + k];
+                if (local[v] == kUnused) {
+                    local[v] = static_cast<std::uint32_t>(m.positions.size());
+                    used.push_back(v);
+                    m.positions.push_back(whole.positions[v]);
+                    if (!whole.normals.empty()) m.normals.push_back(whole.normals[v]);
+                    if (!whole.uvs.empty()) m.uvs.push_back(whole.uvs[v]);
+                    if (!whole.colors.empty()) m.colors.push_back(whole.colors[v]);
+                }
+                m.indices.push_back(local[v]);
+            }
+        }
+        for (std::uint32_t v : used) local[v] = kUnused;
+        used.clear();
+        first = next;
+    }
+    return out;
 }
 
 ds::Vec3 faceNormal(const ds::Mesh& mesh, std::size_t t) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -53,6 +55,13 @@ using SkinColor = std::function<ds::Color(int segment, int edge)>;
 /// and last rings are closed with caps facing -z and +z. u runs along (0 first ring, 1 last),
 /// v round (point k of n at k / n).
 ds::Mesh loft(const std::vector<std::vector<ds::Vec3>>& rings, const SkinColor& color, bool capEnds = true);
+
+/// `whole` cut into pieces that a renderer can cull one by one: triangle t goes to piece
+/// `pieceOf[t]` (one entry per triangle; any past its end go to piece 0), keeping its corners' every attribute as they are and the
+/// triangles' order, and each piece holds only the vertices its triangles use. Pieces come in
+/// order of their number, those with no triangle left out; each is named `whole.name` + "_" + its
+/// number.
+std::vector<ds::Mesh> split(const ds::Mesh& whole, std::span<const std::uint32_t> pieceOf);
 
 /// A face's front normal from its winding: (b - a) × (c - a), normalised (zero for a sliver).
 ds::Vec3 faceNormal(const ds::Mesh& mesh, std::size_t triangle);

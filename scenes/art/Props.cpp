@@ -17,6 +17,9 @@ namespace {
 constexpr float kSpacing = 16.0f;  // m between candidates
 constexpr float kBand = 90.0f;     // m past the road's edge that props reach
 constexpr int kVariants = 3;
+// m on a side of the squares props are merged by: about the shadow map's box at Low and half the
+// minimap's view, so those passes, and the main camera's sides, leave most of the woods out.
+constexpr float kMergeCell = 50.0f;
 
 constexpr std::array<std::string_view, kKindCount> kKindNames = {"conifer", "broadleaf", "rock",
                                                                  "cactus",  "snowPine",  "snowBank"};
@@ -145,16 +148,16 @@ std::vector<Placement> scatter(const Corridor& corridor, const Terrain& terrain,
     return out;
 }
 
-std::vector<ds::Mesh> merge(const std::vector<Placement>& placements, const Terrain& terrain, const std::string& name) {
+std::vector<ds::Mesh> merge(const std::vector<Placement>& placements, const std::string& name) {
     std::map<std::pair<int, int>, ds::Mesh> models;
-    std::map<int, ds::Mesh> chunks;
+    std::map<std::pair<int, int>, ds::Mesh> chunks;  // by cell, row first
     for (std::size_t n = 0; n < placements.size(); ++n) {
         const Placement& p = placements[n];
         const int variant = static_cast<int>(noise::hash(static_cast<std::int32_t>(n), 0, 3u) % kVariants);
         auto key = std::make_pair(static_cast<int>(p.kind), variant);
         auto it = models.find(key);
         if (it == models.end()) it = models.emplace(key, model(p.kind, variant)).first;
-        ds::Mesh& chunk = chunks[terrain.chunkOf(p.position.x, p.position.z)];
+        ds::Mesh& chunk = chunks[{static_cast<int>(std::floor(p.position.z / kMergeCell)), static_cast<int>(std::floor(p.position.x / kMergeCell))}];
         const std::size_t first = chunk.positions.size();
         chunk.append(it->second, mesh::placement(p.position, ds::quatFromEulerDegrees({0.0f, p.yawDegrees, 0.0f}),
                                                  ds::Vec3{p.scale}));
@@ -166,8 +169,8 @@ std::vector<ds::Mesh> merge(const std::vector<Placement>& placements, const Terr
         }
     }
     std::vector<ds::Mesh> out;
-    for (auto& [index, chunk] : chunks) {
-        chunk.name = name + "_" + std::to_string(index);
+    for (auto& [cell, chunk] : chunks) {
+        chunk.name = name + "_" + std::to_string(out.size());
         out.push_back(std::move(chunk));
     }
     return out;

@@ -14,8 +14,8 @@ namespace scenes::art {
 class Corridor;
 class Terrain;
 
-/// The trackside props of a map, scattered off the road and merged into one mesh per terrain
-/// chunk, all drawn with the map's prop atlas.
+/// The trackside props of a map, scattered off the road and merged into one mesh per square of
+/// ground, all drawn with the map's prop atlas.
 namespace props {
 
 enum class Kind { Conifer, Broadleaf, Rock, Cactus, SnowPine, SnowBank };
@@ -55,9 +55,10 @@ ds::Mesh model(Kind kind, int variant);
 /// Largest horizontal reach of a kind at scale 1 (m).
 float footprint(Kind kind);
 
-/// The placements merged by terrain chunk: one mesh per chunk that has props, named `name` + "_"
-/// + chunk number, with small tint changes so no two trees look alike.
-std::vector<ds::Mesh> merge(const std::vector<Placement>& placements, const Terrain& terrain, const std::string& name);
+/// The placements merged by squares 50 m on a side (so a camera can leave out those it does not
+/// see): one mesh per square that has props, named `name` + "_" + its number in order of rows and
+/// columns, with small tint changes so no two trees look alike.
+std::vector<ds::Mesh> merge(const std::vector<Placement>& placements, const std::string& name);
 
 }  // namespace props
 

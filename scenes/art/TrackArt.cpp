@@ -28,6 +28,11 @@ constexpr float kKerbLift = 0.03f;       // m over the road, so it never flicker
 constexpr float kWallThickness = 0.35f;  // m, outward from the collider's face
 constexpr float kWallFooting = 1.5f;     // m the wall's outer face reaches down, into the embankment
 constexpr float kMarkLift = 0.035f;      // m of the painted lines over the road
+// m of course in each piece of the road, kerbs and walls: whole-course meshes would be drawn in
+// every pass, the minimap's and the shadow map's small boxes included, so they are cut along the
+// course for culling to drop what a camera does not see. Shorter pieces cull closer but cost
+// more draws.
+constexpr float kPieceMetres = 60.0f;
 
 struct Edges {
     std::vector<ds::Vec3> left, right, rights;
@@ -64,20 +69,37 @@ Edges edgesOf(const TrackPath& path) {
     return e;
 }
 
+/// Which piece of the course each triangle of a mesh along it belongs to, kept as the mesh is
+/// built: station pair `segment` starts at `along[segment]` metres.
+struct Pieces {
+    const std::vector<float>* along = nullptr;
+    std::vector<std::uint32_t> ofTriangle;
+
+    /// The triangles added since the last call are on the segment from station `segment`.
+    void mark(const ds::Mesh& m, std::size_t segment) {
+        const auto piece = static_cast<std::uint32_t>(std::max(0.0f, (*along)[segment]) / kPieceMetres);
+        ofTriangle.resize(m.triangleCount(), piece);
+    }
+};
+
+/// The mesh in its pieces along the course, each shared.
+std::vector<std::shared_ptr<const ds::Mesh>> cut(const ds::Mesh& whole, const Pieces& pieces);
+
 /// A strip between two rails of points, one quad per station pair, facing `up`-ish; u across
 /// (0 on `a`, 1 on `b`), v along in repeats of `metres`.
 ds::Mesh strip(const std::vector<ds::Vec3>& a, const std::vector<ds::Vec3>& b, const std::vector<float>& along,
-               float metres, const ds::Vec3& facing, const std::string& name) {
+               float metres, const ds::Vec3& facing, const std::string& name, Pieces& pieces) {
     ds::Mesh m;
     m.name = name;
     for (std::size_t i = 0; i + 1 < a.size(); ++i) {
         const float v0 = along[i] / metres, v1 = along[i + 1] / metres;
         mesh::quad(m, {a[i], b[i], b[i + 1], a[i + 1]}, facing, {{0, v0}, {1, v0}, {1, v1}, {0, v1}}, ds::Color{1.0f});
+        pieces.mark(m, i);
     }
     return m;
 }
 
-ds::Mesh roadMesh(const Edges& e, float length, const std::string& name) {
+ds::Mesh roadMesh(const Edges& e, float length, const std::string& name, Pieces& pieces) {
     // A whole number of texture repeats round a closed course, so the dashes meet at the seam.
     const float repeats = std::max(1.0f, std::round(length / kRoadTextureMetres));
     const float metres = length > 0.0f ? length / repeats : kRoadTextureMetres;
@@ -103,12 +125,13 @@ ds::Mesh roadMesh(const Edges& e, float length, const std::string& name) {
                 m.indices.insert(m.indices.end(), {x, z, y});
             }
         }
+        pieces.mark(m, i);
     }
     m.computeNormals();
     return m;
 }
 
-ds::Mesh kerbMesh(const Edges& e, const std::string& name) {
+ds::Mesh kerbMesh(const Edges& e, const std::string& name, Pieces& pieces) {
     std::vector<ds::Vec3> outerL, innerL, innerR, outerR;
     for (std::size_t i = 0; i < e.left.size(); ++i) {
         const ds::Vec3 lift = ds::kUp * kKerbLift;
@@ -117,13 +140,16 @@ ds::Mesh kerbMesh(const Edges& e, const std::string& name) {
         innerR.push_back(e.right[i] - e.rights[i] * kKerbWidth + lift);
         outerR.push_back(e.right[i] + lift);
     }
-    ds::Mesh m = strip(outerL, innerL, e.along, 4.0f, ds::kUp, name);
-    m.append(strip(innerR, outerR, e.along, 4.0f, ds::kUp, name), ds::Mat4(1.0f));
+    ds::Mesh m = strip(outerL, innerL, e.along, 4.0f, ds::kUp, name, pieces);
+    // The right side's triangles follow the left's, so their pieces do too.
+    Pieces right{pieces.along, {}};
+    m.append(strip(innerR, outerR, e.along, 4.0f, ds::kUp, name, right), ds::Mat4(1.0f));
+    pieces.ofTriangle.insert(pieces.ofTriangle.end(), right.ofTriangle.begin(), right.ofTriangle.end());
     m.name = name;
     return m;
 }
 
-ds::Mesh wallMesh(const Edges& e, float height, const std::string& name) {
+ds::Mesh wallMesh(const Edges& e, float height, const std::string& name, Pieces& pieces) {
     ds::Mesh m;
     m.name = name;
     for (int side = 0; side < 2; ++side) {
@@ -145,6 +171,7 @@ ds::Mesh wallMesh(const Edges& e, float height, const std::string& name) {
             mesh::quad(m, {a + up + out0 * kWallThickness, b + up + out1 * kWallThickness, b + down + out1 * kWallThickness,
                            a + down + out0 * kWallThickness},
                        outward, {{u0, 1}, {u1, 1}, {u1, 0}, {u0, 0}}, c);
+            pieces.mark(m, i);
         }
     }
     return m;
@@ -161,6 +188,12 @@ std::shared_ptr<const ds::Mesh> share(ds::Mesh mesh) {
     return std::make_shared<const ds::Mesh>(std::move(mesh));
 }
 
+std::vector<std::shared_ptr<const ds::Mesh>> cut(const ds::Mesh& whole, const Pieces& pieces) {
+    std::vector<std::shared_ptr<const ds::Mesh>> out;
+    for (ds::Mesh& piece : mesh::split(whole, pieces.ofTriangle)) out.push_back(share(std::move(piece)));
+    return out;
+}
+
 ds::MeshRenderer& draw(ds::SceneObject& object, std::shared_ptr<const ds::Mesh> mesh, ds::Material* material,
                        bool castShadows = true) {
     auto& renderer = object.addComponent<ds::MeshRenderer>();
@@ -174,11 +207,22 @@ ds::SceneObject& childOf(ds::SceneObject& parent, const std::string& name) {
     return parent.scene().createObject(name, &parent);
 }
 
+/// A collider's art in pieces: the first on the collider's own object, so the renderer takes the
+/// collider as drawn (it never draws it bare in the art's place), the others on children of it.
+void drawPieces(ds::SceneObject& collider, const TrackArt::Pieces& pieces, ds::Material* material, bool castShadows) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        draw(i == 0 ? collider : childOf(collider, pieces[i]->name), pieces[i], material, castShadows);
+    }
+}
+
 }  // namespace
 
 std::size_t TrackArt::triangleCount() const {
     std::size_t total = 0;
-    for (const auto& m : {road, kerbs, walls, apron}) total += m ? m->triangleCount() : 0;
+    total += apron ? apron->triangleCount() : 0;
+    for (const Pieces* pieces : {&road, &kerbs, &walls}) {
+        for (const auto& m : *pieces) total += m->triangleCount();
+    }
     for (const auto& m : terrain) total += m->triangleCount();
     for (const auto& m : props) total += m->triangleCount();
     return total;
@@ -205,9 +249,12 @@ std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapInde
     const std::uint32_t seed = seedOf(track.name) ^ static_cast<std::uint32_t>(look * 7919);
     auto art = std::make_shared<TrackArt>();
     const Edges edges = edgesOf(path);
-    art->road = share(roadMesh(edges, path.length(), name + "_Road"));
-    art->kerbs = share(kerbMesh(edges, name + "_Kerbs"));
-    if (track.wallHeight > 0.0f) art->walls = share(wallMesh(edges, track.wallHeight, name + "_Walls"));
+    {
+        Pieces road{&edges.along, {}}, kerbs{&edges.along, {}}, walls{&edges.along, {}};
+        art->road = cut(roadMesh(edges, path.length(), name + "_Road", road), road);
+        art->kerbs = cut(kerbMesh(edges, name + "_Kerbs", kerbs), kerbs);
+        if (track.wallHeight > 0.0f) art->walls = cut(wallMesh(edges, track.wallHeight, name + "_Walls", walls), walls);
+    }
     const Corridor corridor(path);
     const Terrain terrain(corridor, ground.hills, seed, kGroundMargin,
                           scenery ? Terrain::Relief::Hills : Terrain::Relief::ExtentOnly);
@@ -215,7 +262,7 @@ std::shared_ptr<const TrackArt> trackArt(const TrackSettings& track, int mapInde
     art->apron = share(terrain.apron(name + "_Apron", 1500.0f));
     if (scenery) {
         art->placements = props::scatter(corridor, terrain, ground.props, seed);
-        for (ds::Mesh& chunk : props::merge(art->placements, terrain, name + "_Props")) {
+        for (ds::Mesh& chunk : props::merge(art->placements, name + "_Props")) {
             art->props.push_back(share(std::move(chunk)));
         }
     }
@@ -328,10 +375,11 @@ void dressTrack(const TrackBuilder::Built& built, const TrackSettings& track, in
     if (drawn) {
         const std::shared_ptr<const TrackArt> art = trackArt(track, mapIndex, ground, true);
         if (ds::SceneObject* road = root.find("Road")) {
-            draw(*road, art->road, look.road, false);
-            draw(childOf(*road, "Kerbs"), art->kerbs, look.kerb, false);
+            drawPieces(*road, art->road, look.road, false);
+            ds::SceneObject& kerbs = childOf(*road, "Kerbs");
+            for (const auto& piece : art->kerbs) draw(childOf(kerbs, piece->name), piece, look.kerb, false);
         }
-        if (ds::SceneObject* walls = root.find("Walls"); walls != nullptr && art->walls) draw(*walls, art->walls, look.wall);
+        if (ds::SceneObject* walls = root.find("Walls")) drawPieces(*walls, art->walls, look.wall, true);
         ds::SceneObject& groundObject = root.find("Ground") != nullptr ? *root.find("Ground") : root;
         // On the ground collider's own object, so the drawn ground stands in for the collider's plane.
         draw(groundObject, art->apron, look.ground, false);

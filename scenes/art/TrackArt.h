@@ -17,11 +17,13 @@ namespace scenes::art {
 
 /// Everything drawn of one track that does not move, in the track's own frame (the frame its
 /// colliders are built in): the road over the road collider's own surface, kerbs along its
-/// edges, walls over the wall colliders, the ground chunks and the prop chunks.
+/// edges, walls over the wall colliders, the ground chunks and the prop chunks. The road, kerbs
+/// and walls come in pieces along the course, so that a camera draws only the pieces it sees.
 struct TrackArt {
-    std::shared_ptr<const ds::Mesh> road;
-    std::shared_ptr<const ds::Mesh> kerbs;
-    std::shared_ptr<const ds::Mesh> walls;  ///< null when the track has none
+    using Pieces = std::vector<std::shared_ptr<const ds::Mesh>>;
+    Pieces road;
+    Pieces kerbs;
+    Pieces walls;  ///< none when the track has none
     std::vector<std::shared_ptr<const ds::Mesh>> terrain;
     std::shared_ptr<const ds::Mesh> apron;  ///< the flat ground round the terrain, to the horizon
     std::vector<std::shared_ptr<const ds::Mesh>> props;

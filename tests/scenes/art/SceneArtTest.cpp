@@ -100,9 +100,9 @@ std::vector<Named> everyMesh() {
     for (const auto& [map, name] : shippedTracks()) {
         const auto art = trackArt(content().track(name), map, content().map(map).ground);
         const std::string at = name + " on map " + std::to_string(map);
-        out.push_back({at + ": road", *art->road, false, true});
-        out.push_back({at + ": kerbs", *art->kerbs, false, true});
-        if (art->walls) out.push_back({at + ": walls", *art->walls});
+        for (const auto& piece : art->road) out.push_back({at + ": " + piece->name, *piece, false, true});
+        for (const auto& piece : art->kerbs) out.push_back({at + ": " + piece->name, *piece, false, true});
+        for (const auto& piece : art->walls) out.push_back({at + ": " + piece->name, *piece});
         for (const auto& chunk : art->terrain) out.push_back({at + ": " + chunk->name, *chunk, false, true});
         out.push_back({at + ": apron", *art->apron, false, true});
         for (const auto& chunk : art->props) out.push_back({at + ": " + chunk->name, *chunk});
@@ -148,16 +148,101 @@ TEST(SceneArtTest, TheRoadLiesOnItsColliderAndTheWallsOnTheirs) {
     ds::SceneObject& root = built.controller->object();
     const auto art = trackArt(track, 0, content().map(0).ground);
     // Every collider corner is a corner of the drawn surface: what the car drives on is what shows.
-    const auto covers = [](const ds::Mesh& drawn, const ds::TriangleMesh& collider) {
+    const auto covers = [](const TrackArt::Pieces& drawn, const ds::TriangleMesh& collider) {
         std::set<std::tuple<float, float, float>> corners;
-        for (const ds::Vec3& p : drawn.positions) corners.insert({p.x, p.y, p.z});
+        for (const auto& piece : drawn) {
+            for (const ds::Vec3& p : piece->positions) corners.insert({p.x, p.y, p.z});
+        }
         for (const ds::Vec3& p : collider.positions) {
             if (corners.count({p.x, p.y, p.z}) == 0) return false;
         }
         return true;
     };
-    EXPECT_TRUE(covers(*art->road, *root.find("Road")->getComponent<ds::MeshCollider>()->sharedMesh));
-    EXPECT_TRUE(covers(*art->walls, *root.find("Walls")->getComponent<ds::MeshCollider>()->sharedMesh));
+    EXPECT_TRUE(covers(art->road, *root.find("Road")->getComponent<ds::MeshCollider>()->sharedMesh));
+    EXPECT_TRUE(covers(art->walls, *root.find("Walls")->getComponent<ds::MeshCollider>()->sharedMesh));
+}
+
+TEST(SceneArtTest, SplittingKeepsEveryTriangleOnceWithItsCornersAsTheyWere) {
+    // Five triangles over six vertices, two shared between pieces; piece 1 gets none, and the
+    // last triangle has no entry, so it goes to piece 0.
+    ds::Mesh whole;
+    whole.name = "Strip";
+    for (int i = 0; i < 6; ++i) {
+        const auto f = static_cast<float>(i);
+        whole.positions.push_back({f, 0.0f, f * f});
+        whole.normals.push_back(glm::normalize(ds::Vec3{f, 1.0f, 0.0f}));
+        whole.uvs.push_back({f * 0.5f, 1.0f - f});
+        whole.colors.push_back({0.1f * f, 0.2f, 0.3f, 1.0f});
+    }
+    whole.indices = {0, 1, 2, 2, 1, 3, 3, 4, 2, 4, 5, 3, 5, 0, 1};
+    const std::vector<std::uint32_t> pieceOf = {2, 0, 2, 3};
+    const std::vector<ds::Mesh> pieces = mesh::split(whole, pieceOf);
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].name, "Strip_0");
+    EXPECT_EQ(pieces[1].name, "Strip_2");
+    EXPECT_EQ(pieces[2].name, "Strip_3");
+    // Each piece's triangles, corner by corner, are the whole's in the whole's order.
+    const std::vector<std::vector<std::size_t>> expected = {{1, 4}, {0, 2}, {3}};
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        SCOPED_TRACE("piece " + std::to_string(p));
+        const ds::Mesh& m = pieces[p];
+        ASSERT_TRUE(m.validate().ok());
+        ASSERT_EQ(m.triangleCount(), expected[p].size());
+        std::set<std::uint32_t> used(m.indices.begin(), m.indices.end());
+        EXPECT_EQ(used.size(), m.vertexCount());  // no vertex it does not use
+        for (std::size_t t = 0; t < m.triangleCount(); ++t) {
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::uint32_t mine = m.indices[3 * t + k], theirs = whole.indices[3 * expected[p][t] + k];
+                EXPECT_EQ(m.positions[mine], whole.positions[theirs]);
+                EXPECT_EQ(m.normals[mine], whole.normals[theirs]);
+                EXPECT_EQ(m.uvs[mine], whole.uvs[theirs]);
+                EXPECT_EQ(m.colors[mine], whole.colors[theirs]);
+            }
+        }
+    }
+    // A mesh without normals, uvs or colours keeps going without them.
+    ds::Mesh bare;
+    bare.positions = whole.positions;
+    bare.indices = whole.indices;
+    const std::vector<ds::Mesh> barePieces = mesh::split(bare, pieceOf);
+    ASSERT_EQ(barePieces.size(), 3u);
+    EXPECT_TRUE(barePieces[0].normals.empty() && barePieces[0].uvs.empty() && barePieces[0].colors.empty());
+    EXPECT_TRUE(barePieces[0].validate().ok());
+}
+
+TEST(SceneArtTest, TheCoursesArtComesInPiecesACameraCanLeaveOut) {
+    for (const auto& [map, name] : shippedTracks()) {
+        SCOPED_TRACE(name + " on map " + std::to_string(map));
+        const TrackSettings& track = content().track(name);
+        const TrackPath path = TrackPath::make(track);
+        const auto art = trackArt(track, map, content().map(map).ground);
+        // The road has two triangles per station pair, the closing pair of a lap course included;
+        // the kerbs two on each side; the walls six on each side.
+        const std::size_t pairs = path.points().size() - (path.closed() ? 0 : 1);
+        float widest = 0.0f;
+        for (float w : path.widths()) widest = std::max(widest, w);
+        const auto check = [&](const TrackArt::Pieces& pieces, std::size_t perPair) {
+            std::size_t triangles = 0;
+            for (const auto& piece : pieces) {
+                triangles += piece->triangleCount();
+                // Short enough for a camera to drop: the piece's stretch of course, its width and
+                // a bend's worth more, nothing like the whole course.
+                const ds::Vec3 size = piece->boundsMax() - piece->boundsMin();
+                EXPECT_LT(std::max(size.x, size.z), 90.0f + widest) << piece->name;
+            }
+            EXPECT_EQ(triangles, perPair * pairs);
+            EXPECT_GT(pieces.size(), static_cast<std::size_t>(path.length() / 100.0f));
+        };
+        check(art->road, 2);
+        check(art->kerbs, 4);
+        if (track.wallHeight > 0.0f) check(art->walls, 12);
+        // The props by squares of 50 m, each reaching past its square by at most a prop's width.
+        ASSERT_GT(art->props.size(), 10u);
+        for (const auto& piece : art->props) {
+            const ds::Vec3 size = piece->boundsMax() - piece->boundsMin();
+            EXPECT_LT(std::max(size.x, size.z), 50.0f + 2.0f * 3.5f * 1.35f) << piece->name;
+        }
+    }
 }
 
 TEST(SceneArtTest, PropsStayOffTheRoadAndTheGroundStaysUnderIt) {
@@ -245,7 +330,7 @@ TEST(SceneArtTest, TheSameSeedMakesTheSameArtAndAnotherSeedOtherArt) {
     const auto make = [&](std::uint32_t seed) {
         const Terrain terrain(corridor, content().map(1).ground.hills, seed, 300.0f);
         std::vector<ds::Mesh> meshes = terrain.chunks("Ground");
-        for (ds::Mesh& m : props::merge(props::scatter(corridor, terrain, content().map(1).ground.props, seed), terrain, "Props")) meshes.push_back(std::move(m));
+        for (ds::Mesh& m : props::merge(props::scatter(corridor, terrain, content().map(1).ground.props, seed), "Props")) meshes.push_back(std::move(m));
         return meshes;
     };
     const auto same = [](const std::vector<ds::Mesh>& a, const std::vector<ds::Mesh>& b) {
