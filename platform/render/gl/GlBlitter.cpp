@@ -127,7 +127,10 @@ void main() {
         fragColor = vec4(0.0);
         return;
     }
-    int samples = clamp(int(_SampleCount + 0.5), 1, 32);
+    // No upper bound here: the material clamps the count to 32. A bound the compiler can see lets it
+    // unroll the loop into 32 filtered reads, which the software renderer took half a second and
+    // about 9 MB to compile on a machine's first race.
+    int samples = max(int(_SampleCount + 0.5), 1);
     vec3 sum = vec3(0.0);
     for (int i = 0; i < samples; ++i) {
         float t = samples == 1 ? 0.0 : float(i) / float(samples - 1) - 0.5;
