@@ -2,6 +2,10 @@
 
 #include <string>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <fmt/format.h>
 
 #include "platform/render/gl/GlslVersion.h"
@@ -9,6 +13,18 @@
 namespace ds {
 
 namespace {
+
+std::uint64_t g_builds = 0;
+
+/// The software renderer's compiler leaves megabytes of freed memory in the allocator's pages after
+/// each program (and each draw-time variant). A race's first frame compiles a dozen of them on a
+/// machine without a warm shader cache, and each grows on top of the last one's leavings unless
+/// they are handed back first. (glibc only: the browser's allocator has no such call.)
+void releaseCompilerLeavings() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 Result<GlShaderName> compile(std::string_view label, GLenum stage, std::string_view written) {
     GlShaderName shader(glCreateShader(stage));
@@ -32,6 +48,8 @@ Result<GlShaderName> compile(std::string_view label, GLenum stage, std::string_v
 
 Result<GlProgram> GlProgram::build(std::string_view label, std::string_view vertexSource,
                                    std::string_view fragmentSource) {
+    ++g_builds;
+    releaseCompilerLeavings();
     auto vertex = compile(label, GL_VERTEX_SHADER, vertexSource);
     if (!vertex.ok()) return vertex.error();
     auto fragment = compile(label, GL_FRAGMENT_SHADER, fragmentSource);
@@ -52,5 +70,7 @@ Result<GlProgram> GlProgram::build(std::string_view label, std::string_view vert
     glGetProgramInfoLog(program.id(), logLength, nullptr, log.data());
     return Error{fmt::format("{}: program does not link: {}", label, log.c_str())};
 }
+
+std::uint64_t GlProgram::buildCount() { return g_builds; }
 
 }  // namespace ds

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "platform/core/Result.h"
@@ -13,6 +14,10 @@ public:
     /// Compiles and links; the error names the stage (`label` prefixes it) and carries GL's log.
     static Result<GlProgram> build(std::string_view label, std::string_view vertexSource,
                                    std::string_view fragmentSource);
+
+    /// Programs built so far in this process (a frame that built some hands the compilers' freed
+    /// memory back at its end).
+    static std::uint64_t buildCount();
 
     GLuint id() const { return m_program.get(); }
     /// -1 when the program has no such active uniform.

@@ -284,6 +284,14 @@ void GlRenderer::frameEnd(Engine& engine) {
     m_inFrame = false;
     m_blitter.setGlobals(nullptr);
     ++m_framesDrawn;
+    // A frame that built programs also compiled their draw-time variants, after the last build:
+    // hand back what the compiler freed, so the race runs on less than its first frame needed.
+    if (GlProgram::buildCount() != m_buildsTrimmed) {
+        m_buildsTrimmed = GlProgram::buildCount();
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
 }
 
 void GlRenderer::markPass(double* into) {

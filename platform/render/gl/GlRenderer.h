@@ -145,6 +145,7 @@ private:
     std::chrono::steady_clock::time_point m_passMark{};
     Color m_sky{0.52f, 0.71f, 0.90f, 1.0f};
     std::uint64_t m_framesDrawn = 0;
+    std::uint64_t m_buildsTrimmed = 0;  // GlProgram::buildCount() at the last trim
     std::uint64_t m_targetCamerasFrame = 0;  // the frame the image cameras last drew in
     bool m_targetCamerasDue = true;
     RenderQuality m_quality = RenderQuality::Low;
