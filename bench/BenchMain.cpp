@@ -17,6 +17,11 @@ std::string& frameSize() {
     return size;
 }
 
+std::string& frameLog() {
+    static std::string path;
+    return path;
+}
+
 bool takeOwnOptions(int& argc, char** argv, std::string& error) {
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
@@ -28,6 +33,15 @@ bool takeOwnOptions(int& argc, char** argv, std::string& error) {
                 return false;
             }
             frameSize() = size;
+            continue;
+        }
+        constexpr const char* kFrameLog = "--frame-log=";
+        if (std::strncmp(argv[i], kFrameLog, std::strlen(kFrameLog)) == 0) {
+            frameLog() = argv[i] + std::strlen(kFrameLog);
+            if (frameLog().empty()) {
+                error = "--frame-log needs a file name";
+                return false;
+            }
             continue;
         }
         argv[kept++] = argv[i];

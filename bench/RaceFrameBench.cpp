@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -78,6 +79,22 @@ double percentile(std::vector<double> sorted, double fraction) {
     return sorted[std::min(index, sorted.size() - 1)];
 }
 
+/// What a frame drew besides the screen's cameras, by FrameStats: an image camera's picture (the
+/// minimap) is 1, the shadow map 2, both 3.
+constexpr const char* kKindNames[4] = {"plain", "minimap", "shadow", "minimap+shadow"};
+
+/// One line a frame: the benchmark's name, the frame's number among the timed ones, its
+/// milliseconds and its kind. Appended, so that repetitions line up frame by frame.
+bool appendFrameLog(const std::string& path, const std::string& benchmark, const std::vector<double>& milliseconds,
+                    const std::vector<int>& kinds) {
+    std::FILE* file = std::fopen(path.c_str(), "a");
+    if (file == nullptr) return false;
+    for (std::size_t i = 0; i < milliseconds.size(); ++i) {
+        std::fprintf(file, "%s %zu %.3f %s\n", benchmark.c_str(), i, milliseconds[i], kKindNames[kinds[i]]);
+    }
+    return std::fclose(file) == 0;
+}
+
 /// Arguments: map 0..2, blur (0 off, 1 the player's motion-blur setting, 2 the boost's blur, 3
 /// both), quality (ds::RenderQuality: 0 low, 1 medium, 2 high).
 void BM_RaceFrame(benchmark::State& state) {
@@ -116,6 +133,11 @@ void BM_RaceFrame(benchmark::State& state) {
 
     std::vector<double> milliseconds;
     milliseconds.reserve(kTimedFrames);
+    // The same frames by what they drew besides the scene: the minimap, the shadow map, both or
+    // neither. Where some frames draw more, the slow tail is theirs.
+    std::vector<double> byKind[4];
+    std::vector<int> kinds;
+    kinds.reserve(kTimedFrames);
     ds::GlRenderer::FrameStats most;
     const double cpuBefore = processCpuSeconds();
     const std::uint64_t allocationsBefore = ds::test::allocationCount();
@@ -127,15 +149,29 @@ void BM_RaceFrame(benchmark::State& state) {
         milliseconds.push_back(took.count() * 1000.0);
         const ds::GlRenderer::FrameStats& stats = renderer.lastFrameStats();
         if (stats.triangles > most.triangles) most = stats;
+        kinds.push_back((stats.targetCamerasDrawn > 0 ? 1 : 0) + (stats.shadowMapRedrawn ? 2 : 0));
+        byKind[kinds.back()].push_back(milliseconds.back());
     }
     const double cpuSeconds = processCpuSeconds() - cpuBefore;
     const auto allocations = static_cast<double>(ds::test::allocationCount() - allocationsBefore);
+    if (!bench::frameLog().empty() && !appendFrameLog(bench::frameLog(), fmt::format("RaceFrame/map:{}/blur:{}/quality:{}", map, blur, state.range(2)), milliseconds, kinds)) {
+        state.SkipWithError(("cannot append to " + bench::frameLog()).c_str());
+        return;
+    }
     const double median = percentile(milliseconds, 0.5);
     state.counters["median_ms"] = median;
     // The whole game's, not only the renderer's.
     state.counters["allocs_per_frame"] = allocations / static_cast<double>(std::max<std::size_t>(1, milliseconds.size()));
     state.counters["all_threads_cpu_ms"] = cpuSeconds * 1000.0 / static_cast<double>(std::max<std::size_t>(1, milliseconds.size()));
     state.counters["p99_ms"] = percentile(milliseconds, 0.99);
+    // Each kind's median and 99th percentile and its share of the frames (only kinds that occur).
+    for (int kind = 0; kind < 4; ++kind) {
+        if (byKind[kind].empty()) continue;
+        const std::string name = kKindNames[kind];
+        state.counters[name + "_median_ms"] = percentile(byKind[kind], 0.5);
+        state.counters[name + "_p99_ms"] = percentile(byKind[kind], 0.99);
+        state.counters[name + "_frames"] = static_cast<double>(byKind[kind].size());
+    }
     // The busiest frame's budget (the view changes as the cars go round).
     state.counters["triangles"] = static_cast<double>(most.triangles);
     state.counters["draws"] = most.drawCalls;
