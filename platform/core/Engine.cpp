@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
+#include "platform/core/FreedMemory.h"
 #include "platform/core/Log.h"
 
 namespace ds {
@@ -115,19 +112,6 @@ void Engine::clearScene(Scene& scene) {
     }
 }
 
-namespace {
-
-/// A cleared scene's memory is free but still resident in the allocator's pages; hand those back,
-/// so the next scene, and the process over a long run, holds what it uses and no more. (glibc
-/// only: the browser's allocator has no such call.)
-void releaseFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
-
-}  // namespace
-
 void Engine::performSceneLoad() {
     if (!m_pendingLoad || m_time.m_frameCount < m_pendingLoad->notBeforeFrame) return;
     const PendingLoad load = *m_pendingLoad;
@@ -143,6 +127,8 @@ void Engine::performSceneLoad() {
     m_batchComponents.shrink_to_fit();
     m_destroyQueue.shrink_to_fit();
     m_componentDestroyQueue.shrink_to_fit();
+    // The cleared scene's memory is free but still resident: the next scene, and the process over
+    // a long run, should hold what it uses and no more.
     releaseFreedMemory();
     for (EngineSystem* system : m_systems) system->sceneCleared(*this);
     {

@@ -2,12 +2,9 @@
 
 #include <string>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include <fmt/format.h>
 
+#include "platform/core/FreedMemory.h"
 #include "platform/render/gl/GlslVersion.h"
 
 namespace ds {
@@ -15,16 +12,6 @@ namespace ds {
 namespace {
 
 std::uint64_t g_builds = 0;
-
-/// The software renderer's compiler leaves megabytes of freed memory in the allocator's pages after
-/// each program (and each draw-time variant). A race's first frame compiles a dozen of them on a
-/// machine without a warm shader cache, and each grows on top of the last one's leavings unless
-/// they are handed back first. (glibc only: the browser's allocator has no such call.)
-void releaseCompilerLeavings() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 Result<GlShaderName> compile(std::string_view label, GLenum stage, std::string_view written) {
     GlShaderName shader(glCreateShader(stage));
@@ -49,7 +36,11 @@ Result<GlShaderName> compile(std::string_view label, GLenum stage, std::string_v
 Result<GlProgram> GlProgram::build(std::string_view label, std::string_view vertexSource,
                                    std::string_view fragmentSource) {
     ++g_builds;
-    releaseCompilerLeavings();
+    // The software renderer's compiler leaves megabytes of freed memory in the allocator's pages
+    // after each program (and each draw-time variant). A race's first frame compiles a dozen of
+    // them on a machine without a warm shader cache, and each grows on top of the last one's
+    // leavings unless they are handed back first.
+    releaseFreedMemory();
     auto vertex = compile(label, GL_VERTEX_SHADER, vertexSource);
     if (!vertex.ok()) return vertex.error();
     auto fragment = compile(label, GL_FRAGMENT_SHADER, fragmentSource);

@@ -5,10 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
+#include "platform/core/FreedMemory.h"
 #include "platform/render/Camera.h"
 #include "platform/render/InterfaceSprites.h"
 #include "platform/render/PostProcessVolume.h"
@@ -193,11 +190,8 @@ void GlRenderer::setViewportSize(int widthPixels, int heightPixels) {
 void GlRenderer::sceneLoaded(Engine&, Scene&) {
     m_scene.forgetMeshes();
     // A scene load frees the last scene's meshes, objects and GPU copies; hand the freed pages
-    // back, so the next scene grows into them rather than on top of them. (glibc only: the
-    // browser's allocator has no such call.)
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    // back, so the next scene grows into them rather than on top of them.
+    releaseFreedMemory();
 }
 
 void GlRenderer::setQuality(RenderQuality quality) {
@@ -288,9 +282,7 @@ void GlRenderer::frameEnd(Engine& engine) {
     // hand back what the compiler freed, so the race runs on less than its first frame needed.
     if (GlProgram::buildCount() != m_buildsTrimmed) {
         m_buildsTrimmed = GlProgram::buildCount();
-#if defined(__GLIBC__)
-        malloc_trim(0);
-#endif
+        releaseFreedMemory();
     }
 }
 
